@@ -1,0 +1,182 @@
+// Call-stack record, system log and orderly end.
+#include "foundation/callstack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr int64_t kSlotSize = 50;
+constexpr int64_t kSlotCount = 1000;
+constexpr int64_t kBlockSize = kSlotSize * kSlotCount;
+constexpr size_t kNameBytes = 48;
+
+struct ThreadCallstack {
+    unsigned char* block = nullptr;
+    int64_t offset = 0;  // byte offset of the next free slot
+    // Entries pushed beyond the block's capacity: counted, never written, so pushes and pops
+    // stay balanced.
+    int64_t overflow = 0;
+};
+
+thread_local ThreadCallstack t_callstack;
+
+std::list<Finalizer> g_finalizers;
+bool g_endProgramRunning = false;
+int64_t g_exitStatus = 0;
+std::string g_programNameCache;
+
+std::string QuoteFree(std::string text) {
+    for (char& c : text) {
+        if (c == '"') c = '\'';
+    }
+    return text;
+}
+
+}  // namespace
+
+int Callstack(std::string_view name) {
+    ThreadCallstack& cs = t_callstack;
+    if (!cs.block) {
+        cs.block = static_cast<unsigned char*>(std::calloc(1, kBlockSize));
+        if (!cs.block) return 0;  // without a block nothing can be recorded
+    }
+    if (!name.empty()) {
+        if (cs.offset >= kBlockSize) {
+            ++cs.overflow;
+            return 0;
+        }
+        unsigned char* slot = cs.block + cs.offset;
+        // 8-bit text: characters up to U+00FF become their byte, others are left out.
+        size_t written = 0;
+        size_t i = 0;
+        while (i < name.size() && written < kNameBytes) {
+            unsigned char c = static_cast<unsigned char>(name[i]);
+            uint32_t cp = c;
+            size_t len = 1;
+            if (c >= 0xC0 && c < 0xE0 && i + 1 < name.size()) {
+                cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu);
+                len = 2;
+            } else if (c >= 0xE0) {
+                len = c >= 0xF0 ? 4 : 3;
+                cp = 0x10000;  // beyond 8-bit: left out
+            }
+            i += len;
+            if (cp <= 0xFF) slot[written++] = static_cast<unsigned char>(cp);
+        }
+        slot[written] = 0;
+        cs.offset += kSlotSize;
+        return 0;
+    }
+    if (cs.overflow > 0) {
+        --cs.overflow;
+        return 0;
+    }
+    if (cs.offset - kSlotSize < 0) {
+        cs.offset = 0;
+        LogError("Callstack underrun!");
+        // An unbalanced record is a program fault: the shell must not see success.
+        EndProgram(1);
+    }
+    cs.offset -= kSlotSize;
+    return 0;
+}
+
+std::string GetCallstack() {
+    const ThreadCallstack& cs = t_callstack;
+    std::string text;
+    if (!cs.block) return text;
+    for (int64_t off = 0; off < cs.offset; off += kSlotSize) {
+        const unsigned char* slot = cs.block + off;
+        if (!text.empty()) text += " -> ";
+        for (size_t k = 0; k < kNameBytes && slot[k]; ++k) {
+            unsigned char c = slot[k];
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        text += "()";
+    }
+    return text;
+}
+
+int64_t CallstackDepth() { return t_callstack.offset / kSlotSize + t_callstack.overflow; }
+
+int ErrorWithCallstack(const std::string& text, bool end) {
+    LogError(text + "\n\nCallstack: " + GetCallstack());
+    if (end) {
+        // A fatal error must not report success to the shell.
+        tk::ImmediateEnd(1);
+    }
+    return 0;
+}
+
+int ReportError(const std::string& text, bool end) { return ErrorWithCallstack(text, end); }
+
+int LogError(const std::string& text) { return Syslog("Error: ", text); }
+
+int LogWarning(const std::string& text) { return Syslog("Warning: ", text); }
+
+int Syslog(const std::string& prefix, const std::string& text) {
+    const std::string tag = QuoteFree(GetProgramName());
+    std::string current = prefix;
+    size_t start = 0;
+    while (true) {
+        size_t lf = text.find('\n', start);
+        std::string line = text.substr(start, lf == std::string::npos ? std::string::npos
+                                                                      : lf - start);
+        // An argument vector keeps blanks and quotes inside one entry; the quote rule stays so
+        // that entries read the same as before.
+        tk::RunProgramWait({"logger", "-t", tag, QuoteFree(current + line)});
+        current.assign(prefix.size(), ' ');
+        if (lf == std::string::npos) break;
+        start = lf + 1;
+    }
+    return 0;
+}
+
+std::string GetProgramName() {
+    if (g_programNameCache.empty()) {
+        std::string path = tk::ProgramFilename();
+        size_t slash = path.rfind('/');
+        std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+        size_t dot = file.rfind('.');
+        if (dot != std::string::npos) file.erase(dot);
+        g_programNameCache = file;
+    }
+    return g_programNameCache;
+}
+
+int RegisterFinalizer(Finalizer procedure, bool atHead) {
+    CallstackScope scope("RegisterFinalizer");
+    if (atHead) {
+        g_finalizers.push_front(procedure);
+    } else {
+        g_finalizers.push_back(procedure);
+    }
+    return 0;
+}
+
+void EndProgram(int64_t exitCode) {
+    Callstack("EndProgram");
+    if (g_endProgramRunning) {
+        // A finalizer ended the program again: walking the list once more would repeat it.
+        tk::ImmediateEnd(static_cast<int>(exitCode));
+    }
+    g_endProgramRunning = true;
+    for (Finalizer f : g_finalizers) f();
+    g_exitStatus = exitCode;
+    tk::ImmediateEnd(static_cast<int>(g_exitStatus));
+}
+
+namespace testing_hooks {
+void ResetProgramNameCache() { g_programNameCache.clear(); }
+void ClearFinalizers() { g_finalizers.clear(); }
+}  // namespace testing_hooks

@@ -1,0 +1,46 @@
+// The per-thread call-stack record, the system log through "logger", and the orderly end of the
+// program with its finalizers. Nothing here opens a window.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Pushes a non-empty name on the calling thread's record; the empty text pops the newest entry.
+int Callstack(std::string_view name);
+// The names of the record, oldest first, each followed by "()", joined by " -> ".
+std::string GetCallstack();
+// Number of entries currently recorded (also those past the record's capacity).
+int64_t CallstackDepth();
+
+// Logs the text with the call stack; with the end flag set the process ends at once with
+// status 1, without finalizers.
+int ErrorWithCallstack(const std::string& text, bool end);
+int ReportError(const std::string& text, bool end);
+int LogError(const std::string& text);
+int LogWarning(const std::string& text);
+// One system-log entry per line of the text; continuation lines are indented under the first.
+int Syslog(const std::string& prefix, const std::string& text);
+// The executable's file name without directory and extension (cached).
+std::string GetProgramName();
+
+using Finalizer = void (*)();
+int RegisterFinalizer(Finalizer procedure, bool atHead);
+// Runs the finalizers in list order, then ends the process with the exit code.
+[[noreturn]] void EndProgram(int64_t exitCode);
+
+// Records a library procedure for the length of a scope: the push on entry and the pop on
+// every way out.
+class CallstackScope {
+public:
+    explicit CallstackScope(std::string_view name) { Callstack(name); }
+    ~CallstackScope() { Callstack({}); }
+    CallstackScope(const CallstackScope&) = delete;
+    CallstackScope& operator=(const CallstackScope&) = delete;
+};
+
+namespace testing_hooks {
+// Forgets the cached program name, so tests can observe the first call again.
+void ResetProgramNameCache();
+// Empties the finalizer list.
+void ClearFinalizers();
+}  // namespace testing_hooks

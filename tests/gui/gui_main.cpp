@@ -1,0 +1,21 @@
+// Entry of the GUI tests: GTK starts once for the process (under Xvfb in CI), HOME points to a
+// private folder so that no test touches the user's files.
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+#include "toolkit/toolkit.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork; the thread-safe style re-runs the binary so GTK is not shared across fork.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string home = testsupport::MakeTempDir("tekavo-home");
+    testsupport::SetHome(home);
+    if (!GTEST_FLAG_GET(list_tests) && !tk::Init()) {
+        fprintf(stderr, "no display: run the GUI tests under xvfb-run\n");
+        return 1;
+    }
+    int rc = RUN_ALL_TESTS();
+    testsupport::RemoveTree(home);
+    return rc;
+}

@@ -1,0 +1,34 @@
+// The start-up opens window 0 and runs the loop until the window is closed; the whole program
+// ends through the orderly end with status 0.
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/gadget_numbers.h"
+#include "app/startup.h"
+#include "toolkit/toolkit.h"
+
+TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
+    char arg0[] = "tekavo";
+    char arg1[] = "--ignored";
+    char* argv[] = {arg0, arg1, nullptr};
+    ASSERT_TRUE(StartUp(2, argv));
+    EXPECT_TRUE(tk::IsWindow(gadget::MainWindow));
+    EXPECT_FALSE(tk::IsWindowHidden(gadget::MainWindow));
+    EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 0));
+    tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
+    RunEventLoop();
+    EXPECT_TRUE(QuitRequested);
+    tk::CloseWindow(gadget::MainWindow);
+}
+
+void RunWholeProgramClosingAtOnce() {
+    char arg0[] = "tekavo";
+    char* argv[] = {arg0, nullptr};
+    tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
+    TekavoMain(1, argv);
+}
+
+TEST(StartUpDeathTest, TheProgramEndsWithStatusZeroAfterTheCloseBox) {
+    EXPECT_EXIT(RunWholeProgramClosingAtOnce(), ::testing::ExitedWithCode(0), "");
+}

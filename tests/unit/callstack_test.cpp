@@ -1,0 +1,188 @@
+// The call-stack record, the system-log entries written through "logger", and the ends of the
+// process with their exit statuses.
+#include "foundation/callstack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testsupport::ReadStubCalls;
+
+class LoggerStub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = testsupport::MakeTempDir();
+        testsupport::WriteStubProgram(dir_, "logger");
+        testsupport::PrependPath(dir_);
+    }
+    void TearDown() override { testsupport::RemoveTree(dir_); }
+    std::vector<std::vector<std::string>> Calls() { return ReadStubCalls(dir_, "logger"); }
+    std::string dir_;
+};
+
+void Inner() {
+    CallstackScope s("C");
+    EXPECT_EQ(GetCallstack(), "A() -> B() -> C()");
+}
+
+TEST(Callstack, NestedProceduresShowOldestFirstAndPopOnReturn) {
+    ASSERT_EQ(GetCallstack(), "");
+    {
+        CallstackScope a("A");
+        {
+            CallstackScope b("B");
+            Inner();
+        }
+        EXPECT_EQ(GetCallstack(), "A()");
+    }
+    EXPECT_EQ(GetCallstack(), "");
+}
+
+TEST(Callstack, LongNamesKeepTheirFirst48Characters) {
+    std::string name(60, 'x');
+    name[47] = 'y';
+    CallstackScope s(name);
+    EXPECT_EQ(GetCallstack(), std::string(47, 'x') + "y()");
+}
+
+TEST(Callstack, NamesAreKeptAsEightBitText) {
+    CallstackScope s("Caf\xC3\xA9\xE2\x82\xAC!");  // é stays, € is beyond 8 bits
+    EXPECT_EQ(GetCallstack(), "Caf\xC3\xA9!()");
+}
+
+TEST(Callstack, NestingBeyondTheRecordIsCountedNotWritten) {
+    for (int i = 0; i < 1005; ++i) Callstack("P" + std::to_string(i));
+    EXPECT_EQ(CallstackDepth(), 1005);
+    std::string text = GetCallstack();
+    EXPECT_NE(text.find("P999()"), std::string::npos);
+    EXPECT_EQ(text.find("P1000()"), std::string::npos);
+    for (int i = 0; i < 1005; ++i) Callstack("");
+    EXPECT_EQ(CallstackDepth(), 0);
+    EXPECT_EQ(GetCallstack(), "");
+}
+
+TEST_F(LoggerStub, EachLineIsOneEntryWithIndentedContinuations) {
+    testing_hooks::ResetProgramNameCache();
+    LogWarning("first\nsecond");
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    std::string tag = GetProgramName();
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"-t", tag, "Warning: first"}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"-t", tag, std::string(9, ' ') + "second"}));
+}
+
+TEST_F(LoggerStub, TrailingLineFeedGivesAnEntryOfBlanks) {
+    LogError("only\n");
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1][2], std::string(7, ' '));
+}
+
+TEST_F(LoggerStub, QuotesAndBlanksStayInsideOneArgument) {
+    LogError("say \"hi\" -t x");
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].size(), 3u);
+    EXPECT_EQ(calls[0][2], "Error: say 'hi' -t x");
+}
+
+TEST_F(LoggerStub, ErrorWithoutEndFlagLogsTheCallstackAndReturns) {
+    {
+        CallstackScope a("ReadFile2String");
+        CallstackScope b("AllocateMemoryWithCheck");
+        ErrorWithCallstack("out of memory", false);
+    }
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0][2], "Error: out of memory");
+    EXPECT_EQ(calls[1][2], std::string(7, ' '));
+    EXPECT_EQ(calls[2][2],
+              std::string(7, ' ') +
+                  "Callstack: ReadFile2String() -> AllocateMemoryWithCheck()");
+}
+
+TEST_F(LoggerStub, MissingLoggerIsIgnored) {
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(LogWarning("lost"), 0);
+}
+
+TEST(ProgramName, IsTheExecutableWithoutDirectoryAndExtension) {
+    testing_hooks::ResetProgramNameCache();
+    EXPECT_EQ(GetProgramName(), "tekavo_unit_tests");
+}
+
+// --- Ends of the process -----------------------------------------------------------------
+
+std::string g_marker;
+void WriteA() { fputs("A", stderr); }
+void WriteB() { fputs("B", stderr); }
+void WriteR() { fputs("R", stderr); }
+void EndAgain() {
+    fputs("E", stderr);
+    EndProgram(3);
+}
+
+using CallstackDeathTest = LoggerStub;
+
+TEST_F(CallstackDeathTest, FinalizersRunInListOrderAndTheCodeIsTheExitStatus) {
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            RegisterFinalizer(WriteA, false);
+            RegisterFinalizer(WriteB, false);
+            RegisterFinalizer(WriteR, true);
+            EndProgram(0);
+        },
+        ::testing::ExitedWithCode(0), "^RAB$");
+}
+
+TEST_F(CallstackDeathTest, EmptyFinalizerListEndsAtOnceWithTheCode) {
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            EndProgram(4);
+        },
+        ::testing::ExitedWithCode(4), "");
+}
+
+TEST_F(CallstackDeathTest, EndProgramEnteredAgainDoesNotRepeatTheFinalizers) {
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            RegisterFinalizer(WriteA, false);
+            RegisterFinalizer(EndAgain, false);
+            RegisterFinalizer(WriteB, false);
+            EndProgram(0);
+        },
+        ::testing::ExitedWithCode(3), "^AE$");
+}
+
+TEST_F(CallstackDeathTest, FatalErrorEndsWithStatusOneAndNoFinalizers) {
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            RegisterFinalizer(WriteA, false);
+            ReportError("broken", true);
+        },
+        ::testing::ExitedWithCode(1), "^$");
+}
+
+TEST_F(CallstackDeathTest, UnderrunLogsAndEndsWithStatusOne) {
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            RegisterFinalizer(WriteA, false);
+            Callstack("");
+        },
+        ::testing::ExitedWithCode(1), "^A$");
+    auto calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0][2], "Error: Callstack underrun!");
+}
+
+}  // namespace

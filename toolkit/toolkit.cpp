@@ -1,0 +1,519 @@
+// Core of the toolkit layer: GTK start, the program event queue, numbered windows, timers,
+// status bars, message requesters and process facts.
+#include "toolkit/toolkit.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+#include "toolkit/toolkit_internal.h"
+
+namespace tk {
+namespace {
+
+bool g_initialised = false;
+std::deque<EventRecord> g_queue;
+EventRecord g_current;
+std::map<int, WindowData> g_windows;
+std::map<std::pair<int, int>, guint> g_timers;
+std::deque<std::string> g_answers;
+std::vector<testing::ShownRequester> g_shown;
+int64_t g_clockOverride = -1;
+
+struct TimerKey {
+    int window, timer;
+};
+
+gboolean OnTimer(gpointer data) {
+    auto* key = static_cast<TimerKey*>(data);
+    PostEvent(EventTimer, key->window, key->timer);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    PostEvent(EventCloseWindow, GPOINTER_TO_INT(data), -1);
+    return TRUE;  // the program decides whether the window goes
+}
+
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+    int window = GPOINTER_TO_INT(data);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end()) return FALSE;
+    int x, y;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    WindowData& w = it->second;
+    if (x != w.x || y != w.y) {
+        w.x = x;
+        w.y = y;
+        if (w.state == WindowNormal) {
+            w.normalX = x;
+            w.normalY = y;
+        }
+        PostEvent(EventMoveWindow, window, -1);
+    }
+    return FALSE;
+}
+
+void OnContentAllocate(GtkWidget*, GdkRectangle* alloc, gpointer data) {
+    int window = GPOINTER_TO_INT(data);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end()) return;
+    WindowData& w = it->second;
+    if (alloc->width != w.width || alloc->height != w.height) {
+        w.width = alloc->width;
+        w.height = alloc->height;
+        if (w.state == WindowNormal) {
+            w.normalWidth = w.width;
+            w.normalHeight = w.height;
+        }
+        PostEvent(EventSizeWindow, window, -1);
+    }
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
+    int window = GPOINTER_TO_INT(data);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end()) return FALSE;
+    WindowData& w = it->second;
+    WindowState state = WindowNormal;
+    if (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) state = WindowMinimized;
+    else if (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) state = WindowMaximized;
+    if (state != w.state) {
+        w.state = state;
+        PostEvent(state == WindowMinimized   ? EventMinimizeWindow
+                  : state == WindowMaximized ? EventMaximizeWindow
+                                             : EventRestoreWindow,
+                  window, -1);
+    }
+    return FALSE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    PostEvent(EventActivateWindow, GPOINTER_TO_INT(data), -1);
+    return FALSE;
+}
+
+gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+    PostEvent(EventDeactivateWindow, GPOINTER_TO_INT(data), -1);
+    return FALSE;
+}
+
+// Height taken by everything in the window that is not the gadget area.
+int ChromeHeight(const WindowData& w) {
+    int extra = 0;
+    for (GtkWidget* part : {w.menuBar, w.statusBar}) {
+        if (part && gtk_widget_get_visible(part)) {
+            int min = 0, nat = 0;
+            gtk_widget_get_preferred_height(part, &min, &nat);
+            extra += nat;
+        }
+    }
+    return extra;
+}
+
+int PopEvent() {
+    g_current = g_queue.front();
+    g_queue.pop_front();
+    return g_current.event;
+}
+
+}  // namespace
+
+WindowData* FindWindow(int window) {
+    auto it = g_windows.find(window);
+    return it == g_windows.end() ? nullptr : &it->second;
+}
+
+bool Init() {
+    if (g_initialised) return true;
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    g_initialised = true;
+    return true;
+}
+
+bool IsInitialised() { return g_initialised; }
+
+int WaitWindowEvent() {
+    if (g_queue.empty()) g_main_context_iteration(nullptr, TRUE);
+    if (g_queue.empty()) {
+        g_current = EventRecord{};
+        return EventNone;
+    }
+    return PopEvent();
+}
+
+int WindowEvent() {
+    if (g_queue.empty()) g_main_context_iteration(nullptr, FALSE);
+    if (g_queue.empty()) {
+        g_current = EventRecord{};
+        return EventNone;
+    }
+    return PopEvent();
+}
+
+void PostEvent(int event, int window, int64_t object, int type, int64_t data) {
+    QueueEvent(EventRecord{event, window, object, type, data});
+}
+
+void QueueEvent(const EventRecord& record) {
+    if (!g_queue.empty() && g_queue.back() == record) return;
+    g_queue.push_back(record);
+    // Wake a waiting fetch that sleeps inside the GTK loop.
+    if (g_initialised) g_main_context_wakeup(nullptr);
+}
+
+const EventRecord& CurrentEvent() { return g_current; }
+int EventWindow() { return g_current.window; }
+int64_t EventGadgetNumber() { return g_current.object; }
+int64_t EventMenuNumber() { return g_current.object; }
+int64_t EventTimerNumber() { return g_current.object; }
+int EventKind() { return g_current.type; }
+int64_t EventData() { return g_current.data; }
+void FlushEvents() { g_queue.clear(); }
+size_t QueuedEventCount() { return g_queue.size(); }
+
+bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                unsigned flags, int parent) {
+    if (!g_initialised || g_windows.count(window)) return false;
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(win), title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(win), (flags & WindowSizeGadget) != 0);
+    if (flags & WindowBorderless) gtk_window_set_decorated(GTK_WINDOW(win), FALSE);
+    if (flags & WindowTool) gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_UTILITY);
+    if (parent >= 0) {
+        if (WindowData* p = FindWindow(parent)) {
+            gtk_window_set_transient_for(GTK_WINDOW(win), GTK_WINDOW(p->widget));
+        }
+    }
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_widget_set_size_request(content, 1, 1);
+    gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(win), box);
+
+    WindowData& w = g_windows[window];
+    w.number = window;
+    w.widget = win;
+    w.box = box;
+    w.content = content;
+    w.title = title;
+    w.x = w.normalX = x;
+    w.y = w.normalY = y;
+    w.width = w.normalWidth = width;
+    w.height = w.normalHeight = height;
+    w.flags = flags;
+
+    gtk_window_set_default_size(GTK_WINDOW(win), width, height);
+    if (flags & WindowScreenCentered) {
+        gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
+    } else {
+        gtk_window_move(GTK_WINDOW(win), x, y);
+    }
+    gpointer key = GINT_TO_POINTER(window);
+    g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), key);
+    g_signal_connect(win, "configure-event", G_CALLBACK(OnConfigure), key);
+    g_signal_connect(win, "window-state-event", G_CALLBACK(OnWindowState), key);
+    g_signal_connect(win, "focus-in-event", G_CALLBACK(OnFocusIn), key);
+    g_signal_connect(win, "focus-out-event", G_CALLBACK(OnFocusOut), key);
+    g_signal_connect(content, "size-allocate", G_CALLBACK(OnContentAllocate), key);
+    gtk_widget_show_all(box);
+    if (!(flags & WindowInvisible)) gtk_widget_show(win);
+    return true;
+}
+
+bool IsWindow(int window) { return FindWindow(window) != nullptr; }
+
+void CloseWindow(int window) {
+    WindowData* w = FindWindow(window);
+    if (!w) return;
+    for (auto it = g_timers.begin(); it != g_timers.end();) {
+        if (it->first.first == window) {
+            g_source_remove(it->second);
+            it = g_timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    GtkWidget* widget = w->widget;
+    g_windows.erase(window);
+    gtk_widget_destroy(widget);
+}
+
+void HideWindow(int window, bool hide) {
+    if (WindowData* w = FindWindow(window)) {
+        if (hide) {
+            gtk_widget_hide(w->widget);
+        } else {
+            gtk_widget_show(w->widget);
+            gtk_window_present(GTK_WINDOW(w->widget));
+        }
+    }
+}
+
+bool IsWindowHidden(int window) {
+    WindowData* w = FindWindow(window);
+    return !w || !gtk_widget_get_visible(w->widget);
+}
+
+void SetWindowTitle(int window, const std::string& title) {
+    WindowData* w = FindWindow(window);
+    if (!w || w->title == title) return;
+    w->title = title;
+    gtk_window_set_title(GTK_WINDOW(w->widget), title.c_str());
+}
+
+std::string GetWindowTitle(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->title : std::string();
+}
+
+void ResizeWindow(int window, int x, int y, int width, int height) {
+    WindowData* w = FindWindow(window);
+    if (!w) return;
+    if (x != kNone || y != kNone) {
+        gtk_window_move(GTK_WINDOW(w->widget), x != kNone ? x : w->x, y != kNone ? y : w->y);
+    }
+    if (width != kNone || height != kNone) {
+        int nw = width != kNone ? width : w->width;
+        int nh = height != kNone ? height : w->height;
+        gtk_window_resize(GTK_WINDOW(w->widget), nw, nh + ChromeHeight(*w));
+    }
+}
+
+int WindowX(int window) { WindowData* w = FindWindow(window); return w ? w->x : 0; }
+int WindowY(int window) { WindowData* w = FindWindow(window); return w ? w->y : 0; }
+int WindowWidth(int window) { WindowData* w = FindWindow(window); return w ? w->width : 0; }
+int WindowHeight(int window) { WindowData* w = FindWindow(window); return w ? w->height : 0; }
+
+void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int maxHeight) {
+    WindowData* w = FindWindow(window);
+    if (!w) return;
+    GdkGeometry geometry{};
+    int hints = 0;
+    int chrome = ChromeHeight(*w);
+    if (minWidth != kNone && minHeight != kNone) {
+        geometry.min_width = minWidth;
+        geometry.min_height = minHeight + chrome;
+        hints |= GDK_HINT_MIN_SIZE;
+        gtk_widget_set_size_request(w->content, minWidth, minHeight);
+    }
+    if (maxWidth != kNone && maxHeight != kNone) {
+        geometry.max_width = maxWidth;
+        geometry.max_height = maxHeight + chrome;
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(GTK_WINDOW(w->widget), nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(hints));
+}
+
+void StickyWindow(int window, bool keepAbove) {
+    if (WindowData* w = FindWindow(window)) {
+        gtk_window_set_keep_above(GTK_WINDOW(w->widget), keepAbove);
+    }
+}
+
+void SetWindowState(int window, WindowState state) {
+    WindowData* w = FindWindow(window);
+    if (!w) return;
+    switch (state) {
+        case WindowMinimized: gtk_window_iconify(GTK_WINDOW(w->widget)); break;
+        case WindowMaximized: gtk_window_maximize(GTK_WINDOW(w->widget)); break;
+        case WindowNormal:
+            gtk_window_deiconify(GTK_WINDOW(w->widget));
+            gtk_window_unmaximize(GTK_WINDOW(w->widget));
+            break;
+    }
+}
+
+WindowState GetWindowState(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->state : WindowNormal;
+}
+
+GtkWidget* WindowWidget(int window) { WindowData* w = FindWindow(window); return w ? w->widget : nullptr; }
+GtkWidget* WindowContent(int window) { WindowData* w = FindWindow(window); return w ? w->content : nullptr; }
+
+std::vector<int> OpenWindows() {
+    std::vector<int> out;
+    for (auto& [n, w] : g_windows) out.push_back(n);
+    return out;
+}
+
+void AddWindowTimer(int window, int timer, int intervalMs) {
+    if (!FindWindow(window)) return;
+    RemoveWindowTimer(window, timer);
+    auto* key = new TimerKey{window, timer};
+    guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs > 0 ? intervalMs : 1, OnTimer,
+                                  key, [](gpointer p) { delete static_cast<TimerKey*>(p); });
+    g_timers[{window, timer}] = id;
+}
+
+void RemoveWindowTimer(int window, int timer) {
+    auto it = g_timers.find({window, timer});
+    if (it != g_timers.end()) {
+        g_source_remove(it->second);
+        g_timers.erase(it);
+    }
+    // Expiries already queued belong to the removed timer.
+    std::erase_if(g_queue, [&](const EventRecord& e) {
+        return e.event == EventTimer && e.window == window && e.object == timer;
+    });
+}
+
+bool HasWindowTimer(int window, int timer) { return g_timers.count({window, timer}) != 0; }
+
+bool CreateStatusBar(int window) {
+    WindowData* w = FindWindow(window);
+    if (!w || w->statusBar) return w != nullptr;
+    w->statusBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_pack_end(GTK_BOX(w->box), w->statusBar, FALSE, FALSE, 0);
+    gtk_widget_show(w->statusBar);
+    return true;
+}
+
+void AddStatusBarField(int window, int width) {
+    WindowData* w = FindWindow(window);
+    if (!w || !w->statusBar) return;
+    GtkWidget* frame = gtk_frame_new(nullptr);
+    gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+    GtkWidget* label = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_margin_start(label, 3);
+    gtk_container_add(GTK_CONTAINER(frame), label);
+    gtk_widget_set_size_request(frame, width, -1);
+    gtk_box_pack_start(GTK_BOX(w->statusBar), frame, FALSE, FALSE, 0);
+    gtk_widget_show_all(frame);
+    w->statusFields.push_back(StatusField{label, ""});
+}
+
+void StatusBarText(int window, int field, const std::string& text) {
+    WindowData* w = FindWindow(window);
+    if (!w || field < 0 || field >= static_cast<int>(w->statusFields.size())) return;
+    StatusField& f = w->statusFields[field];
+    if (f.text == text) return;  // an unchanged text must not cause a repaint
+    f.text = text;
+    gtk_label_set_text(GTK_LABEL(f.label), text.c_str());
+}
+
+std::string GetStatusBarText(int window, int field) {
+    WindowData* w = FindWindow(window);
+    if (!w || field < 0 || field >= static_cast<int>(w->statusFields.size())) return {};
+    return w->statusFields[field].text;
+}
+
+int StatusBarHeight(int window) {
+    WindowData* w = FindWindow(window);
+    if (!w || !w->statusBar) return 0;
+    int min = 0, nat = 0;
+    gtk_widget_get_preferred_height(w->statusBar, &min, &nat);
+    return nat;
+}
+
+bool TakeQueuedAnswer(std::string& answer) {
+    if (g_answers.empty()) return false;
+    answer = g_answers.front();
+    g_answers.pop_front();
+    return true;
+}
+
+void RecordShownRequester(const std::string& kind, const std::string& title,
+                          const std::string& text) {
+    g_shown.push_back({kind, title, text});
+}
+
+namespace testing {
+void QueueRequesterAnswer(const std::string& answer) { g_answers.push_back(answer); }
+void ClearRequesterAnswers() { g_answers.clear(); }
+size_t PendingRequesterAnswers() { return g_answers.size(); }
+const std::vector<ShownRequester>& ShownRequesters() { return g_shown; }
+void ClearShownRequesters() { g_shown.clear(); }
+void SetElapsedMillisecondsOverride(int64_t ms) { g_clockOverride = ms; }
+}  // namespace testing
+
+int MessageRequester(const std::string& title, const std::string& text, unsigned flags) {
+    RecordShownRequester("message", title, text);
+    unsigned buttons = flags & 0x0F;
+    std::string answer;
+    if (TakeQueuedAnswer(answer)) {
+        if (answer == "yes") return AnswerYes;
+        if (answer == "no") return AnswerNo;
+        if (answer == "cancel") return AnswerCancel;
+        return AnswerOk;
+    }
+    GtkMessageType type = GTK_MESSAGE_OTHER;
+    if (flags & RequesterInfo) type = GTK_MESSAGE_INFO;
+    if (flags & RequesterWarning) type = GTK_MESSAGE_WARNING;
+    if (flags & RequesterError) type = GTK_MESSAGE_ERROR;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
+                                               "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    if (buttons == RequesterYesNo || buttons == RequesterYesNoCancel) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "_Yes", AnswerYes);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "_No", AnswerNo);
+        if (buttons == RequesterYesNoCancel) {
+            gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", AnswerCancel);
+        }
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", AnswerOk);
+    }
+    int result = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (result == GTK_RESPONSE_DELETE_EVENT) {
+        result = buttons == RequesterYesNoCancel ? AnswerCancel
+                 : buttons == RequesterYesNo     ? AnswerNo
+                                                 : AnswerOk;
+    }
+    return result;
+}
+
+std::string ProgramFilename() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+int64_t ProcessId() { return static_cast<int64_t>(getpid()); }
+
+std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    std::string h = home ? home : g_get_home_dir();
+    if (h.empty() || h.back() != '/') h += '/';
+    return h;
+}
+
+int RunProgramWait(const std::vector<std::string>& argv) {
+    if (argv.empty()) return -1;
+    std::vector<gchar*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<gchar*>(a.c_str()));
+    args.push_back(nullptr);
+    gint status = 0;
+    GError* error = nullptr;
+    gboolean ok = g_spawn_sync(nullptr, args.data(), nullptr,
+                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
+                                                        G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                        G_SPAWN_STDERR_TO_DEV_NULL),
+                               nullptr, nullptr, nullptr, nullptr, &status, &error);
+    if (!ok) {
+        g_clear_error(&error);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int64_t ElapsedMilliseconds() {
+    if (g_clockOverride >= 0) return g_clockOverride;
+    return g_get_monotonic_time() / 1000;
+}
+
+void ImmediateEnd(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+}  // namespace tk

@@ -1,0 +1,189 @@
+// The widget-toolkit layer over GTK 3: numbered windows, the program event queue, window timers,
+// status bars, message requesters with a test answer queue, and process facts.
+// Only toolkit/ and the editor wrapper talk to GTK directly; everything else goes through here.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace tk {
+
+// Number meaning none / ignore / no limit wherever a number is expected.
+constexpr int64_t kNone = -65535;
+
+// Program event kinds delivered by the event queue.
+enum Event : int {
+    EventNone = 0,
+    EventMenu = 1,         // menu item or keyboard shortcut; EventMenuNumber() tells which
+    EventCloseWindow = 2,  // the close box of a window
+    EventGadget = 3,       // EventGadgetNumber() and EventKind() tell which and what
+    EventRepaint = 4,
+    EventMoveWindow = 5,
+    EventSizeWindow = 6,
+    EventActivateWindow = 7,
+    EventDeactivateWindow = 8,
+    EventMinimizeWindow = 9,
+    EventMaximizeWindow = 10,
+    EventRestoreWindow = 11,
+    EventTimer = 12,       // EventTimerNumber() tells which
+    EventUser = 0x10000,   // first number free for posted program events of the application
+};
+
+// Gadget event types (EventKind()).
+enum GadgetEventType : int {
+    EventTypeNone = 0,
+    EventTypeLeftClick = 1,
+    EventTypeRightClick = 2,
+    EventTypeLeftDoubleClick = 3,
+    EventTypeRightDoubleClick = 4,
+    EventTypeChange = 5,
+    EventTypeFocus = 6,
+    EventTypeLostFocus = 7,
+    EventTypeSizeItem = 8,
+    EventTypeDragStart = 9,
+};
+
+struct EventRecord {
+    int event = EventNone;
+    int window = -1;
+    int64_t object = -1;  // gadget, menu item or timer number
+    int type = EventTypeNone;
+    int64_t data = 0;
+
+    bool operator==(const EventRecord&) const = default;
+};
+
+// Initialises GTK and the layer. Returns false when no display can be opened.
+bool Init();
+bool IsInitialised();
+
+// --- Event queue -------------------------------------------------------------------------
+// Waits for the toolkit to wake up; returns the next program event, or 0 when the toolkit woke
+// without queuing one (a key stroke inside an editor, say).
+int WaitWindowEvent();
+// Returns the next program event without waiting, or 0 when there is none.
+int WindowEvent();
+// Queues a program event; an event identical to the last queued one is merged with it.
+void PostEvent(int event, int window, int64_t object, int type = EventTypeNone, int64_t data = 0);
+// Queues an event exactly as given (used by the layer for GTK signals).
+void QueueEvent(const EventRecord& record);
+// The fields of the event last returned by WaitWindowEvent or WindowEvent.
+const EventRecord& CurrentEvent();
+int EventWindow();
+int64_t EventGadgetNumber();
+int64_t EventMenuNumber();
+int64_t EventTimerNumber();
+int EventKind();
+int64_t EventData();
+// Drops every queued event (tests use it to start clean).
+void FlushEvents();
+size_t QueuedEventCount();
+
+// --- Windows -------------------------------------------------------------------------------
+enum WindowFlags : unsigned {
+    WindowSystemMenu = 1u << 0,
+    WindowSizeGadget = 1u << 1,
+    WindowMinimizeGadget = 1u << 2,
+    WindowMaximizeGadget = 1u << 3,
+    WindowInvisible = 1u << 4,
+    WindowBorderless = 1u << 5,
+    WindowScreenCentered = 1u << 6,
+    WindowTool = 1u << 7,
+};
+
+// Geometry is the outer position and the inner size (the area the gadgets live in).
+bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                unsigned flags = WindowSystemMenu, int parent = -1);
+bool IsWindow(int window);
+void CloseWindow(int window);
+void HideWindow(int window, bool hide);
+bool IsWindowHidden(int window);
+// Sets the title; the same title again changes and queues nothing.
+void SetWindowTitle(int window, const std::string& title);
+std::string GetWindowTitle(int window);
+void ResizeWindow(int window, int x, int y, int width, int height);  // kNone keeps a value
+int WindowX(int window);
+int WindowY(int window);
+int WindowWidth(int window);   // inner width
+int WindowHeight(int window);  // inner height
+void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int maxHeight);
+void StickyWindow(int window, bool keepAbove);
+enum WindowState { WindowNormal = 0, WindowMinimized = 1, WindowMaximized = 2 };
+void SetWindowState(int window, WindowState state);
+WindowState GetWindowState(int window);
+GtkWidget* WindowWidget(int window);
+// The fixed container in which the window's gadgets are placed.
+GtkWidget* WindowContent(int window);
+std::vector<int> OpenWindows();
+
+// --- Timers ----------------------------------------------------------------------------------
+// A timer repeats until removed; adding a timer number the window already has replaces it.
+void AddWindowTimer(int window, int timer, int intervalMs);
+// Removes the timer and discards its queued expiries.
+void RemoveWindowTimer(int window, int timer);
+bool HasWindowTimer(int window, int timer);
+
+// --- Status bar -----------------------------------------------------------------------------
+bool CreateStatusBar(int window);
+void AddStatusBarField(int window, int width);
+// Sets a field's text; the text it already has queues no event and no repaint.
+void StatusBarText(int window, int field, const std::string& text);
+std::string GetStatusBarText(int window, int field);
+int StatusBarHeight(int window);
+
+// --- Requesters -------------------------------------------------------------------------------
+enum RequesterFlags : unsigned {
+    RequesterOk = 0,
+    RequesterYesNo = 1,
+    RequesterYesNoCancel = 2,
+    RequesterInfo = 1u << 4,
+    RequesterWarning = 1u << 5,
+    RequesterError = 1u << 6,
+};
+enum RequesterAnswer : int { AnswerOk = 1, AnswerYes = 6, AnswerNo = 7, AnswerCancel = 2 };
+// Shows a modal message box; the answer comes from the test queue when it holds one.
+int MessageRequester(const std::string& title, const std::string& text,
+                     unsigned flags = RequesterOk);
+
+namespace testing {
+// Answers that requesters take instead of opening their dialog; only tests fill this.
+void QueueRequesterAnswer(const std::string& answer);
+void ClearRequesterAnswers();
+size_t PendingRequesterAnswers();
+// Every requester shown (title and text), for tests to read back.
+struct ShownRequester {
+    std::string kind, title, text;
+};
+const std::vector<ShownRequester>& ShownRequesters();
+void ClearShownRequesters();
+}  // namespace testing
+// Takes the next queued test answer; false when the queue is empty.
+bool TakeQueuedAnswer(std::string& answer);
+void RecordShownRequester(const std::string& kind, const std::string& title,
+                          const std::string& text);
+
+// --- Process facts and the launcher --------------------------------------------------------
+// The full path of the running executable.
+std::string ProgramFilename();
+int64_t ProcessId();
+std::string HomeDirectory();  // HOME with a "/" appended when missing
+// Starts a program with an argument vector (argv[0] is searched along PATH when it holds no
+// "/"), never through a shell, and waits for its end. Returns its exit status, or -1 when it
+// could not be started. Output goes nowhere.
+int RunProgramWait(const std::vector<std::string>& argv);
+
+// Milliseconds of an elapsed-time clock (monotonic).
+int64_t ElapsedMilliseconds();
+namespace testing {
+// Replaces the elapsed-time clock with a fixed value (tests drive time-based rules with it);
+// a negative value returns to the real clock.
+void SetElapsedMillisecondsOverride(int64_t ms);
+}  // namespace testing
+
+// Releases the layer's objects and ends the process with this status, without running anything
+// registered by the program. Does not return.
+[[noreturn]] void ImmediateEnd(int status);
+
+}  // namespace tk
