@@ -1,0 +1,106 @@
+// Registry of numbered gadgets and their placement in fixed containers.
+#include "toolkit/gadgets.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <vector>
+
+#include "toolkit/toolkit_internal.h"
+
+namespace tk {
+namespace {
+
+std::map<int, GadgetData> g_gadgets;
+int g_nextDynamic = kFirstDynamicGadget;
+std::vector<GtkWidget*> g_gadgetListStack;
+
+}  // namespace
+
+int AllocateGadgetNumber() {
+    while (g_gadgets.count(g_nextDynamic)) ++g_nextDynamic;
+    return g_nextDynamic++;
+}
+
+GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer, GtkWidget* inner,
+                      int x, int y, int width, int height) {
+    WindowData* w = FindWindow(window);
+    if (!w || !outer) return nullptr;
+    if (number == static_cast<int>(kNone)) number = AllocateGadgetNumber();
+    FreeGadget(number);
+    GtkWidget* container = g_gadgetListStack.empty() ? w->content : g_gadgetListStack.back();
+    gtk_widget_set_size_request(outer, width > 0 ? width : 1, height > 0 ? height : 1);
+    gtk_fixed_put(GTK_FIXED(container), outer, x, y);
+    gtk_widget_show_all(outer);
+    GadgetData& g = g_gadgets[number];
+    g = GadgetData{};
+    g.number = number;
+    g.window = window;
+    g.kind = kind;
+    g.outer = outer;
+    g.inner = inner ? inner : outer;
+    g.container = container;
+    g.x = x;
+    g.y = y;
+    g.width = width;
+    g.height = height;
+    return &g;
+}
+
+GadgetData* FindGadget(int gadget) {
+    auto it = g_gadgets.find(gadget);
+    return it == g_gadgets.end() ? nullptr : &it->second;
+}
+
+bool IsGadget(int gadget) { return FindGadget(gadget) != nullptr; }
+
+void FreeGadget(int gadget) {
+    auto it = g_gadgets.find(gadget);
+    if (it == g_gadgets.end()) return;
+    GadgetData g = it->second;
+    g_gadgets.erase(it);
+    if (g.freeUserData && g.userData) g.freeUserData(g.userData);
+    if (g.outer) gtk_widget_destroy(g.outer);
+}
+
+GtkWidget* GadgetWidget(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? g->inner : nullptr;
+}
+
+int GadgetX(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->x : 0; }
+int GadgetY(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->y : 0; }
+int GadgetWidth(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->width : 0; }
+int GadgetHeight(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->height : 0; }
+
+void ResizeGadget(int gadget, int x, int y, int width, int height) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    int nx = x != kNone ? x : g->x;
+    int ny = y != kNone ? y : g->y;
+    int nw = width != kNone ? width : g->width;
+    int nh = height != kNone ? height : g->height;
+    if (nx != g->x || ny != g->y) gtk_fixed_move(GTK_FIXED(g->container), g->outer, nx, ny);
+    if (nw != g->width || nh != g->height) {
+        gtk_widget_set_size_request(g->outer, nw > 0 ? nw : 1, nh > 0 ? nh : 1);
+    }
+    g->x = nx;
+    g->y = ny;
+    g->width = nw;
+    g->height = nh;
+}
+
+void HideGadget(int gadget, bool hide) {
+    if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_visible(g->outer, !hide);
+}
+
+void OpenGadgetList(int scrollAreaGadget) {
+    GadgetData* g = FindGadget(scrollAreaGadget);
+    if (g && g->kind == GadgetScrollArea) g_gadgetListStack.push_back(g->inner);
+}
+
+void CloseGadgetList() {
+    if (!g_gadgetListStack.empty()) g_gadgetListStack.pop_back();
+}
+
+}  // namespace tk
