@@ -104,9 +104,9 @@ struct TokenNode {
 
     std::vector<std::unique_ptr<TokenNode>> children;  // Sequence, String
     std::vector<std::unique_ptr<TokenNode>> branches;  // Group: Sequences, at least one
-    std::string chr;     // Literal: the character without its backslash (may be empty)
-    std::string digits;  // Hex (two characters), Octal (three characters)
-    int64_t type = 0;    // CharType, ControlEscape, Anchor
+    std::string chr;               // Literal: the character without its backslash (may be empty)
+    std::string digits;            // Hex (two characters), Octal (three characters)
+    int64_t type = 0;              // CharType, ControlEscape, Anchor
     uint8_t negated = 0;           // Class
     std::vector<ClassItem> items;  // Class
     int64_t min = 0;               // Quantifier

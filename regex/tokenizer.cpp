@@ -116,7 +116,8 @@ int64_t ReadNumber(std::u32string_view text) {
         base = 2;
         ++i;
     }
-    const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{std::numeric_limits<int64_t>::max()};
+    const uint64_t limit =
+        negative ? uint64_t{1} << 63 : uint64_t{std::numeric_limits<int64_t>::max()};
     uint64_t value = 0;
     for (; i < text.size(); ++i) {
         const char32_t c = text[i];
@@ -143,7 +144,7 @@ int64_t ReadNumber(std::u32string_view text) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(const std::string& utf8)
         : cp_(DecodeUtf8(utf8)), n_(static_cast<int64_t>(cp_.size())) {}
 
@@ -190,7 +191,7 @@ public:
         return root;
     }
 
-private:
+  private:
     char32_t At(int64_t pos) const { return pos >= 1 && pos <= n_ ? cp_[pos - 1] : kEnd; }
 
     std::string CharText(int64_t pos) const {
@@ -227,7 +228,7 @@ private:
         branch->parent = group;
         branch->position = pos;
         branch->length = len;
-        if (len > 0) branch->text = "|";
+        if (len > 0) branch->text.assign(1, '|');
         group->branches.push_back(std::move(branch));
         return group->branches.back().get();
     }
@@ -309,7 +310,8 @@ private:
             return CheckQuantifier(seq, e + 4);
         }
         if (c1 == U'O') {
-            Add(seq, TokenOctal, e, 5)->digits = CharText(e + 2) + CharText(e + 3) + CharText(e + 4);
+            Add(seq, TokenOctal, e, 5)->digits =
+                CharText(e + 2) + CharText(e + 3) + CharText(e + 4);
             return CheckQuantifier(seq, e + 5);
         }
         Add(seq, TokenLiteral, e, 2)->chr = CharText(e + 1);

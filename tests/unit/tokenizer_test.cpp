@@ -13,8 +13,7 @@ namespace {
 // children between angle brackets. A wrong parent link shows as "!parent".
 std::string Dump(const TokenNode& node);
 
-std::string DumpList(const TokenNode& owner,
-                     const std::vector<std::unique_ptr<TokenNode>>& list) {
+std::string DumpList(const TokenNode& owner, const std::vector<std::unique_ptr<TokenNode>>& list) {
     std::string out;
     for (const auto& child : list) {
         if (!out.empty()) out += ' ';
@@ -43,14 +42,22 @@ std::string Dump(const TokenNode& n) {
             }
             return out + " }";
         }
-        case TokenLiteral: return "L(" + n.chr + ")" + Where(n);
-        case TokenHex: return "X(" + n.digits + ")" + Where(n);
-        case TokenOctal: return "O(" + n.digits + ")" + Where(n);
-        case TokenCharType: return "T" + std::to_string(n.type) + Where(n);
-        case TokenControlEscape: return "C" + std::to_string(n.type) + Where(n);
-        case TokenAnchor: return "A" + std::to_string(n.type) + Where(n);
-        case TokenError: return "E" + Where(n);
-        case TokenString: return "S(" + n.chars + ")" + Where(n) + "<" + DumpList(n, n.children) + ">";
+        case TokenLiteral:
+            return "L(" + n.chr + ")" + Where(n);
+        case TokenHex:
+            return "X(" + n.digits + ")" + Where(n);
+        case TokenOctal:
+            return "O(" + n.digits + ")" + Where(n);
+        case TokenCharType:
+            return "T" + std::to_string(n.type) + Where(n);
+        case TokenControlEscape:
+            return "C" + std::to_string(n.type) + Where(n);
+        case TokenAnchor:
+            return "A" + std::to_string(n.type) + Where(n);
+        case TokenError:
+            return "E" + Where(n);
+        case TokenString:
+            return "S(" + n.chars + ")" + Where(n) + "<" + DumpList(n, n.children) + ">";
         case TokenQuantifier:
             if (n.min == 1 && n.max == 1 && !n.lazy && n.position == 0 && n.length == 0 &&
                 n.text.empty())
@@ -62,18 +69,33 @@ std::string Dump(const TokenNode& n) {
             for (const ClassItem& item : n.items) {
                 out += ' ';
                 switch (item.kind) {
-                    case ClassItemChar: out += "c:" + item.chr; break;
-                    case ClassItemHex: out += "x:" + item.hex; break;
-                    case ClassItemOctal: out += "o:" + item.octal; break;
-                    case ClassItemRange: out += "r:" + item.from + "-" + item.to; break;
-                    case ClassItemClassEscape: out += "e:" + std::to_string(item.classType); break;
-                    case ClassItemControlEscape: out += "n:" + std::to_string(item.escape); break;
-                    default: out += "?"; break;
+                    case ClassItemChar:
+                        out += "c:" + item.chr;
+                        break;
+                    case ClassItemHex:
+                        out += "x:" + item.hex;
+                        break;
+                    case ClassItemOctal:
+                        out += "o:" + item.octal;
+                        break;
+                    case ClassItemRange:
+                        out += "r:" + item.from + "-" + item.to;
+                        break;
+                    case ClassItemClassEscape:
+                        out += "e:" + std::to_string(item.classType);
+                        break;
+                    case ClassItemControlEscape:
+                        out += "n:" + std::to_string(item.escape);
+                        break;
+                    default:
+                        out += "?";
+                        break;
                 }
             }
             return out + "]" + Where(n);
         }
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
@@ -148,7 +170,8 @@ const ScanCase kScanCases[] = {
     // Classes.
     {"[^a-z\\d]", true, R"~([^ r:a-z e:5]"[^a-z\d]"@1:8 1)~"},
     {"[a-]x]", true, R"~([ r:a-] c:x]"[a-]x]"@1:6 1)~"},
-    {"[\\s\\n\\x41\\O101\\]-]", true, R"~([ e:3 n:1 x:41 o:101 c:] c:-]"[\s\n\x41\O101\]-]"@1:18 1)~"},
+    {"[\\s\\n\\x41\\O101\\]-]", true,
+     R"~([ e:3 n:1 x:41 o:101 c:] c:-]"[\s\n\x41\O101\]-]"@1:18 1)~"},
     {"[:alpha:]+", true, R"~([ c:: c:a c:l c:p c:h c:a c::]"[:alpha:]"@1:9 Q(1,-1)"+"@10:1)~"},
     {"[]", true, R"~([]"[]"@1:2 1)~"},
     {"[ab", true, R"~([ c:a c:b]"[ab"@1:4 1)~"},
@@ -168,26 +191,21 @@ const ScanCase kScanCases[] = {
     // Runs of literals.
     {"ab", false, R"~(L(a)"a"@1:1 1 L(b)"b"@2:1 1)~"},
     {"ab", true, R"~(S(ab)"ab"@1:2<L(a)"a"@1:1 1 L(b)"b"@2:1 1>)~"},
-    {"a\\.b", true,
-     R"~(S(a.b)"a\.b"@1:4<L(a)"a"@1:1 1 L(.)"\."@2:2 1 L(b)"b"@4:1 1>)~"},
+    {"a\\.b", true, R"~(S(a.b)"a\.b"@1:4<L(a)"a"@1:1 1 L(.)"\."@2:2 1 L(b)"b"@4:1 1>)~"},
     {"abc*d", true,
      R"~(S(ab)"ab"@1:2<L(a)"a"@1:1 1 L(b)"b"@2:1 1> L(c)"c"@3:1 Q(0,-1)"*"@4:1 L(d)"d"@5:1 1)~"},
-    {"a*bc", true,
-     R"~(L(a)"a"@1:1 Q(0,-1)"*"@2:1 S(bc)"bc"@3:2<L(b)"b"@3:1 1 L(c)"c"@4:1 1>)~"},
+    {"a*bc", true, R"~(L(a)"a"@1:1 Q(0,-1)"*"@2:1 S(bc)"bc"@3:2<L(b)"b"@3:1 1 L(c)"c"@4:1 1>)~"},
     {"ab*cd", true,
      R"~(L(a)"a"@1:1 1 L(b)"b"@2:1 Q(0,-1)"*"@3:1 S(cd)"cd"@4:2<L(c)"c"@4:1 1 L(d)"d"@5:1 1>)~"},
-    {"x{1}y", true,
-     R"~(S(xy)"xy"@1:2<L(x)"x"@1:1 Q(1,1)"{1}"@2:3 L(y)"y"@5:1 1>)~"},
+    {"x{1}y", true, R"~(S(xy)"xy"@1:2<L(x)"x"@1:1 Q(1,1)"{1}"@2:3 L(y)"y"@5:1 1>)~"},
     {"a\\", true, R"~(S(a)"a\"@1:3<L(a)"a"@1:1 1 L()"\"@2:2 1>)~"},
     // A quantifier after a class, a character type or an escape belongs to that token and
     // never makes a quantified literal part of a string.
-    {"[0-9]px?", true,
-     R"~([ r:0-9]"[0-9]"@1:5 1 L(p)"p"@6:1 1 L(x)"x"@7:1 Q(0,1)"?"@8:1)~"},
+    {"[0-9]px?", true, R"~([ r:0-9]"[0-9]"@1:5 1 L(p)"p"@6:1 1 L(x)"x"@7:1 Q(0,1)"?"@8:1)~"},
     {".ab*", true, R"~(T1"."@1:1 1 L(a)"a"@2:1 1 L(b)"b"@3:1 Q(0,-1)"*"@4:1)~"},
     {"\\npqx+", true,
      R"~(C1"\n"@1:2 1 S(pq)"pq"@3:2<L(p)"p"@3:1 1 L(q)"q"@4:1 1> L(x)"x"@5:1 Q(1,-1)"+"@6:1)~"},
-    {"\\x41yz?", true,
-     R"~(X(41)"\x41"@1:4 1 L(y)"y"@5:1 1 L(z)"z"@6:1 Q(0,1)"?"@7:1)~"},
+    {"\\x41yz?", true, R"~(X(41)"\x41"@1:4 1 L(y)"y"@5:1 1 L(z)"z"@6:1 Q(0,1)"?"@7:1)~"},
     // Positions count code points; invalid UTF-8 reads as U+FFFD.
     {"\xC3\xA9+\xC3\xBC", true,
      "L(\xC3\xA9)\"\xC3\xA9\"@1:1 Q(1,-1)\"+\"@2:1 L(\xC3\xBC)\"\xC3\xBC\"@3:1 1"},
