@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 
+#include "toolkit/desktop.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
@@ -49,10 +50,7 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     if (x != w.x || y != w.y) {
         w.x = x;
         w.y = y;
-        if (w.state == WindowNormal) {
-            w.normalX = x;
-            w.normalY = y;
-        }
+        NoteWindowGeometryChange(window);
         PostEvent(EventMoveWindow, window, -1);
     }
     return FALSE;
@@ -66,10 +64,7 @@ void OnContentAllocate(GtkWidget*, GdkRectangle* alloc, gpointer data) {
     if (alloc->width != w.width || alloc->height != w.height) {
         w.width = alloc->width;
         w.height = alloc->height;
-        if (w.state == WindowNormal) {
-            w.normalWidth = w.width;
-            w.normalHeight = w.height;
-        }
+        NoteWindowGeometryChange(window);
         PostEvent(EventSizeWindow, window, -1);
     }
 }
@@ -84,6 +79,7 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
     else if (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) state = WindowMaximized;
     if (state != w.state) {
         w.state = state;
+        NoteWindowGeometryChange(window);
         PostEvent(state == WindowMinimized   ? EventMinimizeWindow
                   : state == WindowMaximized ? EventMaximizeWindow
                                              : EventRestoreWindow,
@@ -238,6 +234,7 @@ void CloseWindow(int window) {
             ++it;
         }
     }
+    if (w->normalCommit) g_source_remove(w->normalCommit);
     GtkWidget* widget = w->widget;
     g_windows.erase(window);
     gtk_widget_destroy(widget);
