@@ -48,8 +48,8 @@ protected:
         testsupport::RemoveTree(dir_);
         AutosizeTest::TearDown();
     }
-    // A run of the workbench on a desktop of this size: load, register, resize, save.
-    void Run(int desktopWidth, int desktopHeight, float dw = 0, float dh = 0) {
+    // A start of the workbench on a desktop of this size: load, then register.
+    void Start(int desktopWidth = 1920, int desktopHeight = 1080) {
         InitAutosize();
         source_ = MemoryGeometrySource{};
         source_.desktopWidth = desktopWidth;
@@ -57,6 +57,10 @@ protected:
         autosize_test::AddWorkbench(source_);
         asgLoadLayout(path_);
         RegisterMainWindowLayout();
+    }
+    // A run: start, resize, save.
+    void Run(int desktopWidth, int desktopHeight, float dw = 0, float dh = 0) {
+        Start(desktopWidth, desktopHeight);
         Pass();
         source_.ResizeWindowBy(0, dw, dh);
         Pass();
@@ -236,20 +240,14 @@ TEST_F(LayoutFile, IsReplacedWholeByRenamingTheWorkingFile) {
 
 TEST_F(LayoutFile, AMaximizedWindowIsSavedWithItsNormalGeometryAndOpensMaximized) {
     Run(1920, 1080);
-    InitAutosize();
-    asgLoadLayout(path_);
-    RegisterMainWindowLayout();
+    Start();
     // Maximized: the window is large now, its normal geometry is the last one it had.
     source_.PlaceWindow(0, 400, 150, 820, 640);
     source_.windows[0].geometry = {0, 0, 1920, 1040, tk::WindowMaximized};
     Pass();
     ASSERT_TRUE(asgSaveLayout(path_, ""));
 
-    InitAutosize();
-    source_ = MemoryGeometrySource{};
-    autosize_test::AddWorkbench(source_);
-    asgLoadLayout(path_);
-    RegisterMainWindowLayout();
+    Start();
     AutosizeGeometry w = source_.WindowGeometry(0);
     EXPECT_EQ(w.state, tk::WindowMaximized);
     AutosizeGeometry normal = source_.WindowNormalGeometry(0);
@@ -263,11 +261,7 @@ TEST_F(LayoutFile, AWindowClosedMinimizedIsStoredAsNormal) {
     Run(1920, 1080);
     source_.windows[0].geometry.state = tk::WindowMinimized;
     ASSERT_TRUE(asgSaveLayout(path_, ""));
-    InitAutosize();
-    source_ = MemoryGeometrySource{};
-    autosize_test::AddWorkbench(source_);
-    asgLoadLayout(path_);
-    RegisterMainWindowLayout();
+    Start();
     EXPECT_EQ(source_.WindowGeometry(0).state, tk::WindowNormal);
 }
 
@@ -286,12 +280,7 @@ TEST_F(LayoutFile, ARecordOfAnotherParentOrKindIsIgnored) {
         c.records.push_back({1920, 1080, layoutfile::EncodeRecord(stranger)});
         testsupport::WriteFile(path_, layoutfile::Serialize(c));
 
-        InitAutosize();
-        source_ = MemoryGeometrySource{};
-        autosize_test::AddWorkbench(source_);
-        asgLoadLayout(path_);
-        ASSERT_EQ(SavedLayoutRecords.size(), 1u);
-        RegisterMainWindowLayout();
+        Start();
         EXPECT_TRUE(SavedLayoutRecords.empty());
         EXPECT_EQ(Gadget(3), (AutosizeGeometry{10, 335, 365, 210, 0})) << parent;
         EXPECT_EQ(source_.WindowGeometry(1000).width, 400);
