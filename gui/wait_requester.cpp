@@ -32,8 +32,9 @@ void Resize(WaitRequesterState& s) { tk::popup::SetSize(AsInt(s.window), s.width
 
 void OpenPopup(WaitRequesterState& s, int64_t progressMax) {
     WaitRequesterLastText.clear();
+    // The final size is known before opening, so that the popup is centred at that size.
     s.width = kWidth;
-    s.height = 25;
+    s.height = s.showCancel ? 70 : progressMax != 0 ? 35 : 25;
     bool hasParent = ParentExists(s);
     int window = tk::popup::Open(hasParent ? AsInt(s.parent) : -1, s.width, s.height);
     if (window < 0) return;
@@ -42,13 +43,8 @@ void OpenPopup(WaitRequesterState& s, int64_t progressMax) {
     s.textGadget = tk::popup::AddLabel(window, 5, 4, 390, 23, s.text);
     if (progressMax != 0) {
         s.progressGadget = tk::popup::AddProgress(window, 5, 25, 390, 5, progressMax);
-        s.height = 35;
     }
-    if (s.showCancel) {
-        s.cancelGadget = tk::popup::AddButton(window, 150, 40, 100, 25, "Cancel");
-        s.height = 70;
-    }
-    Resize(s);
+    if (s.showCancel) s.cancelGadget = tk::popup::AddButton(window, 150, 40, 100, 25, "Cancel");
 }
 
 void AddLogLine(WaitRequesterState& s, const std::string& line) {

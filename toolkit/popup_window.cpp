@@ -82,6 +82,7 @@ int Open(int parent, int width, int height) {
         return -1;
     }
     WindowData* w = FindWindow(window);
+    gtk_widget_set_size_request(w->content, width, height);
     Style(w->widget, "* { background-color: #ffffff; }");
     if (!hasParent) gtk_window_set_keep_above(GTK_WINDOW(w->widget), TRUE);
     gtk_widget_show(w->widget);

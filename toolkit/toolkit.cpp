@@ -11,6 +11,7 @@
 #include <map>
 
 #include "toolkit/desktop.h"
+#include "toolkit/fixed_area.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
@@ -186,7 +187,7 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
         }
     }
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* content = gtk_fixed_new();
+    GtkWidget* content = NewFixedArea();
     gtk_widget_set_size_request(content, 1, 1);
     gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(win), box);
