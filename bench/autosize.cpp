@@ -1,11 +1,12 @@
 // Cost of one auto-size layout pass over the workbench's 25 registered gadgets (the target is
 // well under 5 ms), in memory and, when a display is available, on real toolkit gadgets; and
 // the layout file's encoding and parsing.
+#include "gui/autosize.h"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include "app/gadget_numbers.h"
-#include "gui/autosize.h"
 #include "gui/layout_file.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/gadgets.h"
@@ -59,12 +60,13 @@ BENCHMARK(BM_LayoutPassOnToolkitGadgets)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutFileRoundTrip(benchmark::State& state) {
     layoutfile::Contents contents;
-    contents.sectionLine = layoutfile::Section(1920, 1080, "") + layoutfile::Section(1280, 1024, "");
+    contents.sectionLine =
+        layoutfile::Section(1920, 1080, "") + layoutfile::Section(1280, 1024, "");
     AutosizeEntry e;
     for (int i = 0; i < 50; ++i) {
         e.gadget = i;
-        contents.records.push_back({i < 25 ? 1920 : 1280, i < 25 ? 1080 : 1024,
-                                    layoutfile::EncodeRecord(e)});
+        contents.records.push_back(
+            {i < 25 ? 1920 : 1280, i < 25 ? 1080 : 1024, layoutfile::EncodeRecord(e)});
     }
     for (auto _ : state) {
         std::string bytes = layoutfile::Serialize(contents);

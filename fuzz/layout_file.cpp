@@ -1,13 +1,14 @@
 // Fuzzes the layout-file reader: any bytes either are refused or parse into sections and records
 // that serialize back to a file that parses the same, and applying the records of any file to
 // the workbench's gadgets places them without undefined behaviour.
+#include "gui/layout_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "gui/autosize.h"
-#include "gui/layout_file.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/toolkit.h"
 

@@ -195,8 +195,9 @@ int asgAdd(uint8_t kind, int64_t parent, int64_t gadget, float fx, float fy, flo
     e.shareHeight = fh;
     e.byPosition = byPosition;
     asgInitGadget(e);
-    std::stable_sort(AutosizeEntries.begin(), AutosizeEntries.end(),
-                     [](const auto& a, const auto& b) { return SortKeyLess(a->sortKey, b->sortKey); });
+    std::stable_sort(
+        AutosizeEntries.begin(), AutosizeEntries.end(),
+        [](const auto& a, const auto& b) { return SortKeyLess(a->sortKey, b->sortKey); });
     return 0;
 }
 
@@ -231,7 +232,9 @@ int asgUpdate(int64_t event, uint8_t force) {
     StartWaitRequester("Managing dynamic resizing ...", 500, tk::kNone, 0);
     int64_t total = 2 * static_cast<int64_t>(AutosizeEntries.size());
     int64_t n = 0;
-    auto report = [&] { UpdateWaitRequester(WaitUpdateOncePerSecond, "", ++n, total, kWaitNoLogLine); };
+    auto report = [&] {
+        UpdateWaitRequester(WaitUpdateOncePerSecond, "", ++n, total, kWaitNoLogLine);
+    };
 
     for (bool again = true; again;) {
         again = false;
@@ -257,10 +260,10 @@ int asgUpdate(int64_t event, uint8_t force) {
             e.gadgetNow = src.GadgetGeometry(e.gadget);
             if (!e.ready) asgInitGadget(e);
             if (!e.ready || e.gadgetNow.x == -1 || e.gadgetNow.y == -1) continue;
-            bool changed = e.byPosition ? (e.parentNow.x != e.parentLast.x ||
-                                           e.parentNow.y != e.parentLast.y)
-                                        : (e.parentNow.width != e.parentLast.width ||
-                                           e.parentNow.height != e.parentLast.height);
+            bool changed =
+                e.byPosition ? (e.parentNow.x != e.parentLast.x || e.parentNow.y != e.parentLast.y)
+                             : (e.parentNow.width != e.parentLast.width ||
+                                e.parentNow.height != e.parentLast.height);
             if (!changed && !force) continue;
             ApplyShares(e);
             PlaceAtNow(src, e);

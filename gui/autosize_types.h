@@ -30,7 +30,7 @@ struct AutosizeEntry {
 // Where the layout reads and places things. The toolkit backs it in the program; tests and
 // benchmarks back it with a geometry kept in memory.
 class GeometrySource {
-public:
+  public:
     virtual ~GeometrySource() = default;
     virtual bool WindowExists(int64_t window) = 0;
     virtual bool GadgetExists(int64_t gadget) = 0;

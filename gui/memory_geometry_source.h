@@ -7,7 +7,7 @@
 #include "gui/autosize_types.h"
 
 class MemoryGeometrySource : public GeometrySource {
-public:
+  public:
     struct Window {
         AutosizeGeometry geometry;  // state included
         AutosizeGeometry normal;    // the geometry it had when last normal

@@ -64,7 +64,8 @@ void ToolkitGeometrySource::SetWindowState(int64_t window, int64_t state) {
 
 void ToolkitGeometrySource::MoveGadget(int64_t gadget, int x, int y) {
     int g;
-    if (AsInt(gadget, g)) tk::ResizeGadget(g, x, y, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone));
+    if (AsInt(gadget, g))
+        tk::ResizeGadget(g, x, y, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone));
 }
 
 void ToolkitGeometrySource::PlaceGadget(int64_t gadget, int x, int y, int width, int height) {

@@ -3,7 +3,7 @@
 #include "gui/autosize_types.h"
 
 class ToolkitGeometrySource : public GeometrySource {
-public:
+  public:
     bool WindowExists(int64_t window) override;
     bool GadgetExists(int64_t gadget) override;
     AutosizeGeometry WindowGeometry(int64_t window) override;

@@ -56,7 +56,8 @@ void AddLogLine(WaitRequesterState& s, const std::string& line) {
         }
         int toggleX = s.width - 24, toggleY = s.height - 28;
         s.toggleGadget = tk::popup::AddButton(window, toggleX, toggleY, 20, 20, "+");
-        s.logGadget = tk::popup::AddLog(window, 5, toggleY + 30, s.width - 10, 290, "Courier New", 8);
+        s.logGadget =
+            tk::popup::AddLog(window, 5, toggleY + 30, s.width - 10, 290, "Courier New", 8);
         tk::HideGadget(AsInt(s.logGadget), true);
     }
     tk::popup::AppendLog(AsInt(s.logGadget), line);
@@ -140,7 +141,8 @@ std::string StopWaitRequester() {
     std::string log = s.logGadget ? tk::popup::LogText(AsInt(s.logGadget)) : std::string();
     if (s.window != 0) {
         // The popup's parts go from the gadget registry before their window takes the widgets.
-        for (int64_t g : {s.textGadget, s.progressGadget, s.logGadget, s.toggleGadget, s.cancelGadget}) {
+        for (int64_t g :
+             {s.textGadget, s.progressGadget, s.logGadget, s.toggleGadget, s.cancelGadget}) {
             if (g) tk::FreeGadget(AsInt(g));
         }
         tk::CloseWindow(AsInt(s.window));

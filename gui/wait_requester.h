@@ -9,8 +9,7 @@ struct WaitRequesterState {
     int64_t start = 0;   // elapsed-time clock when armed; 0 = idle
     int64_t window = 0;  // the popup's window, 0 while none is open
     std::string text;
-    int64_t textGadget = 0, progressGadget = 0, logGadget = 0, toggleGadget = 0,
-            cancelGadget = 0;
+    int64_t textGadget = 0, progressGadget = 0, logGadget = 0, toggleGadget = 0, cancelGadget = 0;
     int64_t parent = 0;  // -65535 = none
     int64_t delay = 0;
     int64_t now = 0, previous = 0;  // calendar seconds at this and at the previous report
@@ -25,7 +24,7 @@ extern std::string WaitRequesterLastText;
 inline constexpr const char* kWaitNoLogLine = "***nothing***";
 
 enum WaitUpdateMode : uint8_t {
-    WaitUpdateNoEvents = 0,     // update the popup, take no events
+    WaitUpdateNoEvents = 0,  // update the popup, take no events
     WaitUpdateOncePerSecond = 1,
     WaitUpdateAlways = 2,
 };

@@ -50,7 +50,8 @@ gboolean DrawFrame(GtkWidget* widget, cairo_t* cr, gpointer) {
 
 void OnButtonClicked(GtkButton*, gpointer data) {
     int gadget = GPOINTER_TO_INT(data);
-    if (GadgetData* g = FindGadget(gadget)) PostEvent(EventGadget, g->window, gadget, EventTypeLeftClick);
+    if (GadgetData* g = FindGadget(gadget))
+        PostEvent(EventGadget, g->window, gadget, EventTypeLeftClick);
 }
 
 int64_t& ProgressField(GtkWidget* bar, const char* name) {
@@ -108,7 +109,8 @@ int AddLabel(int window, int x, int y, int width, int height, const std::string&
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     Style(label, "* { color: #000000; background-color: #ffffff; }");
-    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetText, label, label, x, y, width, height);
+    GadgetData* g =
+        AddGadget(window, static_cast<int>(kNone), GadgetText, label, label, x, y, width, height);
     if (!g) return -1;
     g->text = text;
     return g->number;
@@ -129,7 +131,8 @@ std::string LabelText(int gadget) {
 int AddProgress(int window, int x, int y, int width, int height, int64_t maximum) {
     GtkWidget* bar = gtk_progress_bar_new();
     Style(bar, "progressbar trough, progressbar progress, trough, progress { min-height: 1px; }");
-    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetUnknown, bar, bar, x, y, width, height);
+    GadgetData* g =
+        AddGadget(window, static_cast<int>(kNone), GadgetUnknown, bar, bar, x, y, width, height);
     if (!g) return -1;
     ProgressField(bar, "tk-maximum") = maximum;
     return g->number;
@@ -151,7 +154,8 @@ int64_t ProgressValue(int gadget) {
 
 int AddButton(int window, int x, int y, int width, int height, const std::string& text) {
     GtkWidget* button = gtk_button_new_with_label(text.c_str());
-    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetUnknown, button, button, x, y, width, height);
+    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetUnknown, button, button, x, y,
+                              width, height);
     if (!g) return -1;
     g->text = text;
     g_signal_connect(button, "clicked", G_CALLBACK(OnButtonClicked), GINT_TO_POINTER(g->number));
@@ -175,11 +179,12 @@ int AddLog(int window, int x, int y, int width, int height, const std::string& f
     GtkWidget* view = gtk_text_view_new();
     gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
     gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
-    std::string css = "* { font-family: \"" + font + "\", monospace; font-size: " +
-                      std::to_string(points) + "pt; }";
+    std::string css = "* { font-family: \"" + font +
+                      "\", monospace; font-size: " + std::to_string(points) + "pt; }";
     Style(view, css.c_str());
     gtk_container_add(GTK_CONTAINER(scroller), view);
-    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetEditor, scroller, view, x, y, width, height);
+    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetEditor, scroller, view, x, y,
+                              width, height);
     return g ? g->number : -1;
 }
 

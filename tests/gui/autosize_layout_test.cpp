@@ -33,7 +33,7 @@ bool LoopUntil(const std::function<bool()>& done) {
 }
 
 class AutosizeWindows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InitAutosize();
         unlink(LayoutFilePath().c_str());
@@ -67,7 +67,8 @@ protected:
         tk::FlushEvents();
     }
     bool WindowIs(int width, int height) {
-        return LoopUntil([&] { return tk::WindowWidth(W) == width && tk::WindowHeight(W) == height; });
+        return LoopUntil(
+            [&] { return tk::WindowWidth(W) == width && tk::WindowHeight(W) == height; });
     }
     // The place GTK really gave the gadget.
     static GtkAllocation Allocation(int gadget) {
@@ -84,7 +85,9 @@ TEST_F(AutosizeWindows, ResizingWindowZeroMovesAndSizesTheGadgetsByTheirShares) 
     RunStartUpLayoutPasses();
     tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 900, 700);
     ASSERT_TRUE(WindowIs(900, 700));
-    struct { int gadget, x, y, width, height; } expected[] = {
+    struct {
+        int gadget, x, y, width, height;
+    } expected[] = {
         {3, 10, 385, 415, 260}, {13, 455, 385, 415, 260}, {8, 795, 10, 100, 15},
         {0, 10, 30, 770, 55},   {21, 870, 385, 20, 260},
     };

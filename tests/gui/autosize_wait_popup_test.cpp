@@ -26,7 +26,7 @@ void Settle() {
 }
 
 class WaitPopup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tk::testing::SetElapsedMillisecondsOverride(kArmed);
         testing_hooks::SetWaitRequesterCalendar(100);
@@ -174,7 +174,7 @@ TEST_F(WaitPopup, DrawsItsFrame) {
 
 // A geometry source through which reading a gadget takes time on the test clock.
 class SlowSource : public MemoryGeometrySource {
-public:
+  public:
     int64_t clock = kArmed;
     int64_t perRead = 0;
     int64_t popupHeight = 0;

@@ -11,7 +11,7 @@ namespace autosize_test {
 
 // Every test starts with an empty registry, the in-memory source and a fixed clock.
 class AutosizeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InitAutosize();
         SetAutosizeGeometrySource(&source_);

@@ -26,7 +26,7 @@ const Expected kAt900x700[] = {
 };
 
 class WorkbenchLayout : public AutosizeTest {
-protected:
+  protected:
     void SetUp() override {
         AutosizeTest::SetUp();
         autosize_test::AddWorkbench(source_);
@@ -151,8 +151,8 @@ TEST_F(AutosizeTest, AGadgetNotYetPlacedIsCapturedByALaterPass) {
 TEST_F(AutosizeTest, ChildrenOfGadgetsSortAfterTheirParent) {
     source_.AddWindow(5, 0, 0, 400, 300);
     for (int g = 50; g <= 53; ++g) source_.AddGadget(g, 0, 0, 100, 100);
-    asgAddWG(5, 50, 0, 0, 1, 1, 0);  // 001
-    asgAddWG(5, 51, 0, 0, 1, 1, 0);  // 002
+    asgAddWG(5, 50, 0, 0, 1, 1, 0);    // 001
+    asgAddWG(5, 51, 0, 0, 1, 1, 0);    // 002
     asgAdd(0, 50, 52, 0, 0, 1, 1, 0);  // 001.003
     asgAdd(0, 52, 53, 0, 0, 1, 1, 0);  // 001.003.004
     std::vector<std::string> keys;

@@ -1,5 +1,7 @@
 // The layout file: its bytes, the sections per desktop size, restoring the saved geometry, and
 // the files it refuses.
+#include "gui/layout_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gui/layout_file.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_fixture.h"
 
@@ -23,13 +24,15 @@ std::string Bytes(std::initializer_list<int> values) {
 
 int32_t I32(const std::string& b, size_t at) {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
     return static_cast<int32_t>(v);
 }
 
 int64_t I64(const std::string& b, size_t at) {
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<uint64_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
     return static_cast<int64_t>(v);
 }
 
@@ -38,7 +41,7 @@ float F32(const std::string& b, size_t at) { return std::bit_cast<float>(I32(b, 
 const std::string kHeader = Bytes({0x41, 0x53, 0x47, 0x20, 1, 0, 0, 0, 0xA1, 0, 0, 0});
 
 class LayoutFile : public AutosizeTest {
-protected:
+  protected:
     void SetUp() override {
         AutosizeTest::SetUp();
         dir_ = testsupport::MakeTempDir();
@@ -84,9 +87,9 @@ TEST_F(LayoutFile, FirstRunWritesHeaderSectionAndOneRecordPerEntry) {
     EXPECT_EQ(I32(b, at), 1920);
     EXPECT_EQ(I32(b, at + 4), 1080);
     size_t r = at + 8;
-    EXPECT_EQ(I64(b, r + 0), 0);   // parent: window 0
-    EXPECT_EQ(b[r + 8], 1);        // kind: window
-    EXPECT_EQ(I64(b, r + 9), 3);   // gadget
+    EXPECT_EQ(I64(b, r + 0), 0);  // parent: window 0
+    EXPECT_EQ(b[r + 8], 1);       // kind: window
+    EXPECT_EQ(I64(b, r + 9), 3);  // gadget
     // gadget base, last, now
     EXPECT_EQ(F32(b, r + 17), 10);
     EXPECT_EQ(F32(b, r + 17 + 4), 335);
@@ -157,8 +160,9 @@ TEST_F(LayoutFile, TheCallersTextIsStoredPerDesktopSize) {
     source_.desktopHeight = 600;
     std::string text = "two\nlines\r with \x01 and \x02";
     ASSERT_TRUE(asgSaveLayout(path_, text));
-    EXPECT_NE(File().find("{800x600}\x01two{chr(10)}lines{chr(13)} with {chr(1)} and {chr(2)}\x02\n"),
-              std::string::npos);
+    EXPECT_NE(
+        File().find("{800x600}\x01two{chr(10)}lines{chr(13)} with {chr(1)} and {chr(2)}\x02\n"),
+        std::string::npos);
     source_.desktopWidth = 1024;
     source_.desktopHeight = 768;
     ASSERT_TRUE(asgSaveLayout(path_, "other"));
@@ -187,7 +191,8 @@ TEST_P(RefusedFile, GivesTheMessageAndDefaults) {
     const auto& shown = tk::testing::ShownRequesters();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "AutosizeGadget");
-    EXPECT_EQ(shown[0].text, "Saved layout \"" + path_ + "\" is not compatible!\nUsing defaults ...");
+    EXPECT_EQ(shown[0].text,
+              "Saved layout \"" + path_ + "\" is not compatible!\nUsing defaults ...");
 
     // The next save replaces the file and keeps nothing of it.
     ASSERT_TRUE(asgSaveLayout(path_, ""));
@@ -200,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"magic", Bytes({0x41, 0x53, 0x47, 0x21, 1, 0, 0, 0, 0xA1, 0, 0, 0}) + "\n"},
         BadFile{"version", Bytes({0x41, 0x53, 0x47, 0x20, 2, 0, 0, 0, 0xA1, 0, 0, 0}) + "\n"},
         BadFile{"recordSize", Bytes({0x41, 0x53, 0x47, 0x20, 1, 0, 0, 0, 0xA9, 0, 0, 0}) + "\n"},
-        BadFile{"shortHeader", Bytes({0x41, 0x53, 0x47, 0x20, 1, 0})},
-        BadFile{"empty", ""}),
+        BadFile{"shortHeader", Bytes({0x41, 0x53, 0x47, 0x20, 1, 0})}, BadFile{"empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutFile, AMissingFileIsNoError) {
