@@ -10,6 +10,7 @@
 #include "app/layout_setup.h"
 #include "gui/autosize.h"
 #include "tests/unit/autosize_design.h"
+#include "toolkit/desktop.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
 
@@ -132,6 +133,36 @@ TEST_F(AutosizeWindows, ALayoutSavedAtTheEndIsRestoredAtTheNextStart) {
     EXPECT_EQ(tk::GadgetY(3), 395);
     EXPECT_EQ(tk::GadgetWidth(3), 440);
     EXPECT_EQ(tk::GadgetX(21), 920);
+}
+
+// A window manager may send the maximized size before the maximized state: that size must not
+// become the normal geometry the layout file keeps.
+TEST_F(AutosizeWindows, TheNormalGeometryIgnoresASizeReportedJustBeforeMaximizing) {
+    OpenWorkbench();
+    ASSERT_TRUE(WindowIs(800, 600));
+    int64_t settled = tk::ElapsedMilliseconds() + 400;
+    LoopUntil([&] { return tk::ElapsedMilliseconds() > settled; });
+    int x, y, width, height;
+    ASSERT_TRUE(tk::WindowNormalGeometry(W, x, y, width, height));
+    EXPECT_EQ(width, 800);
+
+    tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 1100, 900);
+    ASSERT_TRUE(WindowIs(1100, 900));
+    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+    event->window_state.window =
+        GDK_WINDOW(g_object_ref(gtk_widget_get_window(tk::WindowWidget(W))));
+    event->window_state.changed_mask = GDK_WINDOW_STATE_MAXIMIZED;
+    event->window_state.new_window_state = GDK_WINDOW_STATE_MAXIMIZED;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(tk::WindowWidget(W), "window-state-event", event, &handled);
+    gdk_event_free(event);
+    ASSERT_EQ(tk::GetWindowState(W), tk::WindowMaximized);
+
+    settled = tk::ElapsedMilliseconds() + 400;
+    LoopUntil([&] { return tk::ElapsedMilliseconds() > settled; });
+    ASSERT_TRUE(tk::WindowNormalGeometry(W, x, y, width, height));
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
 }
 
 }  // namespace
