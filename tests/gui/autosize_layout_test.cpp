@@ -148,6 +148,9 @@ TEST_F(AutosizeWindows, TheNormalGeometryIgnoresASizeReportedJustBeforeMaximizin
 
     tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 1100, 900);
     ASSERT_TRUE(WindowIs(1100, 900));
+    // The state follows a moment later.
+    int64_t later = tk::ElapsedMilliseconds() + 50;
+    LoopUntil([&] { return tk::ElapsedMilliseconds() > later; });
     GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
     event->window_state.window =
         GDK_WINDOW(g_object_ref(gtk_widget_get_window(tk::WindowWidget(W))));
