@@ -11,11 +11,11 @@
 
 // A file's text and how its encoding was chosen.
 struct FileText {
-    std::string text;              // valid UTF-8
-    bool readable = false;         // the file could be opened and read
-    int format = 0;                // format decoded with (tk::TextFormat)
-    bool markFound = false;        // a byte-order mark chose the format
-    bool declarationFound = false; // a UTF-8 declaration in the text chose it
+    std::string text;               // valid UTF-8
+    bool readable = false;          // the file could be opened and read
+    int format = 0;                 // format decoded with (tk::TextFormat)
+    bool markFound = false;         // a byte-order mark chose the format
+    bool declarationFound = false;  // a UTF-8 declaration in the text chose it
 };
 
 // Decodes a file's bytes: a byte-order mark (UTF-8, UTF-16 and UTF-32 in either order) decides;

@@ -131,8 +131,8 @@ std::string RunProgramAndOutput2Memory(const std::vector<std::string>& argv,
 std::string RunProgramAndOutput2Memory(const std::string& program, const std::string& parameters,
                                        const std::string& directory, bool withErrors,
                                        int64_t timeoutMs) {
-    return RunProgramAndOutput2Memory(tk::ProgramArguments(program, parameters), directory, withErrors,
-                                      timeoutMs);
+    return RunProgramAndOutput2Memory(tk::ProgramArguments(program, parameters), directory,
+                                      withErrors, timeoutMs);
 }
 
 std::string RunProgramAndOutput2String(const std::vector<std::string>& argv,
@@ -145,8 +145,8 @@ std::string RunProgramAndOutput2String(const std::vector<std::string>& argv,
 std::string RunProgramAndOutput2String(const std::string& program, const std::string& parameters,
                                        const std::string& directory, bool withErrors, int format,
                                        int64_t timeoutMs) {
-    return RunProgramAndOutput2String(tk::ProgramArguments(program, parameters), directory, withErrors,
-                                      format, timeoutMs);
+    return RunProgramAndOutput2String(tk::ProgramArguments(program, parameters), directory,
+                                      withErrors, format, timeoutMs);
 }
 
 namespace testing_hooks {

@@ -53,8 +53,8 @@ bool RemoveContents(int dirFd) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            int child = openat(dirFd, name.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int child =
+                openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0 || !RemoveContents(child) ||
                 unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) {
                 ok = false;
@@ -83,9 +83,9 @@ std::string PlatformTemporaryDirectory() {
 }
 
 bool MakeTemporaryDirectory4HalvikPbi() {
-    std::string path = PlatformTemporaryDirectory() + "halvik.pbi." +
-                       (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId())
-                                                      : g_tempDirectorySuffix);
+    std::string path =
+        PlatformTemporaryDirectory() + "halvik.pbi." +
+        (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
     g_tempDirectoryPath.clear();
     if (mkdir(path.c_str(), 0700) != 0) {
         // A directory left by an earlier process of the same id is reused, but only when no one
@@ -140,8 +140,7 @@ int64_t CreateTempFile(bool closeFile, bool deleteFile, const std::string& exten
         key = "-" + std::to_string(draw(random));
     } while (g_tempFilePaths.count(key));
     const std::string path = GetTemporaryDirectory4HalvikPbi() + "PBTEMP." +
-                             std::to_string(GetProcessId()) + "." + key.substr(1) + "." +
-                             extension;
+                             std::to_string(GetProcessId()) + "." + key.substr(1) + "." + extension;
     g_tempFilePaths[key] = path;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd == 0) {

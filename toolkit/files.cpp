@@ -50,9 +50,9 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
     struct stat st;
     if (stat(target.c_str(), &st) == 0) mode = static_cast<int>(st.st_mode & 07777);
     GError* gerror = nullptr;
-    gboolean ok = g_file_set_contents_full(target.c_str(), data.data(),
-                                           static_cast<gssize>(data.size()),
-                                           G_FILE_SET_CONTENTS_CONSISTENT, mode, &gerror);
+    gboolean ok =
+        g_file_set_contents_full(target.c_str(), data.data(), static_cast<gssize>(data.size()),
+                                 G_FILE_SET_CONTENTS_CONSISTENT, mode, &gerror);
     if (!ok) {
         SetError(error, gerror ? gerror->message : "write failed");
         g_clear_error(&gerror);

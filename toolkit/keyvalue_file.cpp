@@ -166,9 +166,15 @@ std::string KeyValueDocument::Serialize(bool withMark) const {
     }
     for (const KeyValueLine& line : lines_) {
         switch (line.kind) {
-            case KeyValueLine::Entry: out += line.key + " = " + line.value; break;
-            case KeyValueLine::Comment: out += "; " + line.key; break;
-            case KeyValueLine::Group: out += "[" + line.key + "]"; break;
+            case KeyValueLine::Entry:
+                out += line.key + " = " + line.value;
+                break;
+            case KeyValueLine::Comment:
+                out += "; " + line.key;
+                break;
+            case KeyValueLine::Group:
+                out += "[" + line.key + "]";
+                break;
         }
         out += '\n';
     }

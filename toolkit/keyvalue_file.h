@@ -21,7 +21,7 @@ struct KeyValueLine {
 // The lines of one file: entries, comments and groups in file order (empty lines are not kept).
 // Keys are found without regard to ASCII letter case, among the entries before the first group.
 class KeyValueDocument {
-public:
+  public:
     // A text that begins with the UTF-8 byte-order mark is UTF-8; any other is 8-bit text, each
     // byte one character. Lines end at LF or CR.
     static KeyValueDocument Parse(std::string_view bytes);
@@ -44,7 +44,7 @@ public:
 
     const std::vector<KeyValueLine>& Lines() const { return lines_; }
 
-private:
+  private:
     // Index of the entry of the key before the first group, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
     std::vector<KeyValueLine> lines_;
@@ -56,7 +56,7 @@ int64_t LeadingDecimal(std::string_view text);
 
 // One key = value file, opened for reading, created new, or opened for rewriting.
 class KeyValueFile {
-public:
+  public:
     // Reading. A missing or unreadable file reads as a file without entries (result false).
     bool Open(const std::string& path);
     // A new file: when closed it holds exactly the entries written, in the order of the writes.
@@ -85,7 +85,7 @@ public:
 
     const KeyValueDocument& Document() const { return document_; }
 
-private:
+  private:
     enum class Mode { Closed, Read, Write };
     Mode mode_ = Mode::Closed;
     std::string path_;

@@ -166,8 +166,7 @@ int64_t RunProgram(const std::vector<std::string>& argv, const std::string& dire
     return handle;
 }
 
-std::vector<std::string> ProgramArguments(const std::string& program,
-                                          std::string_view parameters) {
+std::vector<std::string> ProgramArguments(const std::string& program, std::string_view parameters) {
     std::vector<std::string> argv = SplitProgramParameters(parameters);
     argv.insert(argv.begin(), program);
     return argv;

@@ -102,12 +102,18 @@ std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
 
 std::string DecodeText(std::string_view bytes, int format) {
     switch (format) {
-        case FormatUtf8: return DecodeUtf8(bytes);
-        case FormatUnicode: return DecodeUtf16(bytes, false);
-        case FormatUtf16BigEndian: return DecodeUtf16(bytes, true);
-        case FormatUtf32LittleEndian: return DecodeUtf32(bytes, false);
-        case FormatUtf32BigEndian: return DecodeUtf32(bytes, true);
-        default: return DecodeLatin1(bytes);
+        case FormatUtf8:
+            return DecodeUtf8(bytes);
+        case FormatUnicode:
+            return DecodeUtf16(bytes, false);
+        case FormatUtf16BigEndian:
+            return DecodeUtf16(bytes, true);
+        case FormatUtf32LittleEndian:
+            return DecodeUtf32(bytes, false);
+        case FormatUtf32BigEndian:
+            return DecodeUtf32(bytes, true);
+        default:
+            return DecodeLatin1(bytes);
     }
 }
 

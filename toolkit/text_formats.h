@@ -11,8 +11,8 @@ namespace tk {
 enum TextFormat : int {
     FormatNone = 0,
     FormatUtf8 = 2,
-    FormatAscii = 24,      // 8-bit text: each byte is the character of that value
-    FormatUnicode = 25,    // UTF-16 little-endian
+    FormatAscii = 24,    // 8-bit text: each byte is the character of that value
+    FormatUnicode = 25,  // UTF-16 little-endian
     // Formats known only to the decoders (byte-order marks of files).
     FormatUtf16BigEndian = 100,
     FormatUtf32LittleEndian = 101,

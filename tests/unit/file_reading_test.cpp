@@ -46,37 +46,49 @@ const std::string kBad = "\xEF\xBF\xBD";
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeFile,
     ::testing::Values(
-        DecodeCase{"Utf8MarkWinsOverDefault", "\xEF\xBB\xBF" "caf\xC3\xA9", 25,
-                   "caf\xC3\xA9", true, false},
+        DecodeCase{"Utf8MarkWinsOverDefault",
+                   "\xEF\xBB\xBF"
+                   "caf\xC3\xA9",
+                   25, "caf\xC3\xA9", true, false},
         DecodeCase{"DeclarationMakesUtf8", "<meta charset = \"UtF-8\">\xC3\xA9", 0,
                    "<meta charset = \"UtF-8\">\xC3\xA9", false, true},
-        DecodeCase{"XmlEncodingDeclaration", "<?xml encoding='x' encoding=\tutf-8?>\xC3\xA9",
-                   0, "<?xml encoding='x' encoding=\tutf-8?>\xC3\xA9", false, true},
-        DecodeCase{"WithoutAnythingEachByteIsACharacter", "caf\xC3\xA9", 0,
-                   "caf\xC3\x83\xC2\xA9", false, false},
+        DecodeCase{"XmlEncodingDeclaration", "<?xml encoding='x' encoding=\tutf-8?>\xC3\xA9", 0,
+                   "<?xml encoding='x' encoding=\tutf-8?>\xC3\xA9", false, true},
+        DecodeCase{"WithoutAnythingEachByteIsACharacter", "caf\xC3\xA9", 0, "caf\xC3\x83\xC2\xA9",
+                   false, false},
         DecodeCase{"DefaultUtf8", "caf\xC3\xA9", 2, "caf\xC3\xA9", false, false},
         DecodeCase{"DefaultEightBitIgnoresDeclaration", "charset=utf-8 \xE9", 24,
                    "charset=utf-8 \xC3\xA9", false, false},
         DecodeCase{"UnknownDefaultMayDeclareUtf8", "charset=utf-8 \xC3\xA9", 99,
                    "charset=utf-8 \xC3\xA9", false, true},
-        DecodeCase{"DeclarationAfterZeroByteIsNotSeen", "x\0charset=utf-8"s, 0, "x", false,
-                   false},
+        DecodeCase{"DeclarationAfterZeroByteIsNotSeen", "x\0charset=utf-8"s, 0, "x", false, false},
         DecodeCase{"EightBitEndsAtZeroByte", "ab\0cd"s, 0, "ab", false, false},
         DecodeCase{"OnlyAMark", "\xFF\xFE", 0, "", true, false},
-        DecodeCase{"Utf16LittleEndianEndsAtZeroUnit", "\xFF\xFE" "a\0\0\0b\0"s, 0, "a", true,
-                   false},
+        DecodeCase{"Utf16LittleEndianEndsAtZeroUnit",
+                   "\xFF\xFE"
+                   "a\0\0\0b\0"s,
+                   0, "a", true, false},
         DecodeCase{"Utf16DefaultWithoutMark", "a\0b\0"s, 25, "ab", false, false},
         DecodeCase{"Utf16BigEndian", "\xFE\xFF\0a\x20\xAC"s, 0, "a" + kEuro, true, false},
-        DecodeCase{"Utf32LittleEndian", "\xFF\xFE\0\0a\0\0\0\xAC\x20\0\0"s, 0, "a" + kEuro,
-                   true, false},
-        DecodeCase{"Utf32BigEndian", "\0\0\xFE\xFF\0\0\0a\0\x01\xF6\0"s, 0, "a" + kSmiley,
-                   true, false},
+        DecodeCase{"Utf32LittleEndian", "\xFF\xFE\0\0a\0\0\0\xAC\x20\0\0"s, 0, "a" + kEuro, true,
+                   false},
+        DecodeCase{"Utf32BigEndian", "\0\0\xFE\xFF\0\0\0a\0\x01\xF6\0"s, 0, "a" + kSmiley, true,
+                   false},
         DecodeCase{"SurrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, 0, kSmiley, true, false},
-        DecodeCase{"LoneSurrogate", "\xFF\xFE\x00\xD8" "a\0"s, 0, kBad + "a", true, false},
-        DecodeCase{"OddLastByte", "\xFF\xFE" "a\0b"s, 0, "a" + kBad, true, false},
+        DecodeCase{"LoneSurrogate",
+                   "\xFF\xFE\x00\xD8"
+                   "a\0"s,
+                   0, kBad + "a", true, false},
+        DecodeCase{"OddLastByte",
+                   "\xFF\xFE"
+                   "a\0b"s,
+                   0, "a" + kBad, true, false},
         DecodeCase{"Utf32BeyondUnicode", "\0\0\xFE\xFF\0\x11\0\0"s, 0, kBad, true, false},
-        DecodeCase{"InvalidUtf8", "\xEF\xBB\xBF" "a\xFF" "b", 0, "a" + kBad + "b", true,
-                   false}),
+        DecodeCase{"InvalidUtf8",
+                   "\xEF\xBB\xBF"
+                   "a\xFF"
+                   "b",
+                   0, "a" + kBad + "b", true, false}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(Utf8Declaration, NeedsCharsetOrEncodingBeforeTheEqualsSign) {
@@ -88,7 +100,7 @@ TEST(Utf8Declaration, NeedsCharsetOrEncodingBeforeTheEqualsSign) {
 }
 
 class FileReading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = testsupport::MakeTempDir();
         home_ = dir_ + "/home";
@@ -117,10 +129,10 @@ TEST_F(FileReading, UnreadableFileGivesEmptyTextAndLogsTheCallstack) {
     EXPECT_FALSE(ReadFileText(path, 0).readable);
     auto calls = testsupport::ReadStubCalls(dir_, "logger");
     ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0].back(), "Warning: ReadFile(#PB_Any, '" + path +
-                                   "') failed! (Callstack: ReadFile2String())");
-    EXPECT_EQ(calls[1].back(), "Warning: ReadFile(#PB_Any, '" + path +
-                                   "') failed! (Callstack: ReadFile2Memory())");
+    EXPECT_EQ(calls[0].back(),
+              "Warning: ReadFile(#PB_Any, '" + path + "') failed! (Callstack: ReadFile2String())");
+    EXPECT_EQ(calls[1].back(),
+              "Warning: ReadFile(#PB_Any, '" + path + "') failed! (Callstack: ReadFile2Memory())");
 }
 
 TEST_F(FileReading, MemoryHoldsEveryByte) {
@@ -173,15 +185,12 @@ TEST_P(PathUtilities, TellTheStyleAndTheFilePart) {
     EXPECT_EQ(GetFilePartGeneric(c.path), c.filePart) << c.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathUtilities,
-                         ::testing::Values(PathCase{"C:", 1, "C:"},
-                                           PathCase{"/usr/bin", 2, "bin"},
-                                           PathCase{"a\\b", 1, "b"},
-                                           PathCase{"name.txt", 0, "name.txt"},
-                                           PathCase{"C:\\dir\\file.txt", 1, "file.txt"},
-                                           PathCase{"a\\b/c\\d", 1, "d"},
-                                           PathCase{"dir/a\\b", 2, "a\\b"},
-                                           PathCase{"\\x/y", 1, "y"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathUtilities,
+    ::testing::Values(PathCase{"C:", 1, "C:"}, PathCase{"/usr/bin", 2, "bin"},
+                      PathCase{"a\\b", 1, "b"}, PathCase{"name.txt", 0, "name.txt"},
+                      PathCase{"C:\\dir\\file.txt", 1, "file.txt"}, PathCase{"a\\b/c\\d", 1, "d"},
+                      PathCase{"dir/a\\b", 2, "a\\b"}, PathCase{"\\x/y", 1, "y"}));
 
 TEST_F(FileReading, ScanPathVisitsTheTreeDepthFirstWithoutFollowingLinks) {
     std::string root = dir_ + "/tree/";

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -53,10 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ValueKeepsLaterEquals", "k = a=b\n", "k", 0, 0, "a=b"},
         ReadCase{"CommentIsNoEntry", "; k = 1\n", "k", 7, 7, "DEF"},
         ReadCase{"EmptyValue", "k =\n", "k", 7, 0, ""},
-        ReadCase{"FileWithoutMarkIsEightBit", "name = caf\xE9\n", "name", 0, 0,
-                 "caf\xC3\xA9"},
-        ReadCase{"FileWithMarkIsUtf8", kMark + "name = caf\xC3\xA9\n", "name", 0, 0,
-                 "caf\xC3\xA9"},
+        ReadCase{"FileWithoutMarkIsEightBit", "name = caf\xE9\n", "name", 0, 0, "caf\xC3\xA9"},
+        ReadCase{"FileWithMarkIsUtf8", kMark + "name = caf\xC3\xA9\n", "name", 0, 0, "caf\xC3\xA9"},
         ReadCase{"InvalidUtf8BecomesReplacement", kMark + "name = a\xFF\n", "name", 0, 0,
                  "a\xEF\xBF\xBD"},
         ReadCase{"HugeNumberStopsAtLimit", "n = 99999999999999999999\n", "n", 0, INT64_MAX,
@@ -82,7 +82,7 @@ TEST(KeyValueDocument, IntegersAreWrittenInDecimal) {
 }
 
 class KeyValueFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = testsupport::MakeTempDir();
         testsupport::SetHome(dir_);
@@ -103,72 +103,72 @@ TEST_F(KeyValueFiles, NewFileHoldsMarkLineFeedAndTheEntriesInWritingOrder) {
               kMark + "\npreviously_used_build = 60\nline_wrap = 0\nshow_tokens = 0\n");
 }
 
-TEST_F(KeyValueFiles, CreateReplacesAnExistingFileWhole) {
-    testsupport::WriteFile(Path("p"), "old = 1\n; note\n");
+struct RewriteCase {
+    const char* name;
+    bool existed;  // the file is there before (with the bytes of before)
+    std::string before;
+    bool create;  // Create rather than OpenForUpdate
+    std::vector<std::pair<std::string, std::string>> writes;
+    std::string after;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyValueRewrite : public KeyValueFiles, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(KeyValueRewrite, WritesTheFileByTheRewriteRules) {
+    const RewriteCase& c = GetParam();
+    if (c.existed) testsupport::WriteFile(Path("f"), c.before);
     KeyValueFile f;
-    ASSERT_TRUE(f.Create(Path("p")));
-    f.WriteInteger("new", 2);
+    ASSERT_TRUE(c.create ? f.Create(Path("f")) : f.OpenForUpdate(Path("f")));
+    for (const auto& [key, value] : c.writes) f.WriteString(key, value);
     ASSERT_TRUE(f.Close());
-    EXPECT_EQ(testsupport::ReadFile(Path("p")), kMark + "\nnew = 2\n");
+    EXPECT_EQ(testsupport::ReadFile(Path("f")), c.after);
 }
 
-TEST_F(KeyValueFiles, RewriteKeepsCommentsUnknownKeysGroupsAndOrder) {
-    testsupport::WriteFile(Path("s.session"), kMark +
-                                                  "\n;  my note\nREGEX = old\n\n"
-                                                  "unknown =  keep \t\nnocase = 1\n"
-                                                  "[grp]\nregex = other\n");
-    KeyValueFile f;
-    ASSERT_TRUE(f.OpenForUpdate(Path("s.session")));
-    EXPECT_EQ(f.ReadString("regex", ""), "old");
-    f.WriteString("regex", "new");
-    f.WriteInteger("nocase", 0);
-    f.WriteInteger("groupid", 3);
-    f.WriteString("sampledata", "0000");
-    ASSERT_TRUE(f.Close());
-    EXPECT_EQ(testsupport::ReadFile(Path("s.session")),
-              kMark +
-                  "\n;  my note\nregex = new\nunknown = keep \t\nnocase = 0\ngroupid = 3\n"
-                  "sampledata = 0000\n[grp]\nregex = other\n");
-}
-
-TEST_F(KeyValueFiles, NewKeyGoesToTheEndWithoutGroupsAndBeforeAGroupWithoutEntries) {
-    testsupport::WriteFile(Path("a"), "x = 1\n; trailing note\n");
-    testsupport::WriteFile(Path("b"), "; head\n[grp]\nx = 1\n");
-    for (const char* name : {"a", "b"}) {
-        KeyValueFile f;
-        ASSERT_TRUE(f.OpenForUpdate(Path(name)));
-        f.WriteInteger("y", 2);
-        ASSERT_TRUE(f.Close());
-    }
-    EXPECT_EQ(testsupport::ReadFile(Path("a")), kMark + "\nx = 1\n; trailing note\ny = 2\n");
-    EXPECT_EQ(testsupport::ReadFile(Path("b")), kMark + "\n; head\ny = 2\n[grp]\nx = 1\n");
-}
-
-TEST_F(KeyValueFiles, ZeroByteFileIsRewrittenWithoutTheMark) {
-    testsupport::WriteFile(Path("z"), "");
-    KeyValueFile f;
-    ASSERT_TRUE(f.OpenForUpdate(Path("z")));
-    f.WriteInteger("k", 1);
-    ASSERT_TRUE(f.Close());
-    EXPECT_EQ(testsupport::ReadFile(Path("z")), "k = 1\n");
-}
-
-TEST_F(KeyValueFiles, EightBitFileIsRewrittenAsUtf8WithMark) {
-    testsupport::WriteFile(Path("e"), "name = caf\xE9\r\n");
-    KeyValueFile f;
-    ASSERT_TRUE(f.OpenForUpdate(Path("e")));
-    f.WriteInteger("k", 1);
-    ASSERT_TRUE(f.Close());
-    EXPECT_EQ(testsupport::ReadFile(Path("e")), kMark + "\nname = caf\xC3\xA9\nk = 1\n");
-}
-
-TEST_F(KeyValueFiles, UpdatingAMissingFileCreatesIt) {
-    KeyValueFile f;
-    ASSERT_TRUE(f.OpenForUpdate(Path("new.regex")));
-    f.WriteString("regex", "0000");
-    ASSERT_TRUE(f.Close());
-    EXPECT_EQ(testsupport::ReadFile(Path("new.regex")), kMark + "\nregex = 0000\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyValueRewrite,
+    ::testing::Values(
+        RewriteCase{"CreateReplacesAnExistingFileWhole",
+                    true,
+                    "old = 1\n; note\n",
+                    true,
+                    {{"new", "2"}},
+                    kMark + "\nnew = 2\n"},
+        RewriteCase{"KeepsCommentsUnknownKeysGroupsAndOrder",
+                    true,
+                    kMark + "\n;  my note\nREGEX = old\n\nunknown =  keep \t\nnocase = 1\n"
+                            "[grp]\nregex = other\n",
+                    false,
+                    {{"regex", "new"}, {"nocase", "0"}, {"groupid", "3"}, {"sampledata", "0000"}},
+                    kMark + "\n;  my note\nregex = new\nunknown = keep \t\nnocase = 0\n"
+                            "groupid = 3\nsampledata = 0000\n[grp]\nregex = other\n"},
+        RewriteCase{"NewKeyAtTheEndWithoutGroups",
+                    true,
+                    "x = 1\n; trailing note\n",
+                    false,
+                    {{"y", "2"}},
+                    kMark + "\nx = 1\n; trailing note\ny = 2\n"},
+        RewriteCase{"NewKeyBeforeAGroupWithoutEntries",
+                    true,
+                    "; head\n[grp]\nx = 1\n",
+                    false,
+                    {{"y", "2"}},
+                    kMark + "\n; head\ny = 2\n[grp]\nx = 1\n"},
+        RewriteCase{"ZeroByteFileStaysWithoutTheMark", true, "", false, {{"k", "1"}}, "k = 1\n"},
+        RewriteCase{"EightBitFileBecomesUtf8WithMark",
+                    true,
+                    "name = caf\xE9\r\n",
+                    false,
+                    {{"k", "1"}},
+                    kMark + "\nname = caf\xC3\xA9\nk = 1\n"},
+        RewriteCase{"UpdatingAMissingFileCreatesIt",
+                    false,
+                    "",
+                    false,
+                    {{"regex", "0000"}},
+                    kMark + "\nregex = 0000\n"}),
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyValueFiles, MissingFileReadsAsFileWithoutEntries) {
     KeyValueFile f;

@@ -1,6 +1,8 @@
 // The process launcher and the output capture, driven by stub programs on PATH: argument
 // splitting, working directory, waiting with a time-out, kill, standard and error output
 // (also a program that fills its error pipe), and the browser start.
+#include "toolkit/process.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 
 #include "foundation/programs.h"
 #include "tests/support/test_support.h"
-#include "toolkit/process.h"
 #include "toolkit/text_formats.h"
 
 namespace {
@@ -32,19 +33,17 @@ TEST_P(SplitParameters, FollowsTheQuoteRule) {
     EXPECT_EQ(tk::SplitProgramParameters(GetParam().text), GetParam().args);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitParameters,
-    ::testing::Values(SplitCase{"a b\tc\nd", {"a", "b", "c", "d"}},
-                      SplitCase{"  lead   trail  ", {"lead", "trail"}},
-                      SplitCase{"\"two words\" x", {"two words", "x"}},
-                      SplitCase{"ab\"c d\"", {"ab\"c", "d\""}},
-                      SplitCase{"\"unterminated arg", {"unterminated arg"}},
-                      SplitCase{"\"\" x", {"", "x"}},
-                      SplitCase{"a\r b", {"a\r", "b"}},
-                      SplitCase{"", {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitParameters,
+                         ::testing::Values(SplitCase{"a b\tc\nd", {"a", "b", "c", "d"}},
+                                           SplitCase{"  lead   trail  ", {"lead", "trail"}},
+                                           SplitCase{"\"two words\" x", {"two words", "x"}},
+                                           SplitCase{"ab\"c d\"", {"ab\"c", "d\""}},
+                                           SplitCase{"\"unterminated arg", {"unterminated arg"}},
+                                           SplitCase{"\"\" x", {"", "x"}},
+                                           SplitCase{"a\r b", {"a\r", "b"}}, SplitCase{"", {}}));
 
 class Programs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = testsupport::MakeTempDir();
         testsupport::SetHome(dir_);
@@ -157,7 +156,9 @@ TEST_F(Programs, ErrorLinesFollowTheOutputAfterTheMarker) {
     EXPECT_EQ(RunProgramAndOutput2String("both", "", "", true, 24), "ab\x01oops\n");
     // Odd output length: the marker still follows the last byte of the output.
     Stub("odd", "printf abc; echo e1 >&2; echo e2 >&2");
-    EXPECT_EQ(RunProgramAndOutput2String("odd", "", "", true, 2), "abc\x01" "e1\ne2\n");
+    EXPECT_EQ(RunProgramAndOutput2String("odd", "", "", true, 2),
+              "abc\x01"
+              "e1\ne2\n");
     // No output: the text is the error part alone.
     Stub("erronly", "echo only >&2");
     EXPECT_EQ(RunProgramAndOutput2String("erronly", "", "", true, 2), "\x01only\n");
@@ -184,7 +185,9 @@ TEST_F(Programs, AProgramThatFillsItsErrorPipeStillEnds) {
 TEST_F(Programs, ATimeOutEndsAProgramThatNeverEnds) {
     Stub("hang", "printf partial; echo err >&2; exec sleep 30");
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunProgramAndOutput2String("hang", "", "", true, 2, 300), "partial\x01" "err\n");
+    EXPECT_EQ(RunProgramAndOutput2String("hang", "", "", true, 2, 300),
+              "partial\x01"
+              "err\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 

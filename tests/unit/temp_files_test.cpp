@@ -22,7 +22,7 @@ bool Exists(const std::string& path) {
 }
 
 class TempFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = testsupport::MakeTempDir();
         const char* old = std::getenv("TMPDIR");
