@@ -1,0 +1,180 @@
+// Result list without a display: columns per Group-ID and width, row cells and item texts,
+// row colours, and the line-feed normalisation of the searched text.
+#include "regex/result_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Column {
+    std::string title;
+    int64_t width;
+    bool operator==(const Column&) const = default;
+};
+
+std::vector<Column> Columns(const ResultListLayout& layout) {
+    std::vector<Column> out;
+    for (const ResultColumn& c : layout.columns) out.push_back({c.title, c.width});
+    return out;
+}
+
+struct LayoutCase {
+    int64_t groupId;
+    int64_t groups;
+    int64_t width;
+    ResultListForm form;
+    std::vector<Column> columns;
+    int64_t extraColumns;
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, FormColumnsAndExtraColumns) {
+    const LayoutCase& c = GetParam();
+    ResultListLayout layout = LayoutResultList(c.groupId, c.groups, c.width);
+    EXPECT_EQ(layout.form, c.form);
+    EXPECT_EQ(Columns(layout), c.columns);
+    EXPECT_EQ(layout.extraColumns, c.extraColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroupIds, LayoutTest,
+    ::testing::Values(
+        LayoutCase{0, 3, 400, ResultListForm::List, {}, 0},
+        LayoutCase{2, 3, 400, ResultListForm::List, {}, 0},
+        LayoutCase{-1, 0, 400, ResultListForm::List, {}, 0},
+        LayoutCase{-2, 0, 400, ResultListForm::List, {}, 0},
+        // One group: no extra 50 pixels for the first column.
+        LayoutCase{-1, 1, 400, ResultListForm::Table, {{"Whole match", 180}, {"Group 1", 155}}, 1},
+        LayoutCase{-1,
+                   3,
+                   400,
+                   ResultListForm::Table,
+                   {{"Whole match", 130}, {"Group 1", 81}, {"Group 2", 81}, {"Group 3", 81}},
+                   3},
+        LayoutCase{-2,
+                   3,
+                   400,
+                   ResultListForm::Table,
+                   {{"Group 1", 113}, {"Group 2", 127}, {"Group 3", 127}},
+                   2},
+        LayoutCase{-2, 1, 400, ResultListForm::Table, {{"Group 1", 380}}, 0}));
+
+TEST(LayoutResultList, NarrowListWithManyGroupsKeepsEveryColumnAtLeastOnePixel) {
+    for (int64_t groupId : {-1, -2}) {
+        ResultListLayout layout = LayoutResultList(groupId, 40, 60);
+        ASSERT_EQ(layout.columns.size(), groupId == -1 ? 41u : 40u);
+        for (const ResultColumn& column : layout.columns)
+            EXPECT_GE(column.width, 1) << column.title;
+    }
+    // A list narrower than the margins.
+    ResultListLayout tiny = LayoutResultList(-1, 1, 10);
+    EXPECT_EQ(Columns(tiny), (std::vector<Column>{{"Whole match", 1}, {"Group 1", 1}}));
+}
+
+ResultMatchInput Match(int64_t position, std::vector<std::string> texts) {
+    ResultMatchInput match;
+    for (const std::string& text : texts) match.matches.push_back({text, 1, 0});
+    match.matches[0].position = position;
+    match.matches[0].length = static_cast<int64_t>(texts[0].size());
+    return match;
+}
+
+std::vector<std::string> ItemTexts(const std::vector<ResultListRow>& rows) {
+    std::vector<std::string> out;
+    for (const ResultListRow& row : rows) out.push_back(row.itemText);
+    return out;
+}
+
+TEST(BuildResultRows, WholeMatchAndGroupsWithGreyRowsForMinusOne) {
+    // a(b)? over "ab a"
+    std::vector<ResultMatchInput> matches{Match(1, {"ab", "b"}), Match(4, {"a", ""})};
+    ResultListLayout layout = LayoutResultList(-1, 1, 400);
+    std::vector<ResultListRow> rows = BuildResultRows(layout, matches);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(ItemTexts(rows), (std::vector<std::string>{"ab\nb", "a"}));
+    EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"a", ""}));
+    for (const ResultListRow& row : rows) {
+        EXPECT_EQ(row.rowBackColor, 0xDCDCDC);
+        EXPECT_EQ(row.firstCellBackColor, 0xFFFFFF);
+    }
+    EXPECT_EQ(rows[1].wholeMatch, "a");
+    EXPECT_EQ(rows[1].position, 4);
+    EXPECT_EQ(rows[1].length, 1);
+}
+
+struct RowCase {
+    int64_t groupId;
+    std::vector<std::string> cells;
+    std::string itemText;
+};
+
+class RowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RowTest, CellsForGroupId) {
+    // (a)(b)? matching "a" alone, and a line feed inside the whole match.
+    ResultMatchInput match = Match(5, {"a\r\n", "a", ""});
+    ResultListLayout layout = LayoutResultList(GetParam().groupId, 2, 300);
+    std::vector<ResultListRow> rows = BuildResultRows(layout, std::vector{match});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells, GetParam().cells);
+    EXPECT_EQ(rows[0].itemText, GetParam().itemText);
+    EXPECT_EQ(rows[0].wholeMatch, "a\r\n");
+    EXPECT_EQ(rows[0].position, 5);
+    if (GetParam().groupId != -1) {
+        EXPECT_EQ(rows[0].rowBackColor, tk::kNone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupIds, RowTest,
+                         ::testing::Values(RowCase{0, {"a\r\n"}, "a{CR}{LF}"},
+                                           RowCase{1, {"a"}, "a"}, RowCase{2, {""}, ""},
+                                           // A Group-ID above the group count lists whole matches.
+                                           RowCase{5, {"a\r\n"}, "a{CR}{LF}"},
+                                           RowCase{-1, {"a\r\n", "a", ""}, "a{CR}{LF}\na"},
+                                           RowCase{-2, {"a", ""}, "a"}));
+
+TEST(BuildResultRows, NoGroupsListsWholeMatchesForEveryGroupId) {
+    std::vector<ResultMatchInput> matches{Match(1, {"x\ty"})};
+    for (int64_t groupId : {-2, -1, 0, 3}) {
+        ResultListLayout layout = LayoutResultList(groupId, 0, 200);
+        EXPECT_EQ(ItemTexts(BuildResultRows(layout, matches)), std::vector<std::string>{"x{TAB}y"});
+    }
+}
+
+TEST(BuildResultRows, EscapesControlsButKeepsOriginalCells) {
+    std::vector<ResultMatchInput> matches{Match(1, {"p{TAB}q\t"})};
+    std::vector<ResultListRow> rows = BuildResultRows(LayoutResultList(0, 0, 200), matches);
+    EXPECT_EQ(rows[0].itemText, "p{TAB}q{TAB}");
+    EXPECT_EQ(rows[0].cells[0], "p{TAB}q\t");
+}
+
+TEST(BuildResultRows, EmptyLastCellsLeftOutOfItemText) {
+    std::vector<ResultMatchInput> matches{Match(1, {"", "", ""}), Match(2, {"z", "", "z"})};
+    std::vector<ResultListRow> rows = BuildResultRows(LayoutResultList(-1, 2, 400), matches);
+    EXPECT_EQ(ItemTexts(rows), (std::vector<std::string>{"", "z\n\nz"}));
+    EXPECT_EQ(rows[0].cells.size(), 3u);
+}
+
+struct NormalizeCase {
+    const char* text;
+    const char* normalized;
+};
+
+class NormalizeTest : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeTest, CrLfThenCrBecomeLf) {
+    EXPECT_EQ(NormalizeLineFeeds(GetParam().text), GetParam().normalized);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NormalizeTest,
+                         ::testing::Values(NormalizeCase{"a\r\nb", "a\nb"},
+                                           NormalizeCase{"a\rb\r", "a\nb\n"},
+                                           NormalizeCase{"\r\r\n\n", "\n\n\n"},
+                                           NormalizeCase{"\n\r", "\n\n"},
+                                           NormalizeCase{"ä\r\n€", "ä\n€"}, NormalizeCase{"", ""}));
+
+}  // namespace
