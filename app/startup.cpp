@@ -10,9 +10,24 @@
 #include "foundation/callstack.h"
 #include "toolkit/toolkit.h"
 
-bool QuitRequested = false;
-bool RegexCheckPending = true;
-bool ResultRefreshPending = true;
+namespace {
+
+const char kMakersNotice[] = "Tekavo - a workbench for PCRE regular expressions";
+
+// The loop state a fresh start begins with (the start-up may run more than once in a test).
+void ResetWorkbenchState() {
+    QuitRequested = false;
+    ResultRefreshPending = true;
+    RegexCheckPending = true;
+    CurrentEvent = CurrentEventGadget = CurrentEventType = CurrentEventMenu = 0;
+    LastRegexText.clear();
+    LastSampleText.clear();
+    LastTitleCheck = 0;
+    SampleScrollState = {};
+    VisualizerScrollState = {};
+}
+
+}  // namespace
 
 bool StartUp(int /*argc*/, char** /*argv*/) {
     // Arguments are read and ignored: the program has no command-line options.
@@ -23,13 +38,20 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     }
     // 2. Library state: the calling thread's call-stack record comes with its first use.
     // 14. Workbench state.
-    QuitRequested = false;
-    ResultRefreshPending = true;
-    RegexCheckPending = true;
-    // 19. The main window and its set-up.
-    OpenMainWindow();
+    ResetWorkbenchState();
+    // 15. Popup menus, before any window exists.
+    CreatePopupMenus();
+    // 19. The main window and its set-up, the cheat-sheet window last.
+    OpenMainWindow(392, 141, 800, 600);
+    SetUpMainWindow();
+    // 22. The cheat-sheet window stays hidden until F1.
+    tk::HideWindow(gadget::CheatSheetWindow, true);
+    // 23. Status bar.
+    tk::StatusBarText(gadget::MainWindow, 0, "State: OK");
+    tk::StatusBarText(gadget::MainWindow, 1, "[F1] ... Cheatsheet");
+    tk::StatusBarText(gadget::MainWindow, 2, kMakersNotice);
     // 25. The heartbeat.
-    tk::AddWindowTimer(gadget::MainWindow, 0, 100);
+    StartHeartbeat();
     return true;
 }
 
@@ -37,6 +59,7 @@ void ShutDown() { EndProgram(0); }
 
 int TekavoMain(int argc, char** argv) {
     if (!StartUp(argc, argv)) return 1;
+    // 26. The event loop.
     RunEventLoop();
     ShutDown();
 }
