@@ -644,4 +644,32 @@ int64_t GetGadgetItemData(int gadget, int item) {
     return data;
 }
 
+namespace testing {
+
+void SimulateClick(int gadget, int button, bool doubleClick) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    gtk_widget_realize(g->inner);
+    GdkWindow* target = GTK_IS_TREE_VIEW(g->inner) ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(g->inner))
+                                                   : gtk_widget_get_window(g->inner);
+    if (!target) return;
+    std::vector<GdkEventType> sequence{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
+    if (doubleClick) sequence = {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS, GDK_BUTTON_RELEASE};
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+    for (GdkEventType type : sequence) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->button.window = GDK_WINDOW(g_object_ref(target));
+        ev->button.send_event = TRUE;
+        ev->button.time = GDK_CURRENT_TIME;
+        ev->button.button = static_cast<guint>(button);
+        ev->button.x = 5;
+        ev->button.y = 5;
+        if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+        gtk_widget_event(g->inner, ev);
+        gdk_event_free(ev);
+    }
+}
+
+}  // namespace testing
+
 }  // namespace tk

@@ -92,4 +92,10 @@ std::string GetGadgetItemText(int gadget, int item, int column = 0);
 void SetGadgetItemData(int gadget, int item, int64_t data);
 int64_t GetGadgetItemData(int gadget, int item);
 
+namespace testing {
+// Delivers a mouse click (button 1 left, 3 right) on the gadget's widget as the pointer would;
+// a double click is two presses followed by the double-press event.
+void SimulateClick(int gadget, int button, bool doubleClick = false);
+}  // namespace testing
+
 }  // namespace tk

@@ -347,6 +347,10 @@ void SimulateKey(int window, int shortcut) {
 
 int LastDisplayedPopupMenu() { return g_lastPopup; }
 
+void ActivateMenuItem(int menu, int item) {
+    if (ItemRecord* r = FindItem(menu, item)) gtk_menu_item_activate(GTK_MENU_ITEM(r->widget));
+}
+
 }  // namespace testing
 
 }  // namespace tk

@@ -73,6 +73,8 @@ namespace testing {
 void SimulateKey(int window, int shortcut);
 // The popup menu shown last (-1: none yet).
 int LastDisplayedPopupMenu();
+// Chooses the item as a click on it would.
+void ActivateMenuItem(int menu, int item);
 }  // namespace testing
 
 }  // namespace tk
