@@ -169,8 +169,10 @@ void PostEvent(int event, int window, int64_t object, int type, int64_t data) {
 void QueueEvent(const EventRecord& record) {
     if (!g_queue.empty() && g_queue.back() == record) return;
     g_queue.push_back(record);
-    // Wake a waiting fetch that sleeps inside the GTK loop.
-    if (g_initialised) g_main_context_wakeup(nullptr);
+    // Wake a waiting fetch that sleeps inside the GTK loop. An event queued from inside a
+    // dispatch of that loop is seen as soon as the dispatch returns: waking the loop there only
+    // costs a second, empty pass.
+    if (g_initialised && g_main_depth() == 0) g_main_context_wakeup(nullptr);
 }
 
 const EventRecord& CurrentEvent() { return g_current; }
