@@ -1,15 +1,157 @@
-// The main event loop.
+// The event loop, its dispatch table and the after-event pipeline.
 #include "app/event_loop.h"
 
 #include "app/app_state.h"
+#include "app/cheat_sheet.h"
 #include "app/gadget_numbers.h"
+#include "app/main_window.h"
+#include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
-void RunEventLoopPass() {
-    int event = tk::WaitWindowEvent();
-    if (event == tk::EventCloseWindow && tk::EventWindow() == gadget::MainWindow) {
-        QuitRequested = true;
+namespace {
+
+constexpr int kHeartbeatTimer = 0;
+constexpr int kRegexCheckTimer = 1;
+constexpr int kRefreshTimer = 2;
+
+void SetState(const char* text) { tk::StatusBarText(gadget::MainWindow, 0, text); }
+
+void DispatchTimer(int64_t timer) {
+    if (timer == kRegexCheckTimer) {
+        tk::RemoveWindowTimer(gadget::MainWindow, kRegexCheckTimer);
+        RegexCheckPending = true;
+    } else if (timer == kRefreshTimer) {
+        tk::RemoveWindowTimer(gadget::MainWindow, kRefreshTimer);
+        ResultRefreshPending = true;
     }
+}
+
+void DispatchMenu(int64_t item) {
+    switch (item) {
+        case menu::Quit:
+            QuitRequested = true;
+            break;
+        case menu::CheatSheet:
+            ShowCheatsheet();
+            break;
+        case menu::HideCheatSheet:
+            HideCheatsheet();
+            break;
+        default:
+            break;
+    }
+}
+
+bool IsTicked(int64_t gadget) { return tk::GetGadgetState(static_cast<int>(gadget)) != 0; }
+
+void DispatchGadget(int64_t gadget, int64_t type) {
+    switch (gadget) {
+        case gadget::RegexEditor:
+            if (type == tk::EventTypeRightClick) ShowPopupMenu(menu::RegexPopupMenu);
+            break;
+        case gadget::SampleEditor:
+        case gadget::ResultVisualizer:
+            if (type == tk::EventTypeRightClick) ShowPopupMenu(menu::SamplePopupMenu);
+            break;
+        case gadget::ResultList:
+            if (type == tk::EventTypeRightClick) ShowPopupMenu(menu::ResultListPopupMenu);
+            break;
+        case gadget::Refresh:
+        case gadget::NormalizeLfs:
+            // Unticking keeps the results shown until the next refresh.
+            if (type == tk::EventTypeLeftClick && IsTicked(gadget)) ResultRefreshPending = true;
+            break;
+        case gadget::ShowTokens:
+            if (type == tk::EventTypeLeftClick) RegexCheckPending = true;
+            break;
+        case gadget::DotAll:
+        case gadget::Extended:
+        case gadget::MultiLine:
+        case gadget::AnyNewLine:
+        case gadget::NoCase:
+            RestartRegexCheckTimer();
+            RestartRefreshTimer();
+            break;
+        case gadget::GroupId:
+            RestartRefreshTimer();
+            break;
+        default:
+            break;
+    }
+}
+
+void DispatchClose(int window) {
+    if (window == gadget::MainWindow) {
+        QuitRequested = true;
+    } else if (window == gadget::CheatSheetWindow) {
+        HideCheatsheet();
+    }
+}
+
+// First matching row wins.
+void Dispatch(int event) {
+    switch (event) {
+        case tk::EventTimer: DispatchTimer(tk::EventTimerNumber()); break;
+        case tk::EventMenu: DispatchMenu(CurrentEventMenu); break;
+        case tk::EventGadget: DispatchGadget(CurrentEventGadget, CurrentEventType); break;
+        case tk::EventCloseWindow: DispatchClose(tk::EventWindow()); break;
+        default: break;
+    }
+}
+
+void CheckExpressionWhenPending() {
+    if (!RegexCheckPending) return;
+    SetState("State: Checking regular expression ...");
+    RegexCheckPending = false;
+}
+
+void RefreshResultsWhenPending() {
+    if (!ResultRefreshPending) return;
+    // While "Refresh" is unticked a pending refresh is dropped without work.
+    if (IsTicked(gadget::Refresh)) {
+        SetState("State: Refreshing results ...");
+    }
+    ResultRefreshPending = false;
+}
+
+// Runs after every delivered event, whatever the dispatch did; the steps keep this order.
+void RunAfterEventPipeline() {
+    CheckExpressionWhenPending();
+    RefreshResultsWhenPending();
+}
+
+}  // namespace
+
+void StartHeartbeat() { tk::AddWindowTimer(gadget::MainWindow, kHeartbeatTimer, 100); }
+
+int RestartRegexCheckTimer() {
+    tk::RemoveWindowTimer(gadget::MainWindow, kRegexCheckTimer);
+    tk::AddWindowTimer(gadget::MainWindow, kRegexCheckTimer, 100);
+    return 0;
+}
+
+int RestartRefreshTimer() {
+    tk::RemoveWindowTimer(gadget::MainWindow, kRefreshTimer);
+    tk::AddWindowTimer(gadget::MainWindow, kRefreshTimer, 1000);
+    return 0;
+}
+
+void RunEventLoopPass() {
+    SetState("State: OK");
+    int event = tk::WaitWindowEvent();
+    if (event == tk::EventNone) return;
+    CurrentEvent = event;
+    CurrentEventGadget = 0;
+    CurrentEventType = 0;
+    CurrentEventMenu = 0;
+    if (event == tk::EventGadget) {
+        CurrentEventGadget = tk::EventGadgetNumber();
+        CurrentEventType = tk::EventKind();
+    } else if (event == tk::EventMenu) {
+        CurrentEventMenu = tk::EventMenuNumber();
+    }
+    Dispatch(event);
+    RunAfterEventPipeline();
 }
 
 void RunEventLoop() {

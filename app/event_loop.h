@@ -1,7 +1,15 @@
-// The event loop with its heartbeat, debounce timers and after-event pipeline.
+// The event loop: one pass waits for an event, dispatches it and runs the after-event pipeline.
+// The heartbeat (timer 0, 100 ms) makes the pipeline run at least ten times a second; timers 1
+// and 2 debounce the expression check and the result refresh.
 #pragma once
 
+// Starts the heartbeat; it is never removed.
+void StartHeartbeat();
 // Runs passes until QuitRequested is set.
 void RunEventLoop();
 // One pass of the loop (tests drive the loop pass by pass).
 void RunEventLoopPass();
+// Re-arms the debounce timer of the expression check (100 ms after the last restart).
+int RestartRegexCheckTimer();
+// Re-arms the debounce timer of the result refresh (1000 ms after the last restart).
+int RestartRefreshTimer();

@@ -1,5 +1,5 @@
-// Numbers of the main window, its gadgets and menu items, shared by the application and the
-// regex analysis.
+// Numbers of the main window, its gadgets, its menu items and the popup menus, shared by the
+// application and the regex analysis.
 #pragma once
 
 namespace gadget {
@@ -7,7 +7,12 @@ constexpr int MainWindow = 0;
 constexpr int CheatSheetWindow = 1000;
 
 constexpr int RegexEditor = 0;
+constexpr int RegexLabel = 1;
+constexpr int SampleLabel = 2;
 constexpr int SampleEditor = 3;
+constexpr int ResultListLabel = 4;
+constexpr int VisualizerLabel = 5;
+constexpr int InformationLabel = 6;
 constexpr int ResultList = 7;
 constexpr int DotAll = 8;
 constexpr int Extended = 9;
@@ -16,11 +21,52 @@ constexpr int AnyNewLine = 11;
 constexpr int NoCase = 12;
 constexpr int ResultVisualizer = 13;
 constexpr int InformationPanel = 14;
+constexpr int TokenViewerLabel = 15;
 constexpr int TokenTree = 16;
 constexpr int Refresh = 17;
 constexpr int ShowTokens = 18;
 constexpr int GroupId = 19;
+constexpr int GroupIdLabel = 20;
 constexpr int VisualizerStrip = 21;
 constexpr int SampleStrip = 22;
 constexpr int NormalizeLfs = 23;
+
+// The cheat-sheet window's scroll area.
+constexpr int CheatSheetArea = 1015;
 }  // namespace gadget
+
+// Menus: the main window's menu bar and the popup menus. The popups reuse the item numbers of
+// the main menu, so an entry runs the same action wherever it is chosen.
+namespace menu {
+constexpr int MainMenu = 0;
+constexpr int RegexPopupMenu = 1;
+constexpr int ResultListPopupMenu = 2;
+constexpr int SamplePopupMenu = 3;
+
+constexpr int NewSession = 0;
+constexpr int LoadSession = 1;
+constexpr int SaveSession = 2;
+constexpr int SaveSessionAs = 3;
+constexpr int ImportRegex = 4;
+constexpr int ExportRegex = 5;
+constexpr int DownloadRegex = 6;
+constexpr int UploadRegex = 7;
+constexpr int Quit = 8;
+constexpr int PasteRegex = 9;
+constexpr int PasteRegexChr34 = 10;
+constexpr int PasteRegexEscaped = 11;
+constexpr int CopyRegex = 12;
+constexpr int CopyRegexChr34 = 13;
+constexpr int CopyResultList = 14;
+constexpr int CopyResultListTrimmed = 15;
+constexpr int LoadSampleData = 16;
+constexpr int ReplaceSampleData = 17;
+constexpr int GenerateStatement = 18;
+constexpr int ClearAll = 19;
+constexpr int LineWrapping = 20;
+constexpr int Help = 21;
+constexpr int CheatSheet = 22;
+constexpr int About = 23;
+// Escape in the cheat-sheet window: no menu item, it only hides that window.
+constexpr int HideCheatSheet = 12346;
+}  // namespace menu

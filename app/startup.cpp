@@ -11,9 +11,24 @@
 #include "foundation/temp_files.h"
 #include "toolkit/toolkit.h"
 
-bool QuitRequested = false;
-bool RegexCheckPending = true;
-bool ResultRefreshPending = true;
+namespace {
+
+const char kMakersNotice[] = "Tekavo - a workbench for PCRE regular expressions";
+
+// The loop state a fresh start begins with (the start-up may run more than once in a test).
+void ResetWorkbenchState() {
+    QuitRequested = false;
+    ResultRefreshPending = true;
+    RegexCheckPending = true;
+    CurrentEvent = CurrentEventGadget = CurrentEventType = CurrentEventMenu = 0;
+    LastRegexText.clear();
+    LastSampleText.clear();
+    LastTitleCheck = 0;
+    SampleScrollState = {};
+    VisualizerScrollState = {};
+}
+
+}  // namespace
 
 bool StartUp(int /*argc*/, char** /*argv*/) {
     // Arguments are read and ignored: the program has no command-line options.
@@ -28,13 +43,20 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     StartTemporaryDirectory();
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
     // 14. Workbench state.
-    QuitRequested = false;
-    ResultRefreshPending = true;
-    RegexCheckPending = true;
-    // 19. The main window and its set-up.
-    OpenMainWindow();
+    ResetWorkbenchState();
+    // 15. Popup menus, before any window exists.
+    CreatePopupMenus();
+    // 19. The main window and its set-up, the cheat-sheet window last.
+    OpenMainWindow(392, 141, 800, 600);
+    SetUpMainWindow();
+    // 22. The cheat-sheet window stays hidden until F1.
+    tk::HideWindow(gadget::CheatSheetWindow, true);
+    // 23. Status bar.
+    tk::StatusBarText(gadget::MainWindow, 0, "State: OK");
+    tk::StatusBarText(gadget::MainWindow, 1, "[F1] ... Cheatsheet");
+    tk::StatusBarText(gadget::MainWindow, 2, kMakersNotice);
     // 25. The heartbeat.
-    tk::AddWindowTimer(gadget::MainWindow, 0, 100);
+    StartHeartbeat();
     return true;
 }
 
@@ -42,6 +64,7 @@ void ShutDown() { EndProgram(0); }
 
 int TekavoMain(int argc, char** argv) {
     if (!StartUp(argc, argv)) return 1;
+    // 26. The event loop.
     RunEventLoop();
     ShutDown();
 }

@@ -54,13 +54,50 @@ GadgetData* FindGadget(int gadget) {
 
 bool IsGadget(int gadget) { return FindGadget(gadget) != nullptr; }
 
+namespace {
+
+void ForgetGadgetsIn(GtkWidget* container);
+
+// Drops the registry entries that match, and those of gadgets placed inside them, without
+// destroying widgets: those go with their owner (a window, a scroll area), so that no entry
+// keeps a destroyed widget.
+template <class Match>
+void ForgetGadgets(Match match) {
+    std::vector<int> found;
+    for (auto& [n, g] : g_gadgets) {
+        if (match(g)) found.push_back(n);
+    }
+    for (int n : found) {
+        auto it = g_gadgets.find(n);
+        if (it == g_gadgets.end()) continue;
+        GadgetData g = it->second;
+        g_gadgets.erase(it);
+        ForgetGadgetsIn(g.inner);
+        if (g.freeUserData && g.userData) g.freeUserData(g.userData);
+    }
+}
+
+void ForgetGadgetsIn(GtkWidget* container) {
+    ForgetGadgets([container](const GadgetData& g) { return g.container == container; });
+}
+
+}  // namespace
+
 void FreeGadget(int gadget) {
     auto it = g_gadgets.find(gadget);
     if (it == g_gadgets.end()) return;
     GadgetData g = it->second;
     g_gadgets.erase(it);
+    ForgetGadgetsIn(g.inner);
     if (g.freeUserData && g.userData) g.freeUserData(g.userData);
     if (g.outer) gtk_widget_destroy(g.outer);
+}
+
+void FreeWindowGadgets(int window) {
+    std::erase_if(g_gadgetListStack, [window](GtkWidget* c) {
+        return gtk_widget_get_toplevel(c) == WindowWidget(window);
+    });
+    ForgetGadgets([window](const GadgetData& g) { return g.window == window; });
 }
 
 GtkWidget* GadgetWidget(int gadget) {

@@ -25,6 +25,7 @@ std::map<std::pair<int, int>, guint> g_timers;
 std::deque<std::string> g_answers;
 std::vector<testing::ShownRequester> g_shown;
 int64_t g_clockOverride = -1;
+int g_activeWindow = -1;
 
 struct TimerKey {
     int window, timer;
@@ -90,11 +91,13 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
 }
 
 gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    g_activeWindow = GPOINTER_TO_INT(data);
     PostEvent(EventActivateWindow, GPOINTER_TO_INT(data), -1);
     return FALSE;
 }
 
 gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+    if (g_activeWindow == GPOINTER_TO_INT(data)) g_activeWindow = -1;
     PostEvent(EventDeactivateWindow, GPOINTER_TO_INT(data), -1);
     return FALSE;
 }
@@ -123,6 +126,10 @@ int PopEvent() {
 WindowData* FindWindow(int window) {
     auto it = g_windows.find(window);
     return it == g_windows.end() ? nullptr : &it->second;
+}
+
+void KeepInnerSize(WindowData& w) {
+    gtk_window_resize(GTK_WINDOW(w.widget), w.width, w.height + ChromeHeight(w));
 }
 
 bool Init() {
@@ -159,8 +166,10 @@ void PostEvent(int event, int window, int64_t object, int type, int64_t data) {
 void QueueEvent(const EventRecord& record) {
     if (!g_queue.empty() && g_queue.back() == record) return;
     g_queue.push_back(record);
-    // Wake a waiting fetch that sleeps inside the GTK loop.
-    if (g_initialised) g_main_context_wakeup(nullptr);
+    // Wake a waiting fetch that sleeps inside the GTK loop. An event queued from inside a
+    // dispatch of that loop is seen as soon as the dispatch returns: waking the loop there only
+    // costs a second, empty pass.
+    if (g_initialised && g_main_depth() == 0) g_main_context_wakeup(nullptr);
 }
 
 const EventRecord& CurrentEvent() { return g_current; }
@@ -236,6 +245,9 @@ void CloseWindow(int window) {
         }
     }
     if (w->normalCommit) g_source_remove(w->normalCommit);
+    FreeWindowMenus(window);
+    FreeWindowGadgets(window);
+    if (g_activeWindow == window) g_activeWindow = -1;
     GtkWidget* widget = w->widget;
     g_windows.erase(window);
     gtk_widget_destroy(widget);
@@ -310,8 +322,45 @@ void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int max
 
 void StickyWindow(int window, bool keepAbove) {
     if (WindowData* w = FindWindow(window)) {
+        w->keepAbove = keepAbove;
         gtk_window_set_keep_above(GTK_WINDOW(w->widget), keepAbove);
     }
+}
+
+bool IsWindowSticky(int window) {
+    WindowData* w = FindWindow(window);
+    return w && w->keepAbove;
+}
+
+void SetActiveWindow(int window) {
+    if (WindowData* w = FindWindow(window)) gtk_window_present(GTK_WINDOW(w->widget));
+}
+
+int GetActiveWindow() { return g_activeWindow; }
+
+void SetWindowColor(int window, int rgb) {
+    WindowData* w = FindWindow(window);
+    if (!w || w->color == rgb) return;
+    static GQuark key = g_quark_from_static_string("tk-window-color");
+    GtkStyleContext* context = gtk_widget_get_style_context(w->widget);
+    if (auto* old = static_cast<GtkStyleProvider*>(g_object_get_qdata(G_OBJECT(w->widget), key))) {
+        gtk_style_context_remove_provider(context, old);
+        g_object_set_qdata(G_OBJECT(w->widget), key, nullptr);
+    }
+    w->color = rgb;
+    if (rgb < 0) return;
+    char css[96];
+    std::snprintf(css, sizeof css, "window { background-color: #%06x; }", rgb & 0xFFFFFF);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_qdata_full(G_OBJECT(w->widget), key, provider, g_object_unref);
+}
+
+int GetWindowColor(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->color : -1;
 }
 
 void SetWindowState(int window, WindowState state) {
@@ -370,21 +419,26 @@ bool CreateStatusBar(int window) {
     w->statusBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_box_pack_end(GTK_BOX(w->box), w->statusBar, FALSE, FALSE, 0);
     gtk_widget_show(w->statusBar);
+    KeepInnerSize(*w);
     return true;
 }
 
-void AddStatusBarField(int window, int width) {
+void AddStatusBarField(int window, int width, unsigned flags) {
     WindowData* w = FindWindow(window);
     if (!w || !w->statusBar) return;
     GtkWidget* frame = gtk_frame_new(nullptr);
     gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
     GtkWidget* label = gtk_label_new("");
-    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_xalign(GTK_LABEL(label), (flags & StatusBarRight)    ? 1.0f
+                                           : (flags & StatusBarCenter) ? 0.5f
+                                                                       : 0.0f);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     gtk_widget_set_margin_start(label, 3);
+    gtk_widget_set_margin_end(label, 3);
     gtk_container_add(GTK_CONTAINER(frame), label);
-    gtk_widget_set_size_request(frame, width, -1);
-    gtk_box_pack_start(GTK_BOX(w->statusBar), frame, FALSE, FALSE, 0);
+    bool rest = width == static_cast<int>(kNone);
+    gtk_widget_set_size_request(frame, rest ? 1 : width, -1);
+    gtk_box_pack_start(GTK_BOX(w->statusBar), frame, rest, rest, 0);
     gtk_widget_show_all(frame);
     w->statusFields.push_back(StatusField{label, ""});
 }

@@ -110,6 +110,14 @@ int WindowWidth(int window);   // inner width
 int WindowHeight(int window);  // inner height
 void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int maxHeight);
 void StickyWindow(int window, bool keepAbove);
+bool IsWindowSticky(int window);
+// Brings the window to the front and gives it the keyboard focus.
+void SetActiveWindow(int window);
+// The window that has the keyboard focus, or -1.
+int GetActiveWindow();
+// Background colour 0xRRGGBB; -1 returns to the theme's colour.
+void SetWindowColor(int window, int rgb);
+int GetWindowColor(int window);
 enum WindowState { WindowNormal = 0, WindowMinimized = 1, WindowMaximized = 2 };
 void SetWindowState(int window, WindowState state);
 WindowState GetWindowState(int window);
@@ -127,7 +135,10 @@ bool HasWindowTimer(int window, int timer);
 
 // --- Status bar -----------------------------------------------------------------------------
 bool CreateStatusBar(int window);
-void AddStatusBarField(int window, int width);
+enum StatusBarFieldFlags : unsigned { StatusBarRight = 1u << 0, StatusBarCenter = 1u << 1 };
+// A field of the width in pixels; kNone makes it take the rest of the bar. The flags align its
+// text.
+void AddStatusBarField(int window, int width, unsigned flags = 0);
 // Sets a field's text; the text it already has queues no event and no repaint.
 void StatusBarText(int window, int field, const std::string& text);
 std::string GetStatusBarText(int window, int field);

@@ -27,8 +27,17 @@ struct WindowData {
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0;
     unsigned normalCommit = 0;  // GLib source that takes the geometry as normal once settled
     WindowState state = WindowNormal;
+    bool keepAbove = false;
+    int color = -1;  // background colour 0xRRGGBB, -1 for the theme's
 };
 
 WindowData* FindWindow(int window);
+// Resizes the window so that its gadget area keeps the inner size it has on record; used when
+// a menu bar or status bar is added around it.
+void KeepInnerSize(WindowData& w);
+// Forgets the gadgets of a window that is being closed (its widgets go with the window).
+void FreeWindowGadgets(int window);
+// Forgets the menu bar and shortcuts of a window that is being closed.
+void FreeWindowMenus(int window);
 
 }  // namespace tk

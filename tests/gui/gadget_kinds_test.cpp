@@ -1,0 +1,116 @@
+// Toolkit gadget kinds on a window of their own: list and tree items, images shown by image
+// gadgets, scroll areas that take gadgets, and the clean-up when a window closes.
+#include <gtest/gtest.h>
+
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/images.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr int kWindow = 77;
+
+class GadgetKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 400, 300, "kinds")); }
+    void TearDown() override {
+        tk::CloseWindow(kWindow);
+        tk::FlushEvents();
+    }
+    static void Pump(int ms) {
+        int64_t end = tk::ElapsedMilliseconds() + ms;
+        while (tk::ElapsedMilliseconds() < end) tk::WindowEvent();
+    }
+};
+
+TEST_F(GadgetKindsTest, ListRowsKeepTheirCellsAndDataWhenAColumnIsAdded) {
+    int list = tk::ListIconGadget(tk::kNone, kWindow, 0, 0, 200, 100, "A", 50);
+    ASSERT_GE(list, tk::kFirstDynamicGadget);
+    tk::AddGadgetColumn(list, 1, "B", 50);
+    EXPECT_EQ(tk::AddGadgetItem(list, -1, "a1\nb1"), 0);
+    EXPECT_EQ(tk::AddGadgetItem(list, 0, "a0"), 0);  // inserted before the first row
+    tk::SetGadgetItemData(list, 1, 42);
+    tk::AddGadgetColumn(list, 0, "First", 30);
+    EXPECT_EQ(tk::CountGadgetColumns(list), 3);
+    EXPECT_EQ(tk::CountGadgetItems(list), 2);
+    EXPECT_EQ(tk::GetGadgetItemText(list, 1, 0), "");
+    EXPECT_EQ(tk::GetGadgetItemText(list, 1, 1), "a1");
+    EXPECT_EQ(tk::GetGadgetItemText(list, 1, 2), "b1");
+    EXPECT_EQ(tk::GetGadgetItemText(list, 0, 1), "a0");
+    EXPECT_EQ(tk::GetGadgetItemData(list, 1), 42);
+    EXPECT_EQ(tk::GetGadgetItemText(list, 5, 0), "");
+    EXPECT_EQ(tk::GetGadgetState(list), -1);
+    tk::SetGadgetState(list, 1);
+    EXPECT_EQ(tk::GetGadgetState(list), 1);
+    tk::ClearGadgetItems(list);
+    EXPECT_EQ(tk::CountGadgetItems(list), 0);
+    EXPECT_EQ(tk::GetGadgetState(list), -1);
+}
+
+TEST_F(GadgetKindsTest, ListDoubleAndRightClicksAreGadgetEvents) {
+    int list = tk::ListIconGadget(5, kWindow, 0, 0, 200, 100, "A", 50);
+    Pump(50);
+    struct Row {
+        int button;
+        bool twice;
+        int type;
+    };
+    for (Row r : {Row{1, true, tk::EventTypeLeftDoubleClick}, Row{3, false, tk::EventTypeRightClick}}) {
+        tk::FlushEvents();
+        tk::testing::SimulateClick(list, r.button, r.twice);
+        bool seen = false;
+        while (tk::WindowEvent() != tk::EventNone || tk::QueuedEventCount() > 0) {
+            if (tk::CurrentEvent() == tk::EventRecord{tk::EventGadget, kWindow, list, r.type, 0}) seen = true;
+        }
+        EXPECT_TRUE(seen) << r.type;
+    }
+}
+
+TEST_F(GadgetKindsTest, TreeItemsNestBySublevelInDisplayOrder) {
+    int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 200, 100);
+    tk::AddGadgetItem(tree, -1, "root", 0);
+    tk::AddGadgetItem(tree, -1, "child", 1);
+    tk::AddGadgetItem(tree, -1, "grandchild", 2);
+    tk::AddGadgetItem(tree, -1, "second root", 0);
+    tk::AddGadgetItem(tree, -1, "too deep", 5);  // becomes a child of the last item
+    EXPECT_EQ(tk::CountGadgetItems(tree), 5);
+    const char* order[] = {"root", "child", "grandchild", "second root", "too deep"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tk::GetGadgetItemText(tree, i), order[i]);
+    tk::ClearGadgetItems(tree);
+    EXPECT_EQ(tk::CountGadgetItems(tree), 0);
+}
+
+TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
+    int image = tk::CreateImage(tk::kNone, 30, 20, 0x336699);
+    ASSERT_GE(image, 0);
+    int area = tk::ScrollAreaGadget(tk::kNone, kWindow, 0, 0, 100, 100, 300, 200, 10);
+    tk::OpenGadgetList(area);
+    int shown = tk::ImageGadget(tk::kNone, kWindow, 0, 0, 30, 20, image);
+    tk::CloseGadgetList();
+    EXPECT_EQ(tk::GetGadgetState(shown), image);
+    tk::FreeImage(image);
+    EXPECT_FALSE(tk::IsImage(image));
+    Pump(100);  // drawing the freed image would be caught by the address checker
+    EXPECT_EQ(tk::GetGadgetState(shown), image);
+    // Freeing the area forgets the gadget inside it.
+    tk::FreeGadget(area);
+    EXPECT_FALSE(tk::IsGadget(shown));
+}
+
+TEST_F(GadgetKindsTest, DataThatIsNoPictureMakesNoImage) {
+    const unsigned char junk[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+    EXPECT_EQ(tk::CatchImage(tk::kNone, junk, sizeof junk), -1);
+    EXPECT_EQ(tk::CatchImage(tk::kNone, nullptr, 0), -1);
+    EXPECT_EQ(tk::CreateImage(tk::kNone, 0, 10), -1);
+}
+
+TEST_F(GadgetKindsTest, ClosingTheWindowForgetsItsGadgetsSoTheirNumbersCanBeUsedAgain) {
+    tk::CheckBoxGadget(900, kWindow, 0, 0, 100, 20, "box");
+    tk::CloseWindow(kWindow);
+    EXPECT_FALSE(tk::IsGadget(900));
+    ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 400, 300, "kinds"));
+    EXPECT_EQ(tk::CheckBoxGadget(900, kWindow, 0, 0, 100, 20, "again"), 900);
+    EXPECT_EQ(tk::GetGadgetText(900), "again");
+}
+
+}  // namespace

@@ -1,0 +1,675 @@
+// The gadget kinds over GTK widgets and the operations common to them. Every gadget made here
+// carries a KindData record with what its kind needs beyond the registry entry.
+#include "toolkit/gadget_kinds.h"
+
+#include <gtk/gtk.h>
+
+#include <sstream>
+#include <vector>
+
+#include "toolkit/images.h"
+#include "toolkit/toolkit_internal.h"
+
+namespace tk {
+namespace {
+
+struct ListColumn {
+    std::string title;
+    int width;
+};
+
+struct KindData {
+    std::string fontFamily;
+    int fontPoints = 0;
+    GtkCssProvider* fontProvider = nullptr;
+    // List view: a store of one text column per list column and a last column of item data.
+    GtkListStore* listStore = nullptr;
+    std::vector<ListColumn> columns;
+    // Tree: the last item added on each level, the parents of the next items.
+    GtkTreeStore* treeStore = nullptr;
+    std::vector<GtkTreeIter> lastOnLevel;
+    int treeCount = 0;
+    // Image gadget: its own reference to the picture it shows.
+    cairo_surface_t* surface = nullptr;
+    int image = static_cast<int>(kNone);
+    // Scroll area.
+    GtkWidget* scrolled = nullptr;
+    int innerWidth = 0, innerHeight = 0, step = 1;
+};
+
+void FreeKindData(void* p) {
+    auto* k = static_cast<KindData*>(p);
+    if (k->fontProvider) g_object_unref(k->fontProvider);
+    if (k->listStore) g_object_unref(k->listStore);
+    if (k->treeStore) g_object_unref(k->treeStore);
+    if (k->surface) cairo_surface_destroy(k->surface);
+    delete k;
+}
+
+// Programmatic changes emit the same GTK signals as the user's: while this is above 0 the
+// signal handlers queue nothing.
+int g_silent = 0;
+
+struct Silence {
+    Silence() { ++g_silent; }
+    ~Silence() { --g_silent; }
+};
+
+KindData* Kind(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g || g->freeUserData != &FreeKindData) return nullptr;
+    return static_cast<KindData*>(g->userData);
+}
+
+void QueueGadgetEvent(gpointer data, int type) {
+    if (g_silent > 0) return;
+    int number = GPOINTER_TO_INT(data);
+    GadgetData* g = FindGadget(number);
+    if (!g) return;
+    QueueEvent(EventRecord{EventGadget, g->window, number, type, 0});
+}
+
+void OnToggled(GtkToggleButton*, gpointer data) { QueueGadgetEvent(data, EventTypeLeftClick); }
+void OnChanged(GtkWidget*, gpointer data) { QueueGadgetEvent(data, EventTypeChange); }
+
+gboolean OnItemButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
+    if (ev->type == GDK_2BUTTON_PRESS && ev->button == 1) {
+        QueueGadgetEvent(data, EventTypeLeftDoubleClick);
+    } else if (ev->type == GDK_BUTTON_PRESS && ev->button == 1) {
+        QueueGadgetEvent(data, EventTypeLeftClick);
+    } else if (ev->type == GDK_BUTTON_PRESS && ev->button == 3) {
+        QueueGadgetEvent(data, EventTypeRightClick);
+    } else if (ev->type == GDK_2BUTTON_PRESS && ev->button == 3) {
+        QueueGadgetEvent(data, EventTypeRightDoubleClick);
+    }
+    return FALSE;
+}
+
+// GTK's themes give widgets more room than the pixel layouts of the windows allow: the gadgets
+// made here may be as small as their place.
+void InstallCompactStyle() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "spinbutton.tk-gadget, spinbutton.tk-gadget entry,"
+                                    " spinbutton.tk-gadget button, entry.tk-gadget,"
+                                    " checkbutton.tk-gadget {"
+                                    "  min-height: 0; min-width: 0; padding-top: 0;"
+                                    "  padding-bottom: 0; }\n"
+                                    "spinbutton.tk-gadget button { padding: 0; border-width: 0;"
+                                    "  border-left-width: 0; }\n"
+                                    "spinbutton.tk-gadget entry { padding-left: 2px;"
+                                    "  padding-right: 0; }\n"
+                                    "checkbutton.tk-gadget check { margin: 0 3px 0 0;"
+                                    "  min-height: 12px; min-width: 12px; }\n",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
+int Register(int number, int window, GadgetKind kind, GtkWidget* outer, GtkWidget* inner, int x,
+             int y, int width, int height, KindData* data = nullptr) {
+    if (!FindWindow(window)) {
+        if (g_object_is_floating(outer)) g_object_ref_sink(outer);
+        g_object_unref(outer);
+        if (data) FreeKindData(data);
+        return -1;
+    }
+    InstallCompactStyle();
+    gtk_style_context_add_class(gtk_widget_get_style_context(inner ? inner : outer), "tk-gadget");
+    GadgetData* g = AddGadget(window, number, kind, outer, inner, x, y, width, height);
+    g->userData = data ? data : new KindData;
+    g->freeUserData = &FreeKindData;
+    return g->number;
+}
+
+// The number the gadget will get, so that signal handlers can be connected before it is placed.
+int NumberFor(int number) {
+    return number == static_cast<int>(kNone) ? AllocateGadgetNumber() : number;
+}
+
+// Fonts are inherited through CSS only from the node itself, so every widget inside the gadget
+// (the label of a check box, say) gets the provider too.
+void ApplyFontCss(GtkWidget* widget, GtkCssProvider* css, bool add) {
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    if (add) {
+        gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    } else {
+        gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(css));
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    struct Walk {
+        GtkCssProvider* css;
+        bool add;
+    } walk{css, add};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer p) {
+            auto* w = static_cast<Walk*>(p);
+            ApplyFontCss(child, w->css, w->add);
+        },
+        &walk);
+}
+
+GtkTreeView* ItemView(int gadget, KindData** kind) {
+    GadgetData* g = FindGadget(gadget);
+    *kind = Kind(gadget);
+    if (!g || !*kind || (g->kind != GadgetListIcon && g->kind != GadgetTree)) return nullptr;
+    return GTK_TREE_VIEW(g->inner);
+}
+
+GtkTreeModel* ItemModel(KindData* k) {
+    return k->listStore ? GTK_TREE_MODEL(k->listStore) : GTK_TREE_MODEL(k->treeStore);
+}
+
+// The iterator of the item with this index (display order for trees).
+bool NthItem(KindData* k, int item, GtkTreeIter* iter) {
+    if (item < 0) return false;
+    GtkTreeModel* model = ItemModel(k);
+    if (k->listStore) return gtk_tree_model_iter_nth_child(model, iter, nullptr, item);
+    struct Walk {
+        int left;
+        GtkTreeIter found;
+        bool ok;
+    } walk{item, {}, false};
+    gtk_tree_model_foreach(
+        model,
+        [](GtkTreeModel*, GtkTreePath*, GtkTreeIter* it, gpointer p) -> gboolean {
+            auto* w = static_cast<Walk*>(p);
+            if (w->left-- == 0) {
+                w->found = *it;
+                w->ok = true;
+                return TRUE;
+            }
+            return FALSE;
+        },
+        &walk);
+    if (walk.ok) *iter = walk.found;
+    return walk.ok;
+}
+
+// The list view's columns in the view, rebuilt from the column records.
+void RebuildListColumns(GtkTreeView* view, KindData* k) {
+    while (GtkTreeViewColumn* c = gtk_tree_view_get_column(view, 0)) {
+        gtk_tree_view_remove_column(view, c);
+    }
+    for (size_t i = 0; i < k->columns.size(); ++i) {
+        GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+        GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
+            k->columns[i].title.c_str(), cell, "text", static_cast<int>(i), nullptr);
+        gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_fixed_width(col, k->columns[i].width > 0 ? k->columns[i].width : 1);
+        gtk_tree_view_column_set_resizable(col, TRUE);
+        gtk_tree_view_append_column(view, col);
+    }
+}
+
+GtkListStore* NewListStore(size_t columns) {
+    std::vector<GType> types(columns, G_TYPE_STRING);
+    types.push_back(G_TYPE_INT64);
+    return gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
+}
+
+int DataColumn(KindData* k) { return static_cast<int>(k->columns.size()); }
+
+}  // namespace
+
+int TextGadget(int number, int window, int x, int y, int width, int height,
+               const std::string& text, unsigned flags) {
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), (flags & TextRight) ? 1.0f : (flags & TextCenter) ? 0.5f : 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    int n = Register(number, window, GadgetText, label, label, x, y, width, height);
+    if (n >= 0) FindGadget(n)->text = text;
+    return n;
+}
+
+int StringGadget(int number, int window, int x, int y, int width, int height,
+                 const std::string& text) {
+    number = NumberFor(number);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+    g_signal_connect(entry, "changed", G_CALLBACK(OnChanged), GINT_TO_POINTER(number));
+    return Register(number, window, GadgetString, entry, entry, x, y, width, height);
+}
+
+int CheckBoxGadget(int number, int window, int x, int y, int width, int height,
+                   const std::string& text) {
+    number = NumberFor(number);
+    GtkWidget* box = gtk_check_button_new_with_label(text.c_str());
+    // The box keeps the width it is given; a text too long for it is shortened, not widened.
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(box)); GTK_IS_LABEL(label)) {
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    }
+    // "toggled" comes for a click and for the keyboard alike: both are the same gadget event.
+    g_signal_connect(box, "toggled", G_CALLBACK(OnToggled), GINT_TO_POINTER(number));
+    int n = Register(number, window, GadgetCheckBox, box, box, x, y, width, height);
+    if (n >= 0) FindGadget(n)->text = text;
+    return n;
+}
+
+int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
+               int maximum, unsigned flags) {
+    number = NumberFor(number);
+    GtkWidget* spin = gtk_spin_button_new_with_range(minimum, maximum, 1);
+    gtk_spin_button_set_digits(GTK_SPIN_BUTTON(spin), 0);
+    gtk_entry_set_width_chars(GTK_ENTRY(spin), 1);
+    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), (flags & SpinNumeric) != 0);
+    gtk_editable_set_editable(GTK_EDITABLE(spin), (flags & SpinReadOnly) == 0);
+    g_signal_connect(spin, "value-changed", G_CALLBACK(OnChanged), GINT_TO_POINTER(number));
+    return Register(number, window, GadgetSpin, spin, spin, x, y, width, height);
+}
+
+int ListIconGadget(int number, int window, int x, int y, int width, int height,
+                   const std::string& firstColumnTitle, int firstColumnWidth, unsigned flags) {
+    number = NumberFor(number);
+    auto* k = new KindData;
+    k->columns.push_back({firstColumnTitle, firstColumnWidth});
+    k->listStore = NewListStore(1);
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->listStore));
+    if (flags & ListGridLines) gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), GTK_TREE_VIEW_GRID_LINES_BOTH);
+    RebuildListColumns(GTK_TREE_VIEW(view), k);
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
+    return Register(number, window, GadgetListIcon, scrolled, view, x, y, width, height, k);
+}
+
+int TreeGadget(int number, int window, int x, int y, int width, int height) {
+    number = NumberFor(number);
+    auto* k = new KindData;
+    k->treeStore = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT64);
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->treeStore));
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+    gtk_tree_view_append_column(
+        GTK_TREE_VIEW(view),
+        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
+    return Register(number, window, GadgetTree, scrolled, view, x, y, width, height, k);
+}
+
+int ImageGadget(int number, int window, int x, int y, int width, int height, int image) {
+    GtkWidget* widget = gtk_image_new();
+    int n = Register(number, window, GadgetImage, widget, widget, x, y, width, height);
+    if (n >= 0) SetGadgetState(n, image);
+    return n;
+}
+
+int ScrollAreaGadget(int number, int window, int x, int y, int width, int height, int innerWidth,
+                     int innerHeight, int scrollStep, unsigned flags) {
+    auto* k = new KindData;
+    k->scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(k->scrolled),
+                                        (flags & ScrollAreaBorderless) ? GTK_SHADOW_NONE : GTK_SHADOW_IN);
+    GtkWidget* inner = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(k->scrolled), inner);
+    if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(k->scrolled)); GTK_IS_VIEWPORT(viewport)) {
+        gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+    }
+    // The viewport resets the step on every allocation; the gadget's own step wins.
+    for (GtkAdjustment* adj : {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(k->scrolled)),
+                               gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(k->scrolled))}) {
+        g_signal_connect(adj, "changed", G_CALLBACK(+[](GtkAdjustment* a, gpointer p) {
+                             double step = static_cast<KindData*>(p)->step;
+                             if (gtk_adjustment_get_step_increment(a) != step) {
+                                 gtk_adjustment_set_step_increment(a, step);
+                             }
+                         }),
+                         k);
+    }
+    int n = Register(number, window, GadgetScrollArea, k->scrolled, inner, x, y, width, height, k);
+    if (n >= 0) {
+        SetGadgetAttribute(n, AttributeScrollStep, scrollStep);
+        SetGadgetAttribute(n, AttributeScrollAreaInnerWidth, innerWidth);
+        SetGadgetAttribute(n, AttributeScrollAreaInnerHeight, innerHeight);
+    }
+    return n;
+}
+
+void SetGadgetText(int gadget, const std::string& text) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    Silence silence;
+    switch (g->kind) {
+        case GadgetText:
+            if (g->text == text) return;
+            gtk_label_set_text(GTK_LABEL(g->inner), text.c_str());
+            break;
+        case GadgetCheckBox:
+            if (g->text == text) return;
+            gtk_button_set_label(GTK_BUTTON(g->inner), text.c_str());
+            break;
+        case GadgetString:
+        case GadgetSpin:
+            if (text == gtk_entry_get_text(GTK_ENTRY(g->inner))) return;
+            gtk_entry_set_text(GTK_ENTRY(g->inner), text.c_str());
+            break;
+        default:
+            break;
+    }
+    g->text = text;
+}
+
+std::string GetGadgetText(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return {};
+    if (g->kind == GadgetString || g->kind == GadgetSpin) return gtk_entry_get_text(GTK_ENTRY(g->inner));
+    return g->text;
+}
+
+void SetGadgetState(int gadget, int64_t state) {
+    GadgetData* g = FindGadget(gadget);
+    KindData* k = Kind(gadget);
+    if (!g || !k) return;
+    Silence silence;
+    switch (g->kind) {
+        case GadgetCheckBox:
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(g->inner), state != 0);
+            break;
+        case GadgetSpin:
+            gtk_spin_button_set_value(GTK_SPIN_BUTTON(g->inner), static_cast<double>(state));
+            break;
+        case GadgetListIcon: {
+            GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
+            GtkTreeIter iter;
+            if (NthItem(k, static_cast<int>(state), &iter)) gtk_tree_selection_select_iter(sel, &iter);
+            else gtk_tree_selection_unselect_all(sel);
+            break;
+        }
+        case GadgetImage: {
+            int image = static_cast<int>(state);
+            if (k->surface) cairo_surface_destroy(k->surface);
+            cairo_surface_t* surface = ImageSurface(image);
+            k->surface = surface ? cairo_surface_reference(surface) : nullptr;
+            k->image = surface ? image : static_cast<int>(kNone);
+            if (surface) gtk_image_set_from_surface(GTK_IMAGE(g->inner), surface);
+            else gtk_image_clear(GTK_IMAGE(g->inner));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+int64_t GetGadgetState(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    KindData* k = Kind(gadget);
+    if (!g || !k) return 0;
+    switch (g->kind) {
+        case GadgetCheckBox:
+            return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(g->inner)) ? 1 : 0;
+        case GadgetSpin:
+            return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(g->inner));
+        case GadgetListIcon: {
+            GtkTreeModel* model = nullptr;
+            GtkTreeIter iter;
+            GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
+            if (!gtk_tree_selection_get_selected(sel, &model, &iter)) return -1;
+            GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+            int index = gtk_tree_path_get_indices(path)[0];
+            gtk_tree_path_free(path);
+            return index;
+        }
+        case GadgetImage:
+            return k->image;
+        default:
+            return 0;
+    }
+}
+
+void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value) {
+    GadgetData* g = FindGadget(gadget);
+    KindData* k = Kind(gadget);
+    if (!g || !k) return;
+    Silence silence;
+    if (g->kind == GadgetSpin) {
+        double min = 0, max = 0;
+        gtk_spin_button_get_range(GTK_SPIN_BUTTON(g->inner), &min, &max);
+        if (attribute == AttributeSpinMinimum) min = static_cast<double>(value);
+        if (attribute == AttributeSpinMaximum) max = static_cast<double>(value);
+        gtk_spin_button_set_range(GTK_SPIN_BUTTON(g->inner), min, max);
+    } else if (g->kind == GadgetScrollArea) {
+        if (attribute == AttributeScrollAreaInnerWidth) k->innerWidth = static_cast<int>(value);
+        if (attribute == AttributeScrollAreaInnerHeight) k->innerHeight = static_cast<int>(value);
+        if (attribute == AttributeScrollStep) {
+            k->step = value > 0 ? static_cast<int>(value) : 1;
+            for (GtkAdjustment* adj : {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(k->scrolled)),
+                                       gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(k->scrolled))}) {
+                gtk_adjustment_set_step_increment(adj, k->step);
+            }
+        }
+        gtk_widget_set_size_request(g->inner, k->innerWidth, k->innerHeight);
+    }
+}
+
+int64_t GetGadgetAttribute(int gadget, GadgetAttribute attribute) {
+    GadgetData* g = FindGadget(gadget);
+    KindData* k = Kind(gadget);
+    if (!g || !k) return 0;
+    if (g->kind == GadgetSpin) {
+        double min = 0, max = 0;
+        gtk_spin_button_get_range(GTK_SPIN_BUTTON(g->inner), &min, &max);
+        if (attribute == AttributeSpinMinimum) return static_cast<int64_t>(min);
+        if (attribute == AttributeSpinMaximum) return static_cast<int64_t>(max);
+    } else if (g->kind == GadgetScrollArea) {
+        if (attribute == AttributeScrollAreaInnerWidth) return k->innerWidth;
+        if (attribute == AttributeScrollAreaInnerHeight) return k->innerHeight;
+        if (attribute == AttributeScrollStep) return k->step;
+    }
+    return 0;
+}
+
+void GadgetToolTip(int gadget, const std::string& text) {
+    if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_tooltip_text(g->outer, text.c_str());
+}
+
+std::string GetGadgetToolTip(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return {};
+    gchar* text = gtk_widget_get_tooltip_text(g->outer);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+void SetGadgetFontByName(int gadget, const std::string& family, int points) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    KindData* k = Kind(gadget);
+    std::ostringstream css;
+    css << "* { font-family: \"" << family << "\"; font-size: " << points << "pt; }";
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.str().c_str(), -1, nullptr);
+    if (k && k->fontProvider) {
+        // The earlier font must not compete with the new one.
+        ApplyFontCss(g->outer, k->fontProvider, false);
+        g_object_unref(k->fontProvider);
+        k->fontProvider = nullptr;
+    }
+    ApplyFontCss(g->outer, provider, true);
+    if (k) {
+        k->fontProvider = provider;
+        k->fontFamily = family;
+        k->fontPoints = points;
+    } else {
+        g_object_unref(provider);
+    }
+}
+
+std::string GadgetFontFamily(int gadget) {
+    KindData* k = Kind(gadget);
+    return k ? k->fontFamily : std::string();
+}
+
+int GadgetFontPoints(int gadget) {
+    KindData* k = Kind(gadget);
+    return k ? k->fontPoints : 0;
+}
+
+void DisableGadget(int gadget, bool disabled) {
+    if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_sensitive(g->outer, !disabled);
+}
+
+bool IsGadgetDisabled(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g && !gtk_widget_get_sensitive(g->outer);
+}
+
+void SetActiveGadget(int gadget) {
+    if (GadgetData* g = FindGadget(gadget)) gtk_widget_grab_focus(g->inner);
+}
+
+GadgetKind GadgetType(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? g->kind : GadgetUnknown;
+}
+
+void AddGadgetColumn(int gadget, int position, const std::string& title, int width) {
+    KindData* k = nullptr;
+    GtkTreeView* view = ItemView(gadget, &k);
+    if (!view || !k->listStore) return;
+    size_t old = k->columns.size();
+    size_t at = position < 0 || static_cast<size_t>(position) > old ? old : static_cast<size_t>(position);
+    k->columns.insert(k->columns.begin() + static_cast<std::ptrdiff_t>(at), {title, width});
+    // A store's columns are fixed: copy the rows into one with the new column.
+    GtkListStore* store = NewListStore(k->columns.size());
+    GtkTreeModel* from = GTK_TREE_MODEL(k->listStore);
+    GtkTreeIter src;
+    for (bool ok = gtk_tree_model_get_iter_first(from, &src); ok; ok = gtk_tree_model_iter_next(from, &src)) {
+        GtkTreeIter dst;
+        gtk_list_store_append(store, &dst);
+        for (size_t c = 0; c <= old; ++c) {
+            GValue value = G_VALUE_INIT;
+            gtk_tree_model_get_value(from, &src, static_cast<int>(c), &value);
+            size_t to = c == old ? k->columns.size() : (c < at ? c : c + 1);
+            gtk_list_store_set_value(store, &dst, static_cast<int>(to), &value);
+            g_value_unset(&value);
+        }
+    }
+    g_object_unref(k->listStore);
+    k->listStore = store;
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+    RebuildListColumns(view, k);
+}
+
+int CountGadgetColumns(int gadget) {
+    KindData* k = nullptr;
+    return ItemView(gadget, &k) && k->listStore ? static_cast<int>(k->columns.size()) : 0;
+}
+
+int AddGadgetItem(int gadget, int position, const std::string& text, int sublevel) {
+    KindData* k = nullptr;
+    if (!ItemView(gadget, &k)) return -1;
+    if (k->listStore) {
+        int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
+        int at = position < 0 || position > count ? count : position;
+        GtkTreeIter iter;
+        gtk_list_store_insert_with_values(k->listStore, &iter, at, DataColumn(k), int64_t{0}, -1);
+        size_t start = 0;
+        for (int c = 0; c < static_cast<int>(k->columns.size()); ++c) {
+            size_t end = text.find('\n', start);
+            std::string cell = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            gtk_list_store_set(k->listStore, &iter, c, cell.c_str(), -1);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return at;
+    }
+    if (sublevel < 0) sublevel = 0;
+    if (static_cast<size_t>(sublevel) > k->lastOnLevel.size()) sublevel = static_cast<int>(k->lastOnLevel.size());
+    GtkTreeIter iter;
+    GtkTreeIter* parent = sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
+    gtk_tree_store_insert_with_values(k->treeStore, &iter, parent, -1, 0, text.c_str(), 1, int64_t{0}, -1);
+    k->lastOnLevel.resize(static_cast<size_t>(sublevel));
+    k->lastOnLevel.push_back(iter);
+    return k->treeCount++;
+}
+
+void ClearGadgetItems(int gadget) {
+    KindData* k = nullptr;
+    if (!ItemView(gadget, &k)) return;
+    if (k->listStore) {
+        gtk_list_store_clear(k->listStore);
+    } else {
+        gtk_tree_store_clear(k->treeStore);
+        k->lastOnLevel.clear();
+        k->treeCount = 0;
+    }
+}
+
+int CountGadgetItems(int gadget) {
+    KindData* k = nullptr;
+    if (!ItemView(gadget, &k)) return 0;
+    if (k->listStore) return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
+    return k->treeCount;
+}
+
+std::string GetGadgetItemText(int gadget, int item, int column) {
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return {};
+    int columns = k->listStore ? static_cast<int>(k->columns.size()) : 1;
+    if (column < 0 || column >= columns) return {};
+    gchar* text = nullptr;
+    gtk_tree_model_get(ItemModel(k), &iter, column, &text, -1);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+void SetGadgetItemData(int gadget, int item, int64_t data) {
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return;
+    if (k->listStore) gtk_list_store_set(k->listStore, &iter, DataColumn(k), data, -1);
+    else gtk_tree_store_set(k->treeStore, &iter, 1, data, -1);
+}
+
+int64_t GetGadgetItemData(int gadget, int item) {
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return 0;
+    gint64 data = 0;
+    gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : 1, &data, -1);
+    return data;
+}
+
+namespace testing {
+
+void SimulateClick(int gadget, int button, bool doubleClick) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    gtk_widget_realize(g->inner);
+    GdkWindow* target = GTK_IS_TREE_VIEW(g->inner) ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(g->inner))
+                                                   : gtk_widget_get_window(g->inner);
+    if (!target) return;
+    std::vector<GdkEventType> sequence{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
+    if (doubleClick) sequence = {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS, GDK_BUTTON_RELEASE};
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+    for (GdkEventType type : sequence) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->button.window = GDK_WINDOW(g_object_ref(target));
+        ev->button.send_event = TRUE;
+        ev->button.time = GDK_CURRENT_TIME;
+        ev->button.button = static_cast<guint>(button);
+        ev->button.x = 5;
+        ev->button.y = 5;
+        if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+        gtk_widget_event(g->inner, ev);
+        gdk_event_free(ev);
+    }
+}
+
+}  // namespace testing
+
+}  // namespace tk

@@ -1,0 +1,101 @@
+// The gadget kinds a window is built from (text, string, check box, spin, list view, tree, image,
+// scroll area) and the operations common to them (text, state, attributes, font, tool tip).
+// User actions on a gadget reach the program as EventGadget with the gadget's number; changes the
+// program makes itself queue nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "toolkit/gadgets.h"
+
+namespace tk {
+
+// Flags of TextGadget.
+enum TextGadgetFlags : unsigned { TextRight = 1u << 0, TextCenter = 1u << 1 };
+// Flags of SpinGadget.
+enum SpinGadgetFlags : unsigned { SpinReadOnly = 1u << 0, SpinNumeric = 1u << 1 };
+// Flags of ScrollAreaGadget.
+enum ScrollAreaFlags : unsigned { ScrollAreaBorderless = 1u << 0 };
+// Flags of ListIconGadget.
+enum ListIconFlags : unsigned { ListFullRowSelect = 1u << 0, ListGridLines = 1u << 1 };
+
+// Each creator returns the gadget's number (handed out when `number` is kNone), or -1 when the
+// window does not exist.
+int TextGadget(int number, int window, int x, int y, int width, int height,
+               const std::string& text, unsigned flags = 0);
+// A one-line text field; typing delivers EventTypeChange.
+int StringGadget(int number, int window, int x, int y, int width, int height,
+                 const std::string& text);
+// Ticking or unticking by mouse or keyboard delivers EventTypeLeftClick.
+int CheckBoxGadget(int number, int window, int x, int y, int width, int height,
+                   const std::string& text);
+// A change of the value by the user delivers EventTypeChange.
+int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
+               int maximum, unsigned flags = 0);
+// A list with columns; the first column is made here. Clicks deliver EventTypeLeftClick,
+// EventTypeLeftDoubleClick and EventTypeRightClick.
+int ListIconGadget(int number, int window, int x, int y, int width, int height,
+                   const std::string& firstColumnTitle, int firstColumnWidth, unsigned flags = 0);
+// A tree of text items without column headers; clicks as for the list.
+int TreeGadget(int number, int window, int x, int y, int width, int height);
+// Shows an image (kNone: none). The gadget keeps its own reference to the picture.
+int ImageGadget(int number, int window, int x, int y, int width, int height, int image);
+// A scrolled inner area of its own size; new gadgets go into it between OpenGadgetList and
+// CloseGadgetList.
+int ScrollAreaGadget(int number, int window, int x, int y, int width, int height, int innerWidth,
+                     int innerHeight, int scrollStep, unsigned flags = 0);
+
+// Text of text, string, check box and spin gadgets. Setting the text a gadget already has
+// changes and queues nothing.
+void SetGadgetText(int gadget, const std::string& text);
+std::string GetGadgetText(int gadget);
+// State: check box 1 ticked / 0 not; spin value; list view selected row (-1 none); image gadget
+// the image number shown (kNone none).
+void SetGadgetState(int gadget, int64_t state);
+int64_t GetGadgetState(int gadget);
+
+enum GadgetAttribute : int {
+    AttributeSpinMinimum,
+    AttributeSpinMaximum,
+    AttributeScrollAreaInnerWidth,
+    AttributeScrollAreaInnerHeight,
+    AttributeScrollStep,
+};
+void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value);
+int64_t GetGadgetAttribute(int gadget, GadgetAttribute attribute);
+
+void GadgetToolTip(int gadget, const std::string& text);
+std::string GetGadgetToolTip(int gadget);
+// Sets the font of the gadget (and of the widgets inside it) by family name and point size.
+void SetGadgetFontByName(int gadget, const std::string& family, int points);
+// The font family and point size last set with SetGadgetFontByName (empty and 0 when none).
+std::string GadgetFontFamily(int gadget);
+int GadgetFontPoints(int gadget);
+void DisableGadget(int gadget, bool disabled);
+bool IsGadgetDisabled(int gadget);
+// Gives the keyboard focus to the gadget.
+void SetActiveGadget(int gadget);
+GadgetKind GadgetType(int gadget);
+
+// --- Items of list views and trees -------------------------------------------------------
+// List view: a further column. Existing rows get an empty cell.
+void AddGadgetColumn(int gadget, int position, const std::string& title, int width);
+int CountGadgetColumns(int gadget);
+// List view: adds a row at position (-1: at the end); the cells are separated by "\n".
+// Tree: adds an item at the end whose parent is the last item of sublevel - 1.
+// Returns the index of the new item, or -1.
+int AddGadgetItem(int gadget, int position, const std::string& text, int sublevel = 0);
+void ClearGadgetItems(int gadget);
+int CountGadgetItems(int gadget);
+// Item index counts rows (list) or items in display order, children after their parent (tree).
+std::string GetGadgetItemText(int gadget, int item, int column = 0);
+void SetGadgetItemData(int gadget, int item, int64_t data);
+int64_t GetGadgetItemData(int gadget, int item);
+
+namespace testing {
+// Delivers a mouse click (button 1 left, 3 right) on the gadget's widget as the pointer would;
+// a double click is two presses followed by the double-press event.
+void SimulateClick(int gadget, int button, bool doubleClick = false);
+}  // namespace testing
+
+}  // namespace tk

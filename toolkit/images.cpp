@@ -1,0 +1,77 @@
+// Numbered images held as cairo image surfaces; pictures are decoded with gdk-pixbuf.
+#include "toolkit/images.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+
+#include "toolkit/toolkit.h"
+
+namespace tk {
+namespace {
+
+std::map<int, cairo_surface_t*> g_images;
+int g_nextImage = kFirstDynamicImage;
+
+int StoreImage(int image, cairo_surface_t* surface) {
+    if (image == static_cast<int>(kNone)) {
+        while (g_images.count(g_nextImage)) ++g_nextImage;
+        image = g_nextImage++;
+    }
+    FreeImage(image);
+    g_images[image] = surface;
+    return image;
+}
+
+}  // namespace
+
+int CatchImage(int image, const void* data, size_t size) {
+    if (!data || size == 0) return -1;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    bool ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(data), size, nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    int result = -1;
+    if (pixbuf) {
+        result = StoreImage(image, gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr));
+    }
+    g_object_unref(loader);
+    return result;
+}
+
+int CreateImage(int image, int width, int height, uint32_t rgb) {
+    if (width <= 0 || height <= 0) return -1;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return StoreImage(image, surface);
+}
+
+bool IsImage(int image) { return g_images.count(image) != 0; }
+
+void FreeImage(int image) {
+    auto it = g_images.find(image);
+    if (it == g_images.end()) return;
+    cairo_surface_destroy(it->second);
+    g_images.erase(it);
+}
+
+int ImageWidth(int image) {
+    cairo_surface_t* s = ImageSurface(image);
+    return s ? cairo_image_surface_get_width(s) : 0;
+}
+
+int ImageHeight(int image) {
+    cairo_surface_t* s = ImageSurface(image);
+    return s ? cairo_image_surface_get_height(s) : 0;
+}
+
+cairo_surface_t* ImageSurface(int image) {
+    auto it = g_images.find(image);
+    return it == g_images.end() ? nullptr : it->second;
+}
+
+}  // namespace tk

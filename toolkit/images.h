@@ -1,0 +1,28 @@
+// Numbered images: pictures decoded from memory (PNG and the other formats gdk-pixbuf reads) or
+// made blank, held as cairo image surfaces so that drawing code can paint into them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace tk {
+
+// First number handed out for images made with the number kNone.
+constexpr int kFirstDynamicImage = 1 << 20;
+
+// Decodes a picture held in memory into image `image` (kNone hands out a number), replacing an
+// image of that number. Returns the image's number, or -1 when the data is no picture.
+int CatchImage(int image, const void* data, size_t size);
+// A new image of the size filled with the RGB colour (0xRRGGBB, fully opaque). Returns its
+// number, or -1 when the size is not positive.
+int CreateImage(int image, int width, int height, uint32_t rgb = 0xFFFFFF);
+bool IsImage(int image);
+// Frees the image; gadgets that show it keep their own reference to the picture.
+void FreeImage(int image);
+int ImageWidth(int image);
+int ImageHeight(int image);
+// The image's surface (owned by the image), or null.
+cairo_surface_t* ImageSurface(int image);
+
+}  // namespace tk
