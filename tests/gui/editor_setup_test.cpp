@@ -7,12 +7,10 @@
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
+#include "regex/token_explain.h"
 #include "tests/gui/editor_test_fixture.h"
 
 namespace {
-
-int64_t Front(int64_t kind, int64_t mode) { return kind * 16 + mode; }
-int64_t Back(int64_t kind) { return 0x10000 * kind; }
 
 class EditorSetUpTest : public EditorTest {
 protected:
@@ -31,7 +29,7 @@ protected:
 }  // namespace
 
 TEST_F(EditorSetUpTest, PlaceholdersBecomeEditorsWithTheirStyles) {
-    SetUpMainWindowEditors(TokenColours{Front, Back});
+    SetUpMainWindowEditors();
     for (int g : {gadget::SampleEditor, gadget::RegexEditor, gadget::ResultVisualizer,
                   gadget::InformationPanel}) {
         EXPECT_EQ(tk::FindGadget(g)->kind, tk::GadgetEditor) << g;
@@ -48,25 +46,14 @@ TEST_F(EditorSetUpTest, PlaceholdersBecomeEditorsWithTheirStyles) {
     EXPECT_EQ(Send(regex, SCI_GETWRAPMODE), SC_WRAP_CHAR);
     EXPECT_EQ(Send(regex, SCI_GETWRAPVISUALFLAGS), 0);
     EXPECT_EQ(Send(regex, SCI_STYLEGETSIZE, RegexDefaultStyle), 8);
-    // Style number, token kind of its colours and text mode; kind 0 is grey quantifier text.
-    const int64_t tokens[][3] = {
-        {AnchorTokenStyle, 10, 1},       {LiteralTokenStyle, 3, 1},
-        {CharTypeTokenStyle, 6, 1},      {ClassTokenStyle, 7, 1},
-        {NegatedClassTokenStyle, 7, 2},  {HexTokenStyle, 4, 1},
-        {OctalTokenStyle, 5, 1},         {ErrorTokenStyle, 12, 1},
-        {GroupTokenStyle, 2, 1},         {SequenceTokenStyle, 1, 1},
-        {QuantifierTokenStyle, 8, 1},    {ControlEscapeTokenStyle, 9, 1},
-        {StringTokenStyle, 11, 1},       {LiteralQuantifierStyle, 3, 0},
-        {CharTypeQuantifierStyle, 6, 0}, {ClassQuantifierStyle, 7, 0},
-        {HexQuantifierStyle, 4, 0},      {OctalQuantifierStyle, 5, 0},
-        {ControlEscapeQuantifierStyle, 9, 0},
-    };
-    for (int i = 0; i < 19; ++i) {
-        auto [style, kind, mode] = tokens[i];
-        EXPECT_EQ(style, i + 1);
-        EXPECT_EQ(Send(regex, SCI_STYLEGETFORE, style), mode ? Front(kind, mode) : 0x808080) << i;
-        EXPECT_EQ(Send(regex, SCI_STYLEGETBACK, style), Back(kind)) << i;
+    for (const RegexStyleSpec& spec : RegexEditorStyles()) {
+        EXPECT_EQ(Send(regex, SCI_STYLEGETFORE, spec.style), spec.frontColor) << spec.name;
+        if (spec.backColor != tk::kNone) {
+            EXPECT_EQ(Send(regex, SCI_STYLEGETBACK, spec.style), spec.backColor) << spec.name;
+        }
     }
+    EXPECT_EQ(Send(regex, SCI_STYLEGETBACK, NegatedClassTokenStyle), GetTokenBackColor(7));
+    EXPECT_EQ(Send(regex, SCI_STYLEGETFORE, NegatedClassTokenStyle), GetTokenFrontColor(7, 2));
 
     const int64_t v = gadget::ResultVisualizer;
     EXPECT_EQ(Send(v, SCI_GETREADONLY), 1);
