@@ -29,7 +29,10 @@ int64_t Editor() {
         Scintilla_InitGadget(kEditor, 0);
         std::string text;
         text.reserve(10000000);
-        for (int i = 0; i < 1000000; ++i) text += "\xC3\xA9" "abcdefgh";
+        for (int i = 0; i < 1000000; ++i)
+            text +=
+                "\xC3\xA9"
+                "abcdefgh";
         Scintilla_SetPlainText(kEditor, text);
         // A fixed clock keeps the table between the measured batches.
         tk::testing::SetElapsedMillisecondsOverride(1);
@@ -113,14 +116,20 @@ int main(int argc, char** argv) {
     std::vector<int64_t> positions = RisingPositions();
     std::vector<ScintillaTextCacheEntry> entries = scintilla_testing::TextCacheEntries();
     int64_t sink = 0;
-    double cached = Seconds([&] {
-        for (int64_t p : positions) sink += Scintilla_ConvertBytePos2CharacterBytePos(editor, p);
-    }, 200);
-    double linear = Seconds([&] {
-        for (int64_t p : positions) sink += LinearRule(entries, p);
-    }, 3);
+    double cached = Seconds(
+        [&] {
+            for (int64_t p : positions)
+                sink += Scintilla_ConvertBytePos2CharacterBytePos(editor, p);
+        },
+        200);
+    double linear = Seconds(
+        [&] {
+            for (int64_t p : positions) sink += LinearRule(entries, p);
+        },
+        3);
     std::printf("1000 conversions: cache %.3f ms, linear rule %.3f ms, ratio %.4f %% (%lld)\n",
-                cached * 1e3, linear * 1e3, 100 * cached / linear, static_cast<long long>(sink % 2));
+                cached * 1e3, linear * 1e3, 100 * cached / linear,
+                static_cast<long long>(sink % 2));
     benchmark::Shutdown();
     return 0;
 }

@@ -95,7 +95,8 @@ int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam, i
                             static_cast<uptr_t>(wParam), static_cast<sptr_t>(lParam));
 }
 
-int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam, const std::string& text) {
+int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam,
+                          const std::string& text) {
     return _ScintillaSendMessage(gadget, message, wParam, reinterpret_cast<int64_t>(text.c_str()));
 }
 
@@ -110,8 +111,8 @@ int64_t Scintilla_Convert2Scintilla(int64_t gadget, ScintillaCallback callback) 
     tk::FreeGadget(number);
 
     GtkWidget* widget = scintilla_new();
-    tk::GadgetData* g = tk::AddGadget(window, number, tk::GadgetEditor, widget, widget, x, y,
-                                      width, height);
+    tk::GadgetData* g =
+        tk::AddGadget(window, number, tk::GadgetEditor, widget, widget, x, y, width, height);
     if (!g) {
         gtk_widget_destroy(widget);
         return 0;

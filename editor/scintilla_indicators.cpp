@@ -67,8 +67,8 @@ int64_t Scintilla_IndicateRegularExpression(int64_t gadget, const ScintillaRegex
                                             int64_t indicator, int64_t altIndicator,
                                             int64_t group) {
     CallstackScope s("Scintilla_IndicateRegularExpression");
-    ScintillaForEachMatchRange(gadget, regex, group, IndicateRegExLimit, indicator,
-                               altIndicator, [&](int64_t start, int64_t length, int64_t chosen) {
+    ScintillaForEachMatchRange(gadget, regex, group, IndicateRegExLimit, indicator, altIndicator,
+                               [&](int64_t start, int64_t length, int64_t chosen) {
                                    Scintilla_IndicateChars(gadget, start, length, chosen);
                                });
     return 0;

@@ -20,5 +20,4 @@ int64_t Scintilla_Unfind(int64_t gadget);
 // start and length in characters; the range is clamped to the document.
 int64_t Scintilla_IndicateChars(int64_t gadget, int64_t start, int64_t length, int64_t indicator);
 int64_t Scintilla_IndicateRegularExpression(int64_t gadget, const ScintillaRegex* regex,
-                                            int64_t indicator, int64_t altIndicator,
-                                            int64_t group);
+                                            int64_t indicator, int64_t altIndicator, int64_t group);

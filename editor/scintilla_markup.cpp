@@ -82,12 +82,11 @@ std::vector<StylePair> ParseStyleBlock(std::string text) {
 // A colour name or "#RRGGBB" as 0x00BBGGRR; anything else is black.
 int64_t ColourFromText(const std::string& text) {
     static const std::map<std::string, int64_t> names = {
-        {"black", 0x000000},   {"gray", 0x808080},    {"lightgray", 0xD3D3D3},
-        {"maroon", 0x000080},  {"red", 0x0000FF},     {"green", 0x008000},
-        {"lime", 0x00FF00},    {"olive", 0x008080},   {"yellow", 0x00FFFF},
-        {"navy", 0x800000},    {"blue", 0xFF0000},    {"purple", 0x800080},
-        {"fuchsia", 0xFF00FF}, {"teal", 0x808000},    {"aqua", 0xFFFF00},
-        {"silver", 0xC0C0C0},  {"white", 0xFFFFFF},
+        {"black", 0x000000},   {"gray", 0x808080},  {"lightgray", 0xD3D3D3}, {"maroon", 0x000080},
+        {"red", 0x0000FF},     {"green", 0x008000}, {"lime", 0x00FF00},      {"olive", 0x008080},
+        {"yellow", 0x00FFFF},  {"navy", 0x800000},  {"blue", 0xFF0000},      {"purple", 0x800080},
+        {"fuchsia", 0xFF00FF}, {"teal", 0x808000},  {"aqua", 0xFFFF00},      {"silver", 0xC0C0C0},
+        {"white", 0xFFFFFF},
     };
     std::string lowered = Lower(text);
     if (auto it = names.find(lowered); it != names.end()) return it->second;
@@ -288,8 +287,8 @@ void StyleTags(int64_t gadget, const std::string& body, const DeclaredStyles& de
         // A missing or misplaced closing tag ends the pass.
         if (end == std::u32string::npos || end < start) return;
         work.Erase(end, closing.size());
-        Scintilla_StyleChars(gadget, static_cast<int64_t>(start),
-                             static_cast<int64_t>(end - start), declared.styles.at(*found));
+        Scintilla_StyleChars(gadget, static_cast<int64_t>(start), static_cast<int64_t>(end - start),
+                             declared.styles.at(*found));
         if (declared.links.count(*found)) {
             for (ScintillaHyperlink& link : g_hyperlinks) {
                 if (link.gadget == gadget && link.start == -1) {

@@ -45,7 +45,7 @@ int Execute(const ScintillaRegex& regex, const std::string& text, int start, int
 
 // Turns rising byte offsets into code-point positions without counting from the start again.
 class PositionCounter {
-public:
+  public:
     explicit PositionCounter(const std::string& text) : text_(text) {}
     int64_t At(int64_t byte) {
         if (byte < byte_) return chars_ - Count(byte, byte_);
@@ -54,7 +54,7 @@ public:
         return chars_;
     }
 
-private:
+  private:
     int64_t Count(int64_t from, int64_t to) const {
         int64_t n = 0;
         for (int64_t i = from; i < to; ++i) n += (static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80;
@@ -109,8 +109,7 @@ bool ScintillaForEachMatch(const ScintillaRegex* regex, const std::string& text,
         int rc = Execute(*regex, text, start, ovector.data(), size);
         if (rc == PCRE_ERROR_NOMATCH) break;
         if (rc < 0) {
-            LogWarning("Regular expression matching stopped with PCRE error " +
-                       std::to_string(rc));
+            LogWarning("Regular expression matching stopped with PCRE error " + std::to_string(rc));
             break;
         }
         for (size_t g = 0; g < match.groups.size(); ++g) {

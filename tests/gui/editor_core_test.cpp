@@ -108,8 +108,8 @@ TEST_F(EditorTest, RightClickPostsAGadgetEvent) {
     ClickAt(e, 3, 3);
     bool seen = false;
     while (tk::WindowEvent() != tk::EventNone) {
-        seen |= tk::CurrentEvent() == tk::EventRecord{tk::EventGadget, kWindow, 101,
-                                                      tk::EventTypeRightClick, 0};
+        seen |= tk::CurrentEvent() ==
+                tk::EventRecord{tk::EventGadget, kWindow, 101, tk::EventTypeRightClick, 0};
     }
     EXPECT_TRUE(seen);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 class MarkupTest : public EditorTest {
-protected:
+  protected:
     void SetUp() override {
         EditorTest::SetUp();
         e_ = MakeEditor(101, Scintilla_DefaultCallBack);
@@ -29,9 +29,9 @@ protected:
         ClickAt(e_, Scintilla_ConvertBytePos2CharacterBytePos(e_, charPos), 1);
         bool posted = false;
         while (tk::WindowEvent() != tk::EventNone) {
-            posted |= tk::CurrentEvent() ==
-                      tk::EventRecord{kScintillaHyperlinkEvent, static_cast<int>(tk::kNone), e_,
-                                      kScintillaHyperlinkEventType, 0};
+            posted |= tk::CurrentEvent() == tk::EventRecord{kScintillaHyperlinkEvent,
+                                                            static_cast<int>(tk::kNone), e_,
+                                                            kScintillaHyperlinkEventType, 0};
         }
         return posted;
     }
@@ -75,8 +75,11 @@ TEST_F(MarkupTest, BlockVariants) {
     };
     const Case cases[] = {
         // Tags are found without regard to case.
-        {"{{{ Name : K ; BG : #bgr#0000FF }}}<K>x</K>\xC3\xA9<k>y</k>", "x\xC3\xA9y",
-         {1, 0, 0, 1}, 1, 0x0000FF},
+        {"{{{ Name : K ; BG : #bgr#0000FF }}}<K>x</K>\xC3\xA9<k>y</k>",
+         "x\xC3\xA9y",
+         {1, 0, 0, 1},
+         1,
+         0x0000FF},
         // A block without a name declares nothing: its tags stay.
         {"{{{color:red}}}<k>x</k>", "<k>x</k>", std::vector<int>(8, 0), 0},
         // A missing closing tag ends the pass; the tag is still taken out.
@@ -105,7 +108,8 @@ TEST_F(MarkupTest, AttributesBelongToTheStyleTheyFollow) {
 }
 
 TEST_F(MarkupTest, LinkClickPostsTheEventAndItsHrefReadsBack) {
-    Scintilla_SetText(e_, "{{{name:lnk;link:1;color:blue}}}see <lnk href=\"page.html\">here</lnk>.");
+    Scintilla_SetText(e_,
+                      "{{{name:lnk;link:1;color:blue}}}see <lnk href=\"page.html\">here</lnk>.");
     EXPECT_EQ(RawText(e_), "see here.");
     EXPECT_EQ(Send(e_, SCI_STYLEGETHOTSPOT, 1), 1);
     ASSERT_EQ(Links().size(), 1u);

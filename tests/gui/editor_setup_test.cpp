@@ -1,8 +1,9 @@
 // The main window's four editors made from their placeholders, with their styles in the order
 // that the style numbers name.
+#include "app/editor_setup.h"
+
 #include <gtest/gtest.h>
 
-#include "app/editor_setup.h"
 #include "app/gadget_numbers.h"
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_styles.h"
@@ -13,7 +14,7 @@
 namespace {
 
 class EditorSetUpTest : public EditorTest {
-protected:
+  protected:
     void SetUp() override {
         // The main window's numbers, in a window of the test's own.
         EditorTest::SetUp();

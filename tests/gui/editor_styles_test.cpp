@@ -12,7 +12,7 @@
 namespace {
 
 class StyledEditorTest : public EditorTest {
-protected:
+  protected:
     void SetUp() override {
         EditorTest::SetUp();
         e_ = MakeEditor(101);
@@ -114,12 +114,12 @@ TEST_F(StyledEditorTest, RegexGroupChoice) {
         std::vector<int> styles;
     };
     const Case cases[] = {
-        {"(a)b", -1, {1, 0, 0}},     // the only group
-        {"(a)(b)", -1, {1, 1, 0}},   // two groups: whole matches
-        {"ab", -1, {1, 1, 0}},       // no group: whole matches
-        {"(a)(b)", 3, {1, 1, 0}},    // a group the regex lacks: whole matches
+        {"(a)b", -1, {1, 0, 0}},    // the only group
+        {"(a)(b)", -1, {1, 1, 0}},  // two groups: whole matches
+        {"ab", -1, {1, 1, 0}},      // no group: whole matches
+        {"(a)(b)", 3, {1, 1, 0}},   // a group the regex lacks: whole matches
         {"(a)(b)", 2, {0, 1, 0}},
-        {"(a)|(c)", 2, {0, 0, 2}},   // not in the 1st match, the 2nd (alternate) has it
+        {"(a)|(c)", 2, {0, 0, 2}},  // not in the 1st match, the 2nd (alternate) has it
     };
     for (const Case& c : cases) {
         Scintilla_SetPlainText(e_, "abc");
@@ -129,7 +129,9 @@ TEST_F(StyledEditorTest, RegexGroupChoice) {
 }
 
 TEST_F(StyledEditorTest, RegexMatchesAreStyledAtTheirBytes) {
-    Scintilla_SetPlainText(e_, "a\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80" "b");  // a é é 😀 b
+    Scintilla_SetPlainText(e_,
+                           "a\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80"
+                           "b");  // a é é 😀 b
     Scintilla_StyleRegularExpression(e_, Regex("\xC3\xA9+"), 1, tk::kNone, 0);
     Scintilla_StyleRegularExpression(e_, Regex("b"), 2, tk::kNone, 0);
     EXPECT_EQ(Styles(e_), Repeat({{0, 1}, {1, 4}, {0, 4}, {2, 1}}));

@@ -1,8 +1,8 @@
 // A window with editors made from placeholder gadgets, for the editor wrapper's GUI tests, and
 // helpers that read an editor back and click into it.
 #pragma once
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "toolkit/toolkit.h"
 
 class EditorTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kWindow = 4242;
 
     void SetUp() override {

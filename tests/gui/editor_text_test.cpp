@@ -18,7 +18,9 @@ int64_t LinearBytePosition(const std::string& doc, int64_t charPos) {
     return i + (charPos - chars);
 }
 
-const std::string kMixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" "b";  // a é € 😀 b
+const std::string kMixed =
+    "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+    "b";  // a é € 😀 b
 
 }  // namespace
 
@@ -39,7 +41,8 @@ TEST_F(EditorTest, MixedWidthCharactersConvertToTheirBytePositions) {
 TEST_F(EditorTest, AsciiTextConvertsEveryPositionToItself) {
     int64_t e = MakeEditor(101);
     Scintilla_SetPlainText(e, "plain ascii");
-    for (int64_t pos : {0, 5, 11}) EXPECT_EQ(Scintilla_ConvertBytePos2CharacterBytePos(e, pos), pos);
+    for (int64_t pos : {0, 5, 11})
+        EXPECT_EQ(Scintilla_ConvertBytePos2CharacterBytePos(e, pos), pos);
     EXPECT_EQ(scintilla_testing::TextCache().count, 0);
 }
 
@@ -81,12 +84,16 @@ TEST_F(EditorTest, TableIsReadAgainAfterFiftyMillisecondsOrALengthChange) {
 TEST_F(EditorTest, ASameLengthReplacementIsNeverMeasuredAgainstTheOldText) {
     int64_t e = MakeEditor(101);
     tk::testing::SetElapsedMillisecondsOverride(5000);  // the clock stands still
-    Scintilla_SetPlainText(e, "\xC3\xA9" "a");           // éa
+    Scintilla_SetPlainText(e,
+                           "\xC3\xA9"
+                           "a");  // éa
     ASSERT_EQ(Scintilla_ConvertBytePos2CharacterBytePos(e, 1), 2);
-    Scintilla_SetPlainText(e, "a\xC3\xA9");              // aé: same byte length
+    Scintilla_SetPlainText(e, "a\xC3\xA9");  // aé: same byte length
     EXPECT_EQ(Scintilla_ConvertBytePos2CharacterBytePos(e, 1), 1);
     // Also when the text changes by other means than the setters.
-    ScintillaSendText(e, SCI_SETTEXT, 0, "\xC3\xA9" "a");
+    ScintillaSendText(e, SCI_SETTEXT, 0,
+                      "\xC3\xA9"
+                      "a");
     EXPECT_EQ(Scintilla_ConvertBytePos2CharacterBytePos(e, 1), 2);
 }
 
