@@ -8,6 +8,7 @@
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
 #include "foundation/callstack.h"
+#include "foundation/temp_files.h"
 #include "toolkit/toolkit.h"
 
 bool QuitRequested = false;
@@ -22,6 +23,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
         return false;
     }
     // 2. Library state: the calling thread's call-stack record comes with its first use.
+    // 5. The per-process temporary directory (its failure ends the program) and its finalizer,
+    // the first on the list. 6. The temporary-file registry exists from the program's load.
+    StartTemporaryDirectory();
+    RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
     // 14. Workbench state.
     QuitRequested = false;
     ResultRefreshPending = true;

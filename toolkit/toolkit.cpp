@@ -10,6 +10,8 @@
 #include <deque>
 #include <map>
 
+#include "toolkit/desktop.h"
+#include "toolkit/fixed_area.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
@@ -49,10 +51,7 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     if (x != w.x || y != w.y) {
         w.x = x;
         w.y = y;
-        if (w.state == WindowNormal) {
-            w.normalX = x;
-            w.normalY = y;
-        }
+        NoteWindowGeometryChange(window);
         PostEvent(EventMoveWindow, window, -1);
     }
     return FALSE;
@@ -66,10 +65,7 @@ void OnContentAllocate(GtkWidget*, GdkRectangle* alloc, gpointer data) {
     if (alloc->width != w.width || alloc->height != w.height) {
         w.width = alloc->width;
         w.height = alloc->height;
-        if (w.state == WindowNormal) {
-            w.normalWidth = w.width;
-            w.normalHeight = w.height;
-        }
+        NoteWindowGeometryChange(window);
         PostEvent(EventSizeWindow, window, -1);
     }
 }
@@ -84,6 +80,7 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
     else if (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) state = WindowMaximized;
     if (state != w.state) {
         w.state = state;
+        NoteWindowGeometryChange(window);
         PostEvent(state == WindowMinimized   ? EventMinimizeWindow
                   : state == WindowMaximized ? EventMaximizeWindow
                                              : EventRestoreWindow,
@@ -190,7 +187,7 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
         }
     }
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* content = gtk_fixed_new();
+    GtkWidget* content = NewFixedArea();
     gtk_widget_set_size_request(content, 1, 1);
     gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(win), box);
@@ -238,6 +235,7 @@ void CloseWindow(int window) {
             ++it;
         }
     }
+    if (w->normalCommit) g_source_remove(w->normalCommit);
     GtkWidget* widget = w->widget;
     g_windows.erase(window);
     gtk_widget_destroy(widget);

@@ -25,6 +25,7 @@ struct WindowData {
     int x = 0, y = 0, width = 0, height = 0;
     // The last geometry seen while the window was neither minimized nor maximized.
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0;
+    unsigned normalCommit = 0;  // GLib source that takes the geometry as normal once settled
     WindowState state = WindowNormal;
 };
 

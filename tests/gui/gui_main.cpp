@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string home = testsupport::MakeTempDir("tekavo-home");
     testsupport::SetHome(home);
+    // The program's temporary directory goes there too, so a test that never ends the program
+    // leaves nothing behind.
+    setenv("TMPDIR", home.c_str(), 1);
     if (!GTEST_FLAG_GET(list_tests) && !tk::Init()) {
         fprintf(stderr, "no display: run the GUI tests under xvfb-run\n");
         return 1;

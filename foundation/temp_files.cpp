@@ -1,0 +1,240 @@
+// The per-process temporary directory and the temporary-file registry.
+#include "foundation/temp_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "foundation/callstack.h"
+#include "foundation/programs.h"
+
+namespace {
+
+constexpr int kMaxTempFiles = 99999;
+
+std::string g_tempDirectoryPath;
+std::string g_tempDirectorySuffix;
+std::recursive_mutex g_tempFileMutex;
+std::map<std::string, std::string> g_tempFilePaths;  // "-N" -> full path
+std::map<std::string, std::string> g_tempFileKeys;   // decimal handle -> "-N"
+bool g_tempFilesFinalizerPending = true;
+
+bool IsPrivateDirectory(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Removes everything inside the open directory dirFd; closes dirFd.
+bool RemoveContents(int dirFd) {
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* d = readdir(dir)) {
+        std::string name = d->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    bool ok = true;
+    for (const std::string& name : names) {
+        struct stat st;
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int child =
+                openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0 || !RemoveContents(child) ||
+                unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) {
+                ok = false;
+            }
+        } else if (unlinkat(dirFd, name.c_str(), 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\"!"; }
+
+}  // namespace
+
+const std::string& TempDirectoryPath() { return g_tempDirectoryPath; }
+
+void SetTempDirectorySuffix(const std::string& suffix) { g_tempDirectorySuffix = suffix; }
+
+std::string PlatformTemporaryDirectory() {
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = (env && *env) ? env : "/tmp";
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool MakeTemporaryDirectory4HalvikPbi() {
+    std::string path =
+        PlatformTemporaryDirectory() + "halvik.pbi." +
+        (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
+    g_tempDirectoryPath.clear();
+    if (mkdir(path.c_str(), 0700) != 0) {
+        // A directory left by an earlier process of the same id is reused, but only when no one
+        // else can have put anything into it.
+        struct stat st;
+        if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsPrivateDirectory(st)) {
+            return false;
+        }
+    }
+    g_tempDirectoryPath = path;
+    return true;
+}
+
+void StartTemporaryDirectory() {
+    if (!MakeTemporaryDirectory4HalvikPbi()) {
+        ReportError("Could not create temporary directory 'halvik.pbi'!", true);
+    }
+}
+
+std::string GetTemporaryDirectory4HalvikPbi() {
+    CallstackScope s("GetTemporaryDirectory4HalvikPbi");
+    return g_tempDirectoryPath + "/";
+}
+
+void CleanUpTemporaryDirectory4HalvikPbi() {
+    CallstackScope s("CleanUpTemporaryDirectory4HalvikPbi");
+    if (g_tempDirectoryPath.empty()) return;
+    if (!RemoveTreeWithoutLinks(g_tempDirectoryPath)) {
+        LogWarning("Couldn't delete temporary directory " + Quoted(g_tempDirectoryPath));
+    }
+}
+
+bool RemoveTreeWithoutLinks(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = RemoveContents(fd);
+    return rmdir(path.c_str()) == 0 && ok;
+}
+
+int64_t CreateTempFile(bool closeFile, bool deleteFile, const std::string& extension) {
+    CallstackScope s("CreateTempFile");
+    std::lock_guard<std::recursive_mutex> lock(g_tempFileMutex);
+    if (g_tempFilesFinalizerPending) {
+        g_tempFilesFinalizerPending = false;
+        RegisterFinalizer(DeleteTempFiles, false);
+    }
+    if (g_tempDirectoryPath.empty() || g_tempFilePaths.size() >= kMaxTempFiles) return 0;
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> draw(1, kMaxTempFiles);
+    std::string key;
+    do {
+        key = "-" + std::to_string(draw(random));
+    } while (g_tempFilePaths.count(key));
+    const std::string path = GetTemporaryDirectory4HalvikPbi() + "PBTEMP." +
+                             std::to_string(GetProcessId()) + "." + key.substr(1) + "." + extension;
+    g_tempFilePaths[key] = path;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd == 0) {
+        // Handle 0 would read as failure: move the file off descriptor 0.
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        close(fd);
+        fd = moved;
+    }
+    if (fd < 0) {
+        g_tempFilePaths.erase(key);
+        return 0;
+    }
+    g_tempFileKeys[std::to_string(fd)] = key;
+    int64_t result = fd;
+    if (closeFile || deleteFile) {
+        result = CloseTempFile(fd);
+        if (deleteFile) unlink(path.c_str());
+    }
+    return result;
+}
+
+int64_t CloseTempFile(int64_t handle) {
+    CallstackScope s("CloseTempFile");
+    std::lock_guard<std::recursive_mutex> lock(g_tempFileMutex);
+    if (handle > 0 && handle <= INT_MAX) close(static_cast<int>(handle));
+    auto it = g_tempFileKeys.find(std::to_string(handle));
+    if (it == g_tempFileKeys.end()) return 0;
+    int64_t id = std::strtoll(it->second.c_str(), nullptr, 10);
+    g_tempFileKeys.erase(it);
+    return id;
+}
+
+std::string GetTempFilePath(int64_t handleOrId) {
+    CallstackScope s("GetTempFilePath");
+    std::lock_guard<std::recursive_mutex> lock(g_tempFileMutex);
+    const std::string text = std::to_string(handleOrId);
+    auto handle = g_tempFileKeys.find(text);
+    auto path = g_tempFilePaths.find(handle != g_tempFileKeys.end() ? handle->second : text);
+    return path == g_tempFilePaths.end() ? std::string() : path->second;
+}
+
+int DeleteTempFile(int64_t handleOrId) {
+    CallstackScope s("DeleteTempFile");
+    std::lock_guard<std::recursive_mutex> lock(g_tempFileMutex);
+    std::string key = std::to_string(handleOrId);
+    auto handle = g_tempFileKeys.find(key);
+    if (handle != g_tempFileKeys.end()) {
+        key = handle->second;
+        g_tempFileKeys.erase(handle);
+    }
+    auto path = g_tempFilePaths.find(key);
+    if (path != g_tempFilePaths.end()) {
+        unlink(path->second.c_str());  // removes a link itself, never its target
+        g_tempFilePaths.erase(path);
+    }
+    return 0;
+}
+
+void DeleteTempFiles() {
+    CallstackScope s("DeleteTempFiles");
+    std::lock_guard<std::recursive_mutex> lock(g_tempFileMutex);
+    for (const auto& [key, path] : g_tempFilePaths) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(path.c_str()) != 0) LogWarning("Couldn't delete temporary file " + Quoted(path));
+    }
+    g_tempFilePaths.clear();
+    g_tempFileKeys.clear();
+}
+
+std::string GetTempFileName(const std::string& directory) {
+    CallstackScope s("GetTempFileName");
+    const std::string dir = directory.empty() ? PlatformTemporaryDirectory() : directory;
+    for (int counter = 0; counter <= 99999; ++counter) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tmp%05d.tmp", counter);
+        const std::string path = dir + name;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;  // the directory cannot take a file at all
+    }
+    return {};
+}
+
+namespace testing_hooks {
+void ResetTempFiles() {
+    std::lock_guard<std::recursive_mutex> lock(g_tempFileMutex);
+    g_tempDirectoryPath.clear();
+    g_tempDirectorySuffix.clear();
+    g_tempFilePaths.clear();
+    g_tempFileKeys.clear();
+    g_tempFilesFinalizerPending = true;
+}
+}  // namespace testing_hooks

@@ -1,0 +1,57 @@
+// The per-process temporary directory and the registry of temporary files inside it.
+//
+// The directory is made with mode 0700; an existing one is used only when it is a real directory
+// owned by this user without access for others. Files in it are opened without following links,
+// and nothing here that removes a file or a tree follows a link.
+//
+// Temporary files are found by their open file handle (a positive descriptor number) or, after
+// they were closed, by their registry id -N (N from 1 to 99,999).
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The directory without trailing slash; empty until the start-up made it.
+const std::string& TempDirectoryPath();
+// A fixed suffix for the directory name in place of the process id (empty: the process id).
+void SetTempDirectorySuffix(const std::string& suffix);
+// The platform's temporary directory with a trailing slash (TMPDIR, else /tmp/).
+std::string PlatformTemporaryDirectory();
+
+// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. False, with
+// TempDirectoryPath left empty, when it can be neither made nor safely used.
+bool MakeTemporaryDirectory4HalvikPbi();
+// The start-up step: MakeTemporaryDirectory4HalvikPbi, and on failure the fatal error that ends
+// the process at once.
+void StartTemporaryDirectory();
+
+// TempDirectoryPath + "/".
+std::string GetTemporaryDirectory4HalvikPbi();
+// Finalizer: removes the directory with everything in it; a failure is logged as a warning.
+void CleanUpTemporaryDirectory4HalvikPbi();
+
+// Creates a new empty registered file named "PBTEMP.<pid>.<N>.<extension>" in the directory and
+// returns its open handle; with close or delete set the file is closed and its id -N returned,
+// and with delete set it is also removed from disk while its name stays reserved. 0 when the file
+// cannot be created.
+int64_t CreateTempFile(bool closeFile, bool deleteFile, const std::string& extension);
+// Closes the handle; returns the id of the file it belonged to, or 0 for an unregistered handle.
+int64_t CloseTempFile(int64_t handle);
+// The full path of the file of an open handle or a registry id; empty when neither is known.
+std::string GetTempFilePath(int64_t handleOrId);
+// Removes the file of an open handle (which stays open) or of an id from disk and the registry.
+int DeleteTempFile(int64_t handleOrId);
+// Finalizer: removes every registered file still on disk and empties the registry.
+void DeleteTempFiles();
+
+// Creates the first free "tmpNNNNN.tmp" in directory (with trailing slash; empty: the platform's
+// temporary directory) and returns its full path; empty when none can be created.
+std::string GetTempFileName(const std::string& directory);
+
+// Removes a directory tree without following any link inside it or in its place. False when
+// something could not be removed.
+bool RemoveTreeWithoutLinks(const std::string& path);
+
+namespace testing_hooks {
+// Forgets the directory path, the registry and the pending finalizer registration.
+void ResetTempFiles();
+}  // namespace testing_hooks

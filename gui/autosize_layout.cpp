@@ -1,0 +1,118 @@
+// Loading and saving the layout file: the records of the current desktop size go to the
+// registration, which applies them; saving keeps the sections and records of other sizes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "foundation/callstack.h"
+#include "gui/autosize.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the working file beside the target and renames it over the target, so that the file
+// is either the old one or the whole new one, never half of it.
+bool WriteBesideAndRename(const std::string& path, const std::string& bytes) {
+    std::string work = path + ".wrk";
+    ::unlink(work.c_str());  // a left-over working file (or a link put in its place) goes
+    int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = std::rename(work.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(work.c_str());
+    return ok;
+}
+
+}  // namespace
+
+std::string asgLoadLayout(const std::string& path) {
+    CallstackScope s("asgLoadLayout");
+    int width = 0, height = 0;
+    AutosizeGeometrySource().DesktopSize(width, height);
+    SavedLayoutRecords.clear();
+    RestoredLayoutWindows.clear();
+
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return {};
+    std::optional<layoutfile::Contents> contents = layoutfile::Parse(*bytes);
+    if (!contents) {
+        tk::MessageRequester("AutosizeGadget", "Saved layout \"" + path +
+                                                   "\" is not compatible!\nUsing defaults ...");
+        return {};
+    }
+    for (const layoutfile::SizedRecord& r : contents->records) {
+        if (r.desktopWidth == width && r.desktopHeight == height) {
+            SavedLayoutRecords[layoutfile::RecordGadget(r.record)] = r.record;
+        }
+    }
+    return layoutfile::SectionText(contents->sectionLine, width, height);
+}
+
+bool asgSaveLayout(const std::string& path, const std::string& text) {
+    CallstackScope s("asgSaveLayout");
+    GeometrySource& src = AutosizeGeometrySource();
+    int width = 0, height = 0;
+    src.DesktopSize(width, height);
+
+    layoutfile::Contents out;
+    std::string oldLine;
+    if (std::optional<std::string> bytes = ReadWholeFile(path)) {
+        if (std::optional<layoutfile::Contents> old = layoutfile::Parse(*bytes)) {
+            oldLine = std::move(old->sectionLine);
+            for (const layoutfile::SizedRecord& r : old->records) {
+                if (r.desktopWidth != width || r.desktopHeight != height) out.records.push_back(r);
+            }
+        }
+    }
+    out.sectionLine = layoutfile::MergeSection(oldLine, width, height, text);
+
+    // A window is stored with the geometry it has when normal, so that a maximized window
+    // opens at its normal size before it is maximized again. Its size is not measured after
+    // un-maximizing it, since un-maximizing completes only later; the toolkit keeps the normal
+    // geometry instead. A window closed minimized is stored as normal: it should not start
+    // minimized.
+    std::map<int64_t, AutosizeGeometry> windows;
+    for (const auto& entry : AutosizeEntries) {
+        AutosizeEntry& e = *entry;
+        if (!e.ready) continue;
+        if (e.kind == 1 && src.WindowExists(e.parent)) {
+            auto it = windows.find(e.parent);
+            if (it == windows.end()) {
+                AutosizeGeometry normal = src.WindowNormalGeometry(e.parent);
+                if (normal.state == tk::WindowMinimized) normal.state = tk::WindowNormal;
+                it = windows.emplace(e.parent, normal).first;
+            }
+            e.parentNow = it->second;
+        }
+        out.records.push_back({width, height, layoutfile::EncodeRecord(e)});
+    }
+    return WriteBesideAndRename(path, layoutfile::Serialize(out));
+}

@@ -1,0 +1,229 @@
+// The per-process temporary directory (made private, an unsafe existing one refused) and the
+// temporary-file registry, including removal that never follows links.
+#include "foundation/temp_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "foundation/callstack.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+class TempFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = testsupport::MakeTempDir();
+        const char* old = std::getenv("TMPDIR");
+        oldTmp_ = old ? old : "";
+        hadTmp_ = old != nullptr;
+        setenv("TMPDIR", dir_.c_str(), 1);
+        testsupport::SetHome(dir_);
+        testsupport::WriteStubProgram(dir_, "logger");
+        testsupport::PrependPath(dir_);
+        testing_hooks::ResetTempFiles();
+        expected_ = dir_ + "/halvik.pbi." + std::to_string(getpid());
+    }
+    void TearDown() override {
+        testing_hooks::ResetTempFiles();
+        testing_hooks::ClearFinalizers();
+        if (hadTmp_) {
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        testsupport::RemoveTree(dir_);
+    }
+    std::vector<std::vector<std::string>> LoggerCalls() {
+        return testsupport::ReadStubCalls(dir_, "logger");
+    }
+    std::string dir_, oldTmp_, expected_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(TempFiles, DirectoryIsMadePrivateAndNamedByTheProcessId) {
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    EXPECT_EQ(TempDirectoryPath(), expected_);
+    EXPECT_EQ(GetTemporaryDirectory4HalvikPbi(), expected_ + "/");
+    struct stat st;
+    ASSERT_EQ(lstat(expected_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(TempFiles, AnEarlierPrivateDirectoryIsReusedWithItsContents) {
+    ASSERT_EQ(mkdir(expected_.c_str(), 0700), 0);
+    testsupport::WriteFile(expected_ + "/left", "x");
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    EXPECT_EQ(testsupport::ReadFile(expected_ + "/left"), "x");
+}
+
+TEST_F(TempFiles, AnUnsafeThingInThePlaceOfTheDirectoryIsNotUsed) {
+    std::string elsewhere = dir_ + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    struct Setup {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } setups[] = {
+        {"open to others",
+         [](const std::string& p) {
+             mkdir(p.c_str(), 0700);
+             chmod(p.c_str(), 0755);
+         }},
+        {"link to a private directory",
+         [&](const std::string& p) { ASSERT_EQ(symlink(elsewhere.c_str(), p.c_str()), 0); }},
+        {"plain file", [](const std::string& p) { testsupport::WriteFile(p, ""); }},
+    };
+    for (const Setup& s : setups) {
+        SCOPED_TRACE(s.name);
+        s.make(expected_);
+        EXPECT_FALSE(MakeTemporaryDirectory4HalvikPbi());
+        EXPECT_EQ(TempDirectoryPath(), "");
+        testsupport::RemoveTree(expected_);
+        unlink(expected_.c_str());
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(mkdir(expected_.c_str(), 0700), 0);
+        ASSERT_EQ(chown(expected_.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(MakeTemporaryDirectory4HalvikPbi());
+    }
+}
+
+TEST_F(TempFiles, AnUnusableDirectoryEndsTheStartUp) {
+    // The death test runs in a child with another process id: a fixed name is the same in both.
+    SetTempDirectorySuffix("fixed");
+    std::string path = dir_ + "/halvik.pbi.fixed";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    chmod(path.c_str(), 0777);
+    EXPECT_EXIT(StartTemporaryDirectory(), ::testing::ExitedWithCode(1), "");
+    auto calls = LoggerCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].back(), "Error: Could not create temporary directory 'halvik.pbi'!");
+}
+
+TEST_F(TempFiles, TheOrderlyEndRemovesTheDirectoryWithItsFiles) {
+    auto run = [] {
+        SetTempDirectorySuffix("fixed");
+        StartTemporaryDirectory();
+        RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
+        CreateTempFile(false, false, "tmp");
+        CreateTempFile(true, false, "tmp");
+        EndProgram(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(Exists(dir_ + "/halvik.pbi.fixed"));
+    EXPECT_TRUE(LoggerCalls().empty());
+}
+
+TEST_F(TempFiles, AFileLivesOpenThenClosedThenDeleted) {
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    int64_t handle = CreateTempFile(false, false, "tmp");
+    ASSERT_GT(handle, 0);
+    std::string path = GetTempFilePath(handle);
+    std::string prefix = expected_ + "/PBTEMP." + std::to_string(getpid()) + ".";
+    ASSERT_EQ(path.compare(0, prefix.size(), prefix), 0) << path;
+    EXPECT_EQ(path.substr(path.size() - 4), ".tmp");
+    ASSERT_EQ(write(static_cast<int>(handle), "text", 4), 4);
+
+    int64_t id = CloseTempFile(handle);
+    ASSERT_LT(id, 0);
+    EXPECT_EQ(path, prefix + std::to_string(-id) + ".tmp");
+    EXPECT_EQ(GetTempFilePath(id), path);
+    EXPECT_EQ(GetTempFilePath(handle), "");
+    EXPECT_EQ(testsupport::ReadFile(path), "text");
+
+    EXPECT_EQ(DeleteTempFile(id), 0);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(GetTempFilePath(id), "");
+}
+
+TEST_F(TempFiles, DeleteFlagReservesTheNameWithoutAFile) {
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    int64_t id = CreateTempFile(false, true, "");
+    ASSERT_LT(id, 0);
+    std::string path = GetTempFilePath(id);
+    EXPECT_EQ(path.back(), '.');  // an empty extension leaves the dot
+    EXPECT_FALSE(Exists(path));
+    int64_t other = CreateTempFile(true, false, "tmp");
+    EXPECT_NE(other, id);
+    DeleteTempFiles();
+    EXPECT_EQ(GetTempFilePath(id), "");
+    EXPECT_EQ(GetTempFilePath(other), "");
+}
+
+TEST_F(TempFiles, UnregisteredValuesChangeNothing) {
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    int64_t id = CreateTempFile(true, false, "tmp");
+    EXPECT_EQ(DeleteTempFile(-100000), 0);
+    EXPECT_EQ(DeleteTempFile(12345), 0);
+    EXPECT_NE(GetTempFilePath(id), "");
+    EXPECT_EQ(GetTempFilePath(-100000), "");
+    int fd = open("/dev/null", O_RDONLY);
+    ASSERT_GT(fd, 0);
+    EXPECT_EQ(CloseTempFile(fd), 0);
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed all the same
+}
+
+TEST_F(TempFiles, NoFileWithoutTheDirectory) { EXPECT_EQ(CreateTempFile(false, false, "tmp"), 0); }
+
+TEST_F(TempFiles, RemovalNeverFollowsALink) {
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    std::string outside = dir_ + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+    testsupport::WriteFile(outside + "/victim", "keep");
+
+    // A registered file replaced by a link: neither DeleteTempFile nor DeleteTempFiles touch the
+    // file it points to.
+    int64_t a = CreateTempFile(true, false, "tmp");
+    int64_t b = CreateTempFile(true, false, "tmp");
+    for (int64_t id : {a, b}) {
+        std::string path = GetTempFilePath(id);
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        ASSERT_EQ(symlink((outside + "/victim").c_str(), path.c_str()), 0);
+    }
+    DeleteTempFile(a);
+    DeleteTempFiles();
+    EXPECT_EQ(testsupport::ReadFile(outside + "/victim"), "keep");
+
+    // The directory finalizer removes links inside the tree, not what they point to.
+    ASSERT_EQ(symlink(outside.c_str(), (expected_ + "/dirlink").c_str()), 0);
+    mkdir((expected_ + "/sub").c_str(), 0700);
+    testsupport::WriteFile(expected_ + "/sub/f", "x");
+    CleanUpTemporaryDirectory4HalvikPbi();
+    EXPECT_FALSE(Exists(expected_));
+    EXPECT_EQ(testsupport::ReadFile(outside + "/victim"), "keep");
+    EXPECT_TRUE(LoggerCalls().empty());
+}
+
+TEST_F(TempFiles, AFailedCleanUpIsAWarning) {
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    ASSERT_EQ(rmdir(expected_.c_str()), 0);
+    CleanUpTemporaryDirectory4HalvikPbi();
+    auto calls = LoggerCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].back(), "Warning: Couldn't delete temporary directory '" + expected_ + "'!");
+}
+
+TEST_F(TempFiles, TempFileNamesCountUpAndSkipWhatExists) {
+    std::string d = dir_ + "/";
+    EXPECT_EQ(GetTempFileName(d), d + "tmp00000.tmp");
+    EXPECT_EQ(GetTempFileName(d), d + "tmp00001.tmp");
+    ASSERT_EQ(symlink((dir_ + "/nowhere").c_str(), (d + "tmp00002.tmp").c_str()), 0);
+    EXPECT_EQ(GetTempFileName(d), d + "tmp00003.tmp");
+    EXPECT_FALSE(Exists(dir_ + "/nowhere"));
+    EXPECT_EQ(GetTempFileName(""), d + "tmp00004.tmp");  // TMPDIR is this folder
+    EXPECT_EQ(GetTempFileName(dir_ + "/missing/"), "");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Desktop metrics (the monitors GDK reports, the primary one first) and the normal geometry that
+// a window keeps while it is maximized or minimized.
+#pragma once
+
+namespace tk {
+
+// Number of desktops; 0 without a display.
+int DesktopCount();
+// Size of a desktop in pixels; 0 for a desktop that does not exist.
+int DesktopWidth(int desktop);
+int DesktopHeight(int desktop);
+
+// The outer position and inner size the window had when it was last neither minimized nor
+// maximized (its current geometry while it is normal). False for an unknown window.
+bool WindowNormalGeometry(int window, int& x, int& y, int& width, int& height);
+
+// Called by the window handlers when the geometry or the state changed: the normal geometry
+// follows the window once the change has settled, and never takes a size that the window got
+// on its way to being maximized or minimized.
+void NoteWindowGeometryChange(int window);
+
+}  // namespace tk

@@ -1,0 +1,227 @@
+// Reading and rewriting of key = value files.
+#include "toolkit/keyvalue_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "toolkit/files.h"
+#include "toolkit/text_formats.h"
+
+namespace tk {
+
+namespace {
+
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimTrailingBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimLeadingBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+KeyValueLine ParseLine(std::string_view line) {
+    KeyValueLine result;
+    if (line.front() == ';') {
+        line.remove_prefix(1);
+        if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        result.kind = KeyValueLine::Comment;
+        result.key = line;
+    } else if (line.front() == '[') {
+        line.remove_prefix(1);
+        size_t close = line.find(']');
+        result.kind = KeyValueLine::Group;
+        result.key = line.substr(0, close);
+    } else {
+        size_t eq = line.find('=');
+        result.key = TrimTrailingBlanks(line.substr(0, eq));
+        if (eq != std::string_view::npos) result.value = TrimLeadingBlanks(line.substr(eq + 1));
+    }
+    return result;
+}
+
+}  // namespace
+
+int64_t LeadingDecimal(std::string_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulate as a negative number so that the lowest value fits.
+    int64_t value = 0;
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    bool saturated = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        int digit = text[i] - '0';
+        if (value < (kMin + digit) / 10) {
+            saturated = true;
+            value = kMin;
+            continue;
+        }
+        if (!saturated) value = value * 10 - digit;
+    }
+    if (negative) return value;
+    if (value == kMin) return std::numeric_limits<int64_t>::max();
+    return -value;
+}
+
+KeyValueDocument KeyValueDocument::Parse(std::string_view bytes) {
+    KeyValueDocument doc;
+    bool utf8 = bytes.substr(0, kMark.size()) == kMark;
+    if (utf8) bytes.remove_prefix(kMark.size());
+    size_t start = 0;
+    while (start <= bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view raw = bytes.substr(start, end - start);
+        start = end + 1;
+        std::string text = utf8 ? DecodeUtf8(raw) : DecodeLatin1(raw);
+        std::string_view line = TrimLeadingBlanks(text);
+        if (line.empty()) continue;
+        doc.lines_.push_back(ParseLine(line));
+    }
+    return doc;
+}
+
+std::ptrdiff_t KeyValueDocument::Find(std::string_view key) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const KeyValueLine& line = lines_[i];
+        if (line.kind == KeyValueLine::Group) break;
+        if (line.kind == KeyValueLine::Entry && SameKey(line.key, key)) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool KeyValueDocument::HasKey(std::string_view key) const { return Find(key) >= 0; }
+
+std::string KeyValueDocument::ReadString(std::string_view key, std::string_view fallback) const {
+    std::ptrdiff_t i = Find(key);
+    if (i < 0) return std::string(fallback);
+    return std::string(TrimTrailingBlanks(lines_[static_cast<size_t>(i)].value));
+}
+
+int64_t KeyValueDocument::ReadInteger(std::string_view key, int64_t fallback) const {
+    std::ptrdiff_t i = Find(key);
+    if (i < 0) return fallback;
+    return LeadingDecimal(lines_[static_cast<size_t>(i)].value);
+}
+
+void KeyValueDocument::WriteString(std::string_view key, std::string_view value) {
+    std::ptrdiff_t found = Find(key);
+    if (found >= 0) {
+        KeyValueLine& line = lines_[static_cast<size_t>(found)];
+        line.key = key;
+        line.value = value;
+        return;
+    }
+    size_t at = lines_.size();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != KeyValueLine::Group) continue;
+        // Before the first group: after its last entry, or right before the group.
+        at = i;
+        for (size_t j = i; j-- > 0;) {
+            if (lines_[j].kind == KeyValueLine::Entry) {
+                at = j + 1;
+                break;
+            }
+        }
+        break;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  KeyValueLine{KeyValueLine::Entry, std::string(key), std::string(value)});
+}
+
+void KeyValueDocument::WriteInteger(std::string_view key, int64_t value) {
+    WriteString(key, std::to_string(value));
+}
+
+std::string KeyValueDocument::Serialize(bool withMark) const {
+    std::string out;
+    if (withMark) {
+        out += kMark;
+        out += '\n';
+    }
+    for (const KeyValueLine& line : lines_) {
+        switch (line.kind) {
+            case KeyValueLine::Entry:
+                out += line.key + " = " + line.value;
+                break;
+            case KeyValueLine::Comment:
+                out += "; " + line.key;
+                break;
+            case KeyValueLine::Group:
+                out += "[" + line.key + "]";
+                break;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool KeyValueFile::Open(const std::string& path) {
+    path_ = path;
+    mode_ = Mode::Read;
+    std::string bytes;
+    bool ok = ReadWholeFile(path, bytes);
+    document_ = KeyValueDocument::Parse(bytes);
+    return ok;
+}
+
+bool KeyValueFile::Create(const std::string& path) {
+    mode_ = Mode::Closed;
+    document_ = KeyValueDocument();
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (path.empty() || access(dir.c_str(), W_OK | X_OK) != 0) return false;
+    path_ = path;
+    withMark_ = true;
+    mode_ = Mode::Write;
+    return true;
+}
+
+bool KeyValueFile::OpenForUpdate(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return Create(path);
+    mode_ = Mode::Closed;
+    document_ = KeyValueDocument();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    path_ = path;
+    // A file of zero bytes stays without the mark.
+    withMark_ = !bytes.empty();
+    document_ = KeyValueDocument::Parse(bytes);
+    mode_ = Mode::Write;
+    return true;
+}
+
+bool KeyValueFile::Close(std::string* error) {
+    Mode mode = mode_;
+    mode_ = Mode::Closed;
+    if (mode != Mode::Write) return mode == Mode::Read;
+    return WriteWholeFile(path_, document_.Serialize(withMark_), error);
+}
+
+}  // namespace tk

@@ -1,0 +1,96 @@
+// The key = value file facility: reading, writing and rewriting of the line-oriented files in
+// which the workbench keeps its preferences, sessions and regex files. The document part is free
+// of files and GTK; the file part reads and writes whole files through toolkit/files.h.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+struct KeyValueLine {
+    enum Kind { Entry, Comment, Group };
+    Kind kind = Entry;
+    std::string key;    // entry: the key as written; group: its name; comment: its text
+    std::string value;  // entry: the value as read (up to the end of its line)
+
+    bool operator==(const KeyValueLine&) const = default;
+};
+
+// The lines of one file: entries, comments and groups in file order (empty lines are not kept).
+// Keys are found without regard to ASCII letter case, among the entries before the first group.
+class KeyValueDocument {
+  public:
+    // A text that begins with the UTF-8 byte-order mark is UTF-8; any other is 8-bit text, each
+    // byte one character. Lines end at LF or CR.
+    static KeyValueDocument Parse(std::string_view bytes);
+
+    bool HasKey(std::string_view key) const;
+    // The value without its trailing blanks and tabs; the fallback when the key is missing.
+    std::string ReadString(std::string_view key, std::string_view fallback) const;
+    // The decimal number at the start of the value (0 when it does not start with one); the
+    // fallback when the key is missing.
+    int64_t ReadInteger(std::string_view key, int64_t fallback) const;
+
+    // A key written again keeps its place and takes the new value and the key as now written; a
+    // new key goes after the last entry before the first group (at the end without groups).
+    void WriteString(std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view key, int64_t value);
+
+    // The file's bytes: with the mark, the UTF-8 byte-order mark and a LF come first; then one
+    // line per entry ("key = value"), comment ("; text") and group ("[name]"), each ended by LF.
+    std::string Serialize(bool withMark) const;
+
+    const std::vector<KeyValueLine>& Lines() const { return lines_; }
+
+  private:
+    // Index of the entry of the key before the first group, or -1.
+    std::ptrdiff_t Find(std::string_view key) const;
+    std::vector<KeyValueLine> lines_;
+};
+
+// Reads the decimal number at the start of a text ("-12abc" gives -12, "abc" gives 0); values
+// beyond 64 bits stop at the nearest limit.
+int64_t LeadingDecimal(std::string_view text);
+
+// One key = value file, opened for reading, created new, or opened for rewriting.
+class KeyValueFile {
+  public:
+    // Reading. A missing or unreadable file reads as a file without entries (result false).
+    bool Open(const std::string& path);
+    // A new file: when closed it holds exactly the entries written, in the order of the writes.
+    // False when the file's folder does not exist or cannot be written.
+    bool Create(const std::string& path);
+    // Rewriting: the existing file's lines are kept and merged with the writes; a missing file is
+    // created as by Create. False when an existing file cannot be read (it is left alone).
+    bool OpenForUpdate(const std::string& path);
+
+    bool IsOpen() const { return mode_ != Mode::Closed; }
+    bool HasKey(std::string_view key) const { return document_.HasKey(key); }
+    std::string ReadString(std::string_view key, std::string_view fallback) const {
+        return document_.ReadString(key, fallback);
+    }
+    int64_t ReadInteger(std::string_view key, int64_t fallback) const {
+        return document_.ReadInteger(key, fallback);
+    }
+    void WriteString(std::string_view key, std::string_view value) {
+        document_.WriteString(key, value);
+    }
+    void WriteInteger(std::string_view key, int64_t value) { document_.WriteInteger(key, value); }
+
+    // Ends the file. A created or rewritten file is written beside its target and renamed over
+    // it; false, with the reason in *error when given, when that failed (the old file stays).
+    bool Close(std::string* error = nullptr);
+
+    const KeyValueDocument& Document() const { return document_; }
+
+  private:
+    enum class Mode { Closed, Read, Write };
+    Mode mode_ = Mode::Closed;
+    std::string path_;
+    bool withMark_ = true;
+    KeyValueDocument document_;
+};
+
+}  // namespace tk

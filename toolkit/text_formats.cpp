@@ -1,0 +1,144 @@
+// Decoders of the layer's text formats into valid UTF-8.
+#include "toolkit/text_formats.h"
+
+#include <glib.h>
+
+#include <cstring>
+
+namespace tk {
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+std::string_view UpToZeroByte(std::string_view bytes) {
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    if (!zero) return bytes;
+    return bytes.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - bytes.data()));
+}
+
+uint32_t Unit(std::string_view bytes, size_t at, size_t width, bool bigEndian) {
+    uint32_t value = 0;
+    for (size_t k = 0; k < width; ++k) {
+        uint32_t b = static_cast<unsigned char>(bytes[at + k]);
+        value |= bigEndian ? b << (8 * (width - 1 - k)) : b << (8 * k);
+    }
+    return value;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string DecodeUtf8(std::string_view bytes) {
+    std::string_view text = UpToZeroByte(bytes);
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        return std::string(text);
+    }
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string result(valid);
+    g_free(valid);
+    return result;
+}
+
+std::string DecodeLatin1(std::string_view bytes) {
+    std::string_view text = UpToZeroByte(bytes);
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (unsigned char c : text) AppendUtf8(out, c);
+    return out;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    for (; i + 2 <= bytes.size(); i += 2) {
+        uint32_t u = Unit(bytes, i, 2, bigEndian);
+        if (u == 0) return out;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 4 <= bytes.size()) {
+            uint32_t low = Unit(bytes, i + 2, 2, bigEndian);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, u);  // a lone surrogate becomes U+FFFD
+    }
+    if (i < bytes.size()) AppendUtf8(out, kReplacement);  // half a unit at the end
+    return out;
+}
+
+std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        uint32_t u = Unit(bytes, i, 4, bigEndian);
+        if (u == 0) return out;
+        AppendUtf8(out, u);
+    }
+    if (i < bytes.size()) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+std::string DecodeText(std::string_view bytes, int format) {
+    switch (format) {
+        case FormatUtf8:
+            return DecodeUtf8(bytes);
+        case FormatUnicode:
+            return DecodeUtf16(bytes, false);
+        case FormatUtf16BigEndian:
+            return DecodeUtf16(bytes, true);
+        case FormatUtf32LittleEndian:
+            return DecodeUtf32(bytes, false);
+        case FormatUtf32BigEndian:
+            return DecodeUtf32(bytes, true);
+        default:
+            return DecodeLatin1(bytes);
+    }
+}
+
+std::string EncodeUtf16LittleEndian(std::string_view utf8) {
+    std::string valid = DecodeUtf8(utf8);
+    std::string out;
+    out.reserve(valid.size() * 2);
+    const char* p = valid.c_str();
+    const char* end = p + valid.size();
+    auto put = [&out](uint32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    while (p < end) {
+        gunichar c = g_utf8_get_char(p);
+        p = g_utf8_next_char(p);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace tk
