@@ -1,0 +1,56 @@
+// The main window's editors: placeholders 3, 0, 13 and 14 become editors, each gets its styles
+// in the order that gives their numbers.
+#include "app/editor_setup.h"
+
+#include "Scintilla.h"
+#include "app/gadget_numbers.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_indicators.h"
+#include "editor/scintilla_styles.h"
+#include "editor/workbench_styles.h"
+#include "regex/token_explain.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr int64_t kBlack = TokenRgb(0, 0, 0);
+
+int64_t Style(int64_t editor, int64_t fore, int64_t back) {
+    return Scintilla_CreateStyle(editor, "Courier New", 8, fore, 0, back);
+}
+
+void MakeEditor(int64_t editor) {
+    Scintilla_Convert2Scintilla(editor, nullptr);
+    Scintilla_InitGadget(editor, 0);
+}
+
+}  // namespace
+
+void SetUpMainWindowEditors() {
+    MakeEditor(gadget::SampleEditor);
+    SampleDefaultStyle = Style(gadget::SampleEditor, kBlack, tk::kNone);
+
+    MakeEditor(gadget::RegexEditor);
+    Scintilla_EnableLineWrapping(gadget::RegexEditor, SC_WRAP_CHAR, 0);
+    // Made right after the initialisation, so each gets the number its table entry names.
+    for (const RegexStyleSpec& spec : RegexEditorStyles()) {
+        Scintilla_CreateStyle(gadget::RegexEditor, kRegexStyleFont, kRegexStyleSize,
+                              spec.frontColor, 0, spec.backColor);
+    }
+
+    const int64_t v = gadget::ResultVisualizer;
+    MakeEditor(v);
+    Scintilla_SetReadonly(v, 1);
+    VisualizerDefaultStyle = Style(v, kBlack, tk::kNone);
+    MatchStyle = Style(v, kBlack, TokenRgb(255, 252, 0));
+    GroupIndicator = Scintilla_CreateIndicatorStyle(v, INDIC_PLAIN, TokenRgb(0, 25, 255), 220, 128);
+    MatchAltStyle = Style(v, kBlack, TokenRgb(255, 214, 0));
+
+    const int64_t i = gadget::InformationPanel;
+    MakeEditor(i);
+    Scintilla_SetReadonly(i, 1);
+    InfoDefaultStyle = Style(i, kBlack, tk::kNone);
+    InfoValueStyle = Style(i, TokenRgb(0, 255, 0), tk::kNone);
+    InfoErrorStyle = Style(i, TokenRgb(255, 0, 0), tk::kNone);
+    _ScintillaSendMessage(i, SCI_SETHSCROLLBAR, 0);
+}

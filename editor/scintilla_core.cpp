@@ -1,0 +1,207 @@
+// Editor creation, the direct-call message channel, read-only and wrapping switches, and the
+// per-editor record (callback, change counter, clicked hyperlink) kept in the gadget registry.
+#include "editor/scintilla_core.h"
+
+#include <gtk/gtk.h>
+
+#include "Scintilla.h"
+#include "ScintillaWidget.h"
+#include "editor/scintilla_indicators.h"
+#include "editor/scintilla_styles.h"
+#include "foundation/callstack.h"
+#include "toolkit/gadgets.h"
+
+namespace {
+
+struct EditorRecord {
+    GtkWidget* widget = nullptr;
+    ScintillaCallback callback = nullptr;
+    uint64_t changes = 0;
+    ScintillaHyperlink* clickedHyperlink = nullptr;
+};
+
+// The message channel's cache follows the last editor that received a message.
+int64_t g_sendGadget = -1;
+SciFnDirect g_directFunction = nullptr;
+sptr_t g_directPointer = 0;
+uint64_t g_directQueries = 0;
+
+EditorRecord* FindRecord(int64_t gadget) {
+    tk::GadgetData* g = tk::FindGadget(static_cast<int>(gadget));
+    if (!g || g->kind != tk::GadgetEditor) return nullptr;
+    return static_cast<EditorRecord*>(g->userData);
+}
+
+void FreeRecord(void* record) { delete static_cast<EditorRecord*>(record); }
+
+// The widget signals carry the gadget number; a widget being torn down is no longer registered
+// (or another widget holds its number), so nothing reaches a freed record.
+EditorRecord* RecordOfWidget(GtkWidget* widget, gpointer data) {
+    EditorRecord* record = FindRecord(GPOINTER_TO_INT(data));
+    return record && record->widget == widget ? record : nullptr;
+}
+
+void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer data) {
+    EditorRecord* record = RecordOfWidget(widget, data);
+    if (!record || !notification) return;
+    if (notification->nmhdr.code == SCN_MODIFIED &&
+        (notification->modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) {
+        ++record->changes;
+    }
+    if (record->callback) record->callback(GPOINTER_TO_INT(data), notification);
+}
+
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    if (event->type == GDK_BUTTON_PRESS && event->button == 3 && RecordOfWidget(widget, data)) {
+        int gadget = GPOINTER_TO_INT(data);
+        tk::PostEvent(tk::EventGadget, tk::FindGadget(gadget)->window, gadget,
+                      tk::EventTypeRightClick);
+    }
+    return FALSE;  // the editor still places the caret
+}
+
+// A destroyed editor must not stay behind in the channel's cache.
+void OnDestroy(GtkWidget*, gpointer data) {
+    if (g_sendGadget == GPOINTER_TO_INT(data)) _ScintillaSendMessage(tk::kNone, 0);
+}
+
+}  // namespace
+
+void Scintilla_InitWrapper() {
+    CallstackScope s("Scintilla_InitWrapper");
+    ScintillaExclusiveIndicators = 1;
+    StyleRegExLimit = tk::kNone;
+    IndicateRegExLimit = tk::kNone;
+    Scintilla_StyleRegularExpressionLimit(1000);
+}
+
+int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam, int64_t lParam) {
+    CallstackScope s("_ScintillaSendMessage");
+    if (gadget == tk::kNone) {
+        g_sendGadget = -1;
+        return 0;
+    }
+    if (gadget != g_sendGadget) {
+        GtkWidget* widget = tk::GadgetWidget(static_cast<int>(gadget));
+        if (!widget || !IS_SCINTILLA(widget)) return 0;
+        ScintillaObject* sci = SCINTILLA(widget);
+        g_directFunction =
+            reinterpret_cast<SciFnDirect>(scintilla_send_message(sci, SCI_GETDIRECTFUNCTION, 0, 0));
+        g_directPointer = scintilla_send_message(sci, SCI_GETDIRECTPOINTER, 0, 0);
+        g_sendGadget = gadget;
+        ++g_directQueries;
+    }
+    return g_directFunction(g_directPointer, static_cast<unsigned int>(message),
+                            static_cast<uptr_t>(wParam), static_cast<sptr_t>(lParam));
+}
+
+int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam,
+                          const std::string& text) {
+    return _ScintillaSendMessage(gadget, message, wParam, reinterpret_cast<int64_t>(text.c_str()));
+}
+
+int64_t Scintilla_Convert2Scintilla(int64_t gadget, ScintillaCallback callback) {
+    CallstackScope s("Scintilla_Convert2Scintilla");
+    int number = static_cast<int>(gadget);
+    tk::GadgetData* placeholder = tk::FindGadget(number);
+    if (!placeholder) return 0;
+    int window = placeholder->window;
+    int x = tk::GadgetX(number), y = tk::GadgetY(number);
+    int width = tk::GadgetWidth(number), height = tk::GadgetHeight(number);
+    tk::FreeGadget(number);
+
+    GtkWidget* widget = scintilla_new();
+    tk::GadgetData* g =
+        tk::AddGadget(window, number, tk::GadgetEditor, widget, widget, x, y, width, height);
+    if (!g) {
+        gtk_widget_destroy(widget);
+        return 0;
+    }
+    auto* record = new EditorRecord;
+    record->widget = widget;
+    record->callback = callback;
+    g->userData = record;
+    g->freeUserData = FreeRecord;
+    scintilla_set_id(SCINTILLA(widget), static_cast<uptr_t>(gadget));
+    // The main window opens its own popup menus on the right-click event instead.
+    scintilla_send_message(SCINTILLA(widget), SCI_USEPOPUP, SC_POPUP_NEVER, 0);
+    g_signal_connect(widget, SCINTILLA_NOTIFY, G_CALLBACK(OnNotify), GINT_TO_POINTER(number));
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress),
+                     GINT_TO_POINTER(number));
+    g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), GINT_TO_POINTER(number));
+    return 0;
+}
+
+int64_t Scintilla_InitGadget(int64_t gadget, int64_t digits) {
+    CallstackScope s("Scintilla_InitGadget");
+    return _Scintilla_InitGadget(gadget, digits);
+}
+
+int64_t _Scintilla_InitGadget(int64_t gadget, int64_t digits) {
+    CallstackScope s("_Scintilla_InitGadget");
+    _ScintillaSendMessage(tk::kNone, 0);
+    _ScintillaSendMessage(gadget, SCI_SETMARGINTYPEN, 1, SC_MARGIN_NUMBER);
+    std::string underscores(digits > 0 ? static_cast<size_t>(digits) : 0, '_');
+    int64_t width = underscores.empty()
+                        ? 0
+                        : ScintillaSendText(gadget, SCI_TEXTWIDTH, STYLE_LINENUMBER, underscores);
+    _ScintillaSendMessage(gadget, SCI_SETMARGINWIDTHN, 1, width);
+    _ScintillaSendMessage(gadget, SCI_SETCODEPAGE, SC_CP_UTF8);
+    scintilla_internal::ForgetStyles(gadget);
+    scintilla_internal::ForgetIndicators(gadget);
+    // The clicked link is one of the elements dropped here: forget the reference first.
+    scintilla_internal::SetClickedHyperlink(gadget, nullptr);
+    scintilla_internal::ForgetHyperlinks(gadget);
+    return 0;
+}
+
+int64_t Scintilla_SetReadonly(int64_t gadget, int64_t state) {
+    CallstackScope s("Scintilla_SetReadonly");
+    _ScintillaSendMessage(gadget, SCI_SETREADONLY, state);
+    if (state) {
+        // Every refresh of a read-only editor replaces its whole text: keeping undo history
+        // would hold each old text.
+        _ScintillaSendMessage(gadget, SCI_SETUNDOCOLLECTION, 0);
+        _ScintillaSendMessage(gadget, SCI_EMPTYUNDOBUFFER);
+    }
+    return 0;
+}
+
+int64_t Scintilla_EnableLineWrapping(int64_t gadget, int64_t mode, int64_t showMarker) {
+    CallstackScope s("Scintilla_EnableLineWrapping");
+    if (static_cast<uint8_t>(showMarker) != 0) {
+        _ScintillaSendMessage(gadget, SCI_SETWRAPVISUALFLAGS, SC_WRAPVISUALFLAG_END);
+    }
+    _ScintillaSendMessage(gadget, SCI_SETWRAPMODE, mode);
+    return 0;
+}
+
+int64_t Scintilla_DisableLineWrapping(int64_t gadget) {
+    CallstackScope s("Scintilla_DisableLineWrapping");
+    _ScintillaSendMessage(gadget, SCI_SETWRAPMODE, 0);
+    _ScintillaSendMessage(gadget, SCI_SETWRAPVISUALFLAGS, 0);
+    return 0;
+}
+
+uint64_t Scintilla_GetChangeCounter(int64_t gadget) {
+    CallstackScope s("Scintilla_GetChangeCounter");
+    EditorRecord* record = FindRecord(gadget);
+    return record ? record->changes : 0;
+}
+
+namespace scintilla_internal {
+
+ScintillaHyperlink* ClickedHyperlink(int64_t gadget) {
+    EditorRecord* record = FindRecord(gadget);
+    return record ? record->clickedHyperlink : nullptr;
+}
+
+void SetClickedHyperlink(int64_t gadget, ScintillaHyperlink* link) {
+    if (EditorRecord* record = FindRecord(gadget)) record->clickedHyperlink = link;
+}
+
+}  // namespace scintilla_internal
+
+namespace scintilla_testing {
+uint64_t DirectEntryQueries() { return g_directQueries; }
+}  // namespace scintilla_testing

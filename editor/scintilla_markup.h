@@ -1,0 +1,38 @@
+// Putting text into an editor: the plain setter for user text, the markup setter for texts the
+// program writes itself (a leading "{{{...}}}" block declares styles that "<name>" tags apply,
+// link styles make clickable hyperlinks), and the notification callback that turns a link click
+// into a program event.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+
+struct SCNotification;
+
+// One registered link tag of an editor.
+struct ScintillaHyperlink {
+    std::string text;
+    int64_t gadget = 0;
+    int64_t isLink = 0;  // 1 when the tag's name as written is a declared link-style name
+    int64_t start = -1;  // character position of the link's text; -1 until placed
+    std::string href;
+};
+
+// Event posted when a link is clicked: event kScintillaHyperlinkEvent, window kNone, the editor
+// as gadget, type kScintillaHyperlinkEventType.
+constexpr int kScintillaHyperlinkEvent = 0x10000;
+constexpr int kScintillaHyperlinkEventType = 0x40000;
+
+// Sets the editor's whole text; a text beginning with "{{{" is markup. A read-only editor must
+// be switched editable by the caller first.
+int64_t Scintilla_SetText(int64_t gadget, const std::string& text);
+// Sets user text exactly as given, also when it begins with "{{{".
+int64_t Scintilla_SetPlainText(int64_t gadget, const std::string& text);
+// Notification callback that posts the hyperlink event for a click on a link.
+int64_t Scintilla_DefaultCallBack(int64_t gadget, SCNotification* notification);
+// The href of the editor's clicked hyperlink, or "".
+std::string Scintilla_GetHyperlinkHref(int64_t gadget);
+
+namespace scintilla_testing {
+const std::list<ScintillaHyperlink>& Hyperlinks();
+}  // namespace scintilla_testing

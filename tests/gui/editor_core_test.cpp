@@ -1,0 +1,115 @@
+// Editors made from placeholders: the message channel's cache, initialisation, read-only,
+// wrapping, the change counter and the right-click event.
+#include <gtest/gtest.h>
+
+#include "editor/scintilla_indicators.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_styles.h"
+#include "tests/gui/editor_test_fixture.h"
+
+TEST_F(EditorTest, DirectEntriesAreFetchedOnlyWhenTheTargetEditorChanges) {
+    int64_t a = MakeEditor(101), b = MakeEditor(102);
+    Send(a, SCI_GETLENGTH);
+    uint64_t before = scintilla_testing::DirectEntryQueries();
+    Send(a, SCI_GETLENGTH);
+    Send(a, SCI_GETLENGTH);
+    EXPECT_EQ(scintilla_testing::DirectEntryQueries(), before);
+    Send(b, SCI_GETLENGTH);
+    Send(a, SCI_GETLENGTH);
+    EXPECT_EQ(scintilla_testing::DirectEntryQueries(), before + 2);
+}
+
+TEST_F(EditorTest, AnEditorMadeAgainUnderACachedNumberIsReachedAfterInit) {
+    int64_t e = MakeEditor(101);
+    Scintilla_SetPlainText(e, "old text");
+    ASSERT_EQ(Send(e, SCI_GETLENGTH), 8);
+    Scintilla_Convert2Scintilla(e, nullptr);
+    Scintilla_InitGadget(e, 0);
+    EXPECT_EQ(Send(e, SCI_GETLENGTH), 0);
+    EXPECT_EQ(tk::FindGadget(101)->kind, tk::GadgetEditor);
+    EXPECT_EQ(tk::GadgetWidth(101), 400);
+}
+
+TEST_F(EditorTest, InitPreparesMarginAndUtf8) {
+    int64_t plain = MakeEditor(101, nullptr, 0);
+    int64_t numbered = MakeEditor(102, nullptr, 5);
+    EXPECT_EQ(Send(plain, SCI_GETMARGINWIDTHN, 1), 0);
+    EXPECT_EQ(Send(plain, SCI_GETMARGINTYPEN, 1), SC_MARGIN_NUMBER);
+    EXPECT_EQ(Send(plain, SCI_GETCODEPAGE), SC_CP_UTF8);
+    int64_t five = ScintillaSendText(numbered, SCI_TEXTWIDTH, STYLE_LINENUMBER, "_____");
+    EXPECT_GT(five, 0);
+    EXPECT_EQ(Send(numbered, SCI_GETMARGINWIDTHN, 1), five);
+}
+
+TEST_F(EditorTest, InitRestartsNumberingPerEditor) {
+    int64_t a = MakeEditor(101), b = MakeEditor(102);
+    EXPECT_EQ(Scintilla_CreateStyle(a, "Courier New", 10, 0, 0, tk::kNone), 0);
+    EXPECT_EQ(Scintilla_CreateStyle(b, "Courier New", 10, 0, 0, tk::kNone), 0);
+    EXPECT_EQ(Scintilla_CreateStyle(a, "Courier New", 10, 0, 0, tk::kNone), 1);
+    EXPECT_EQ(Scintilla_CreateIndicatorStyle(a, INDIC_PLAIN, 0, 0, 0), 0);
+    EXPECT_EQ(Scintilla_CountIndicatorStyles(a), 1);
+    Scintilla_InitGadget(a, 0);
+    EXPECT_EQ(Scintilla_CountIndicatorStyles(a), 0);
+    EXPECT_EQ(Scintilla_CreateStyle(a, "Courier New", 10, 0, 0, tk::kNone), 0);
+    EXPECT_EQ(Scintilla_CreateStyle(b, "Courier New", 10, 0, 0, tk::kNone), 1);
+}
+
+TEST_F(EditorTest, WrappingKeepsTheMarkerUntilDisabled) {
+    int64_t e = MakeEditor(101);
+    Scintilla_EnableLineWrapping(e, SC_WRAP_CHAR, 1);
+    EXPECT_EQ(Send(e, SCI_GETWRAPMODE), SC_WRAP_CHAR);
+    EXPECT_EQ(Send(e, SCI_GETWRAPVISUALFLAGS), SC_WRAPVISUALFLAG_END);
+    Scintilla_EnableLineWrapping(e, SC_WRAP_WORD, 0);
+    EXPECT_EQ(Send(e, SCI_GETWRAPMODE), SC_WRAP_WORD);
+    EXPECT_EQ(Send(e, SCI_GETWRAPVISUALFLAGS), SC_WRAPVISUALFLAG_END);
+    Scintilla_DisableLineWrapping(e);
+    EXPECT_EQ(Send(e, SCI_GETWRAPMODE), 0);
+    EXPECT_EQ(Send(e, SCI_GETWRAPVISUALFLAGS), 0);
+}
+
+TEST_F(EditorTest, ReadOnlyEditorsIgnoreTextAndKeepNoUndoHistory) {
+    int64_t e = MakeEditor(101);
+    Scintilla_SetReadonly(e, 1);
+    EXPECT_EQ(Send(e, SCI_GETREADONLY), 1);
+    EXPECT_EQ(Send(e, SCI_GETUNDOCOLLECTION), 0);
+    Scintilla_SetPlainText(e, "ignored");
+    EXPECT_EQ(RawText(e), "");
+    for (const char* text : {"first refresh", "second refresh"}) {
+        Scintilla_SetReadonly(e, 0);
+        Scintilla_SetPlainText(e, text);
+        Scintilla_SetReadonly(e, 1);
+    }
+    EXPECT_EQ(RawText(e), "second refresh");
+    EXPECT_EQ(Send(e, SCI_CANUNDO), 0);
+}
+
+TEST_F(EditorTest, ChangeCounterMovesOnInsertAndDeleteOnly) {
+    int64_t e = MakeEditor(101);
+    Scintilla_CreateStyle(e, "Courier New", 10, 0, 0, tk::kNone);
+    Scintilla_CreateStyle(e, "Courier New", 10, 0xFF, 0, tk::kNone);
+    uint64_t start = Scintilla_GetChangeCounter(e);
+    Scintilla_SetPlainText(e, "abc");
+    uint64_t afterSet = Scintilla_GetChangeCounter(e);
+    EXPECT_GT(afterSet, start);
+    Scintilla_StyleChars(e, 0, 2, 1);
+    Send(e, SCI_GETLENGTH);
+    EXPECT_EQ(Scintilla_GetChangeCounter(e), afterSet);
+    ScintillaSendText(e, SCI_APPENDTEXT, 1, "d");
+    EXPECT_EQ(Scintilla_GetChangeCounter(e), afterSet + 1);
+    Send(e, SCI_DELETERANGE, 0, 1);
+    EXPECT_EQ(Scintilla_GetChangeCounter(e), afterSet + 2);
+    EXPECT_EQ(Scintilla_GetChangeCounter(999999), 0u);
+}
+
+TEST_F(EditorTest, RightClickPostsAGadgetEvent) {
+    int64_t e = MakeEditor(101);
+    Scintilla_SetPlainText(e, "right click here");
+    tk::FlushEvents();
+    ClickAt(e, 3, 3);
+    bool seen = false;
+    while (tk::WindowEvent() != tk::EventNone) {
+        seen |= tk::CurrentEvent() ==
+                tk::EventRecord{tk::EventGadget, kWindow, 101, tk::EventTypeRightClick, 0};
+    }
+    EXPECT_TRUE(seen);
+}
