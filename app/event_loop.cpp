@@ -5,6 +5,15 @@
 #include "app/cheat_sheet.h"
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_text.h"
+#include "gui/autosize.h"
+
+#include <Scintilla.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -99,6 +108,32 @@ void Dispatch(int event) {
     }
 }
 
+// Change counters of the two editors at the last comparison: an editor whose counter has not
+// moved still holds the text seen last, so its text is neither copied nor compared.
+uint64_t g_regexChanges = UINT64_MAX;
+uint64_t g_sampleChanges = UINT64_MAX;
+
+// True when the editor's text differs from the one seen last, which then takes the new text.
+bool EditorTextChanged(int gadgetNumber, uint64_t& lastChanges, std::string& lastText) {
+    uint64_t changes = Scintilla_GetChangeCounter(gadgetNumber);
+    if (changes == lastChanges) return false;
+    lastChanges = changes;
+    std::string text = Scintilla_GetText(gadgetNumber, 0);
+    if (text == lastText) return false;
+    lastText = std::move(text);
+    return true;
+}
+
+void CompareEditorTexts() {
+    if (EditorTextChanged(gadget::RegexEditor, g_regexChanges, LastRegexText)) {
+        RestartRegexCheckTimer();
+        RestartRefreshTimer();
+    }
+    if (EditorTextChanged(gadget::SampleEditor, g_sampleChanges, LastSampleText)) {
+        RestartRefreshTimer();
+    }
+}
+
 void CheckExpressionWhenPending() {
     if (!RegexCheckPending) return;
     SetState("State: Checking regular expression ...");
@@ -116,11 +151,42 @@ void RefreshResultsWhenPending() {
 
 // Runs after every delivered event, whatever the dispatch did; the steps keep this order.
 void RunAfterEventPipeline() {
+    CompareEditorTexts();
     CheckExpressionWhenPending();
     RefreshResultsWhenPending();
+    asgUpdate(CurrentEvent, 0);
+    SyncSampleAndVisualizerScroll();
 }
 
 }  // namespace
+
+int SyncSampleAndVisualizerScroll() {
+    auto read = [](int editor) {
+        return ScrollState{_ScintillaSendMessage(editor, SCI_GETFIRSTVISIBLELINE),
+                           _ScintillaSendMessage(editor, SCI_GETXOFFSET)};
+    };
+    auto follow = [](int editor, const ScrollState& to) {
+        _ScintillaSendMessage(editor, SCI_SETFIRSTVISIBLELINE, to.firstLine);
+        _ScintillaSendMessage(editor, SCI_SETXOFFSET, to.xOffset);
+    };
+    ScrollState sample = read(gadget::SampleEditor);
+    ScrollState visualizer = read(gadget::ResultVisualizer);
+    bool sampleMoved = !(sample == SampleScrollState);
+    bool visualizerMoved = !(visualizer == VisualizerScrollState);
+    if (!sampleMoved && visualizerMoved) {
+        follow(gadget::SampleEditor, visualizer);
+    } else if (!visualizerMoved && sampleMoved) {
+        follow(gadget::ResultVisualizer, sample);
+    }
+    SampleScrollState = sample;
+    VisualizerScrollState = visualizer;
+    return 0;
+}
+
+void ForgetSeenEditorTexts() {
+    g_regexChanges = UINT64_MAX;
+    g_sampleChanges = UINT64_MAX;
+}
 
 void StartHeartbeat() { tk::AddWindowTimer(gadget::MainWindow, kHeartbeatTimer, 100); }
 

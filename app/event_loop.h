@@ -13,3 +13,8 @@ void RunEventLoopPass();
 int RestartRegexCheckTimer();
 // Re-arms the debounce timer of the result refresh (1000 ms after the last restart).
 int RestartRefreshTimer();
+
+// Makes the editor that was not scrolled follow the one that was.
+int SyncSampleAndVisualizerScroll();
+// The next pass compares both editor texts whatever their change counters say (a new start).
+void ForgetSeenEditorTexts();

@@ -1,6 +1,9 @@
 // Builds the main window from its tables: gadgets, menu, status bar, popup menus, shortcuts.
 #include "app/main_window.h"
 
+#include "app/editor_setup.h"
+#include "app/layout_setup.h"
+
 #include <string>
 #include <vector>
 
@@ -199,10 +202,13 @@ void SetUpMainWindow() {
     tk::SetGadgetFontByName(gadget::TokenTree, kMonospaceFamily, kMonospacePoints);
     tk::SetGadgetState(gadget::GroupId, 0);
     tk::SetGadgetText(gadget::GroupId, "0");
+    SetUpMainWindowEditors();
     for (const ShortcutRow& s : kShortcuts) tk::AddKeyboardShortcut(w, s.shortcut, s.item);
     for (int item : kDisabledItems) tk::DisableMenuItem(menu::MainMenu, item, true);
     OpenCheatsheetWindow();
     SetUpCheatsheet();
+    // Window 0's gadgets, then the cheat sheet's scroll area: the order numbers the entries.
+    RegisterMainWindowLayout();
 }
 
 void ShowPopupMenu(int popupMenu) { tk::DisplayPopupMenu(popupMenu, gadget::MainWindow); }

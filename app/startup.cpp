@@ -6,7 +6,9 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "app/layout_setup.h"
 #include "app/main_window.h"
+#include "editor/scintilla_core.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
 #include "toolkit/toolkit.h"
@@ -23,6 +25,7 @@ void ResetWorkbenchState() {
     CurrentEvent = CurrentEventGadget = CurrentEventType = CurrentEventMenu = 0;
     LastRegexText.clear();
     LastSampleText.clear();
+    ForgetSeenEditorTexts();
     LastTitleCheck = 0;
     SampleScrollState = {};
     VisualizerScrollState = {};
@@ -42,15 +45,21 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // the first on the list. 6. The temporary-file registry exists from the program's load.
     StartTemporaryDirectory();
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
+    // 10. The editor wrapper, before any editor exists.
+    Scintilla_InitWrapper();
+    // 12. The auto-size registry.
+    InitLayoutState();
     // 14. Workbench state.
     ResetWorkbenchState();
     // 15. Popup menus, before any window exists.
     CreatePopupMenus();
+    // 18. The saved layout, before the windows it places exist.
+    LoadWorkbenchLayout();
     // 19. The main window and its set-up, the cheat-sheet window last.
     OpenMainWindow(392, 141, 800, 600);
     SetUpMainWindow();
-    // 22. The cheat-sheet window stays hidden until F1.
-    tk::HideWindow(gadget::CheatSheetWindow, true);
+    // 22. Two layout passes, the cheat-sheet window hidden between them.
+    RunStartUpLayoutPasses();
     // 23. Status bar.
     tk::StatusBarText(gadget::MainWindow, 0, "State: OK");
     tk::StatusBarText(gadget::MainWindow, 1, "[F1] ... Cheatsheet");
@@ -60,7 +69,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     return true;
 }
 
-void ShutDown() { EndProgram(0); }
+void ShutDown() {
+    SaveWorkbenchLayout();
+    EndProgram(0);
+}
 
 int TekavoMain(int argc, char** argv) {
     if (!StartUp(argc, argv)) return 1;

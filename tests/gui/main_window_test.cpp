@@ -157,10 +157,10 @@ TEST_F(MainWindowTest, GadgetsHaveTheirKindsPlacesTextsAndStates) {
         const char* text;
     };
     const Row expected[] = {
-        {0, tk::GadgetString, 10, 30, 670, 55, ""},
+        {0, tk::GadgetEditor, 10, 30, 670, 55, ""},
         {1, tk::GadgetText, 10, 10, 670, 20, "Type in your REGEX here ..."},
         {2, tk::GadgetText, 10, 315, 210, 20, "Put your sample-data here ..."},
-        {3, tk::GadgetText, 10, 335, 365, 210, "Sampledata .."},
+        {3, tk::GadgetEditor, 10, 335, 365, 210, ""},
         {4, tk::GadgetText, 405, 235, 120, 20, "Resultlist ..."},
         {5, tk::GadgetText, 405, 315, 385, 20, "Resultvisualizer ..."},
         {6, tk::GadgetText, 405, 100, 385, 20, "Information ..."},
@@ -170,8 +170,8 @@ TEST_F(MainWindowTest, GadgetsHaveTheirKindsPlacesTextsAndStates) {
         {10, tk::GadgetCheckBox, 695, 40, 100, 15, "MultiLine"},
         {11, tk::GadgetCheckBox, 695, 55, 100, 15, "AnyNewLine"},
         {12, tk::GadgetCheckBox, 695, 70, 100, 15, "NoCase"},
-        {13, tk::GadgetText, 405, 335, 365, 210, ""},
-        {14, tk::GadgetText, 405, 120, 385, 100, ""},
+        {13, tk::GadgetEditor, 405, 335, 365, 210, ""},
+        {14, tk::GadgetEditor, 405, 120, 385, 100, ""},
         {15, tk::GadgetText, 10, 100, 165, 20, "Tokenviewer ..."},
         {16, tk::GadgetTree, 10, 120, 385, 180, ""},
         {17, tk::GadgetCheckBox, 525, 235, 100, 15, "Refresh"},
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, GadgetsHaveTheirKindsPlacesTextsAndStates) {
             EXPECT_EQ(tk::GetGadgetState(r.number), ticked ? 1 : 0);
         }
     }
-    for (int monospace : {gadget::RegexEditor, gadget::SampleEditor, gadget::ResultList, gadget::TokenTree}) {
+    for (int monospace : {gadget::ResultList, gadget::TokenTree}) {
         EXPECT_EQ(tk::GadgetFontFamily(monospace), "Courier New");
         EXPECT_EQ(tk::GadgetFontPoints(monospace), 8);
     }

@@ -1,5 +1,6 @@
 // The start-up opens window 0 and runs the loop until the window is closed; the whole program
 // ends through the orderly end with status 0.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
@@ -25,7 +26,12 @@ TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
 void RunWholeProgramClosingAtOnce() {
     char arg0[] = "tekavo";
     char* argv[] = {arg0, nullptr};
-    tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
+    // The start-up drains the queue while it lays out the window, so keep asking to close
+    // until the loop takes it.
+    g_timeout_add(300, [](gpointer) -> gboolean {
+        tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
     TekavoMain(1, argv);
 }
 
