@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tk {
@@ -60,7 +61,11 @@ struct RegexObject;
 // iteration with the matches found so far and reports one warning.
 class RegexMatcher {
 public:
+    // The text must outlive the matcher: the matches are views into it.
     RegexMatcher(int regex, std::string_view text);
+    template <class T>
+        requires std::is_same_v<T, std::string>
+    RegexMatcher(int regex, T&& text) = delete;  // a temporary text would be gone
     ~RegexMatcher();
     RegexMatcher(const RegexMatcher&) = delete;
     RegexMatcher& operator=(const RegexMatcher&) = delete;
