@@ -66,6 +66,14 @@ std::string_view TrimSpaces(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The text with a space on both sides.
+std::string Spaced(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(1, ' ').append(text).append(1, ' ');
+    return out;
+}
+
 }  // namespace
 
 int CssStyleParser(const std::string& input, std::vector<CssStyleEntry>& list, bool removeSpaces) {
@@ -113,7 +121,7 @@ uint32_t GetRgbFromString(const std::string& input) {
 
 FontRequest ParseFontString(const std::string& input) {
     FontRequest request;
-    std::string text = utf::ToLower(" " + std::string(TrimSpaces(input)) + " ");
+    std::string text = utf::ToLower(Spaced(TrimSpaces(input)));
     const struct {
         const char* word;
         bool FontRequest::*attribute;
@@ -148,7 +156,7 @@ FontRequest ParseFontString(const std::string& input) {
             if (size < 100000) size = size * 10 + (c - '0');  // absurd sizes stop growing
         }
         request.size = size;
-        text = ReplaceAllRepeated(text, " " + digits + " ", " ");
+        text = ReplaceAllRepeated(text, Spaced(digits), " ");
     }
     request.name = std::string(TrimSpaces(text));
     return request;

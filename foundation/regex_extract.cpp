@@ -88,13 +88,15 @@ int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view tex
                                                  bool trimAll) {
     CallstackScope s("ExtractRegularExpression2RegExResultList");
     EnsureWarningsLogged();
-    results.clear();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
     tk::RegexMatcher matcher(regex, text);
-    if (!matcher.Valid()) return 0;
     const int n = matcher.GroupCount();
+    // The elements already in the list are overwritten rather than released and made again:
+    // a list refreshed with the matches of a long text then costs no allocation per match.
+    size_t count = 0;
     while (matcher.NextMatch()) {
-        RegExResult& result = results.emplace_back();
+        if (count == results.size()) results.emplace_back();
+        RegExResult& result = results[count++];
         result.groups.resize(n + 1);
         result.matches.resize(n + 1);
         for (int g = 0; g <= n; ++g) {
@@ -106,7 +108,8 @@ int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view tex
             match.length = matcher.GroupLength(g);
         }
     }
-    return static_cast<int64_t>(results.size());
+    results.resize(count);
+    return static_cast<int64_t>(count);
 }
 
 int64_t ExtractRegularExpression2List(int regex, std::string_view text,

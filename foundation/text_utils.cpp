@@ -56,12 +56,15 @@ std::string HexifyString(std::string_view text, bool utf16) {
     const std::u16string units = utf::ToUtf16(text);
     std::string out;
     if (utf16) {
-        out.reserve(4 + units.size() * 4);
-        out = "0000";
-        for (char16_t u : units) {
-            const unsigned char pair[2] = {static_cast<unsigned char>(u & 0xFF),
-                                           static_cast<unsigned char>(u >> 8)};
-            AppendHexBytes(out, pair, 2);
+        out.resize(4 + units.size() * 4);
+        char* p = out.data();
+        p[0] = p[1] = p[2] = p[3] = '0';
+        p += 4;
+        for (char16_t u : units) {  // UTF-16LE: the low byte first
+            *p++ = kDigits[(u >> 4) & 0x0F];
+            *p++ = kDigits[u & 0x0F];
+            *p++ = kDigits[(u >> 12) & 0x0F];
+            *p++ = kDigits[(u >> 8) & 0x0F];
         }
         return out;
     }

@@ -185,7 +185,7 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text) : object_(Find(rege
     }
     groups_ = object_->groups;
     ovector_.assign(static_cast<size_t>(groups_ + 1) * 3, -1);
-    if (utf::IsValid(text)) {
+    if (utf::IsValid(text, &ascii_)) {
         subject_ = text;
     } else {
         owned_ = utf::MakeValid(text);
@@ -251,7 +251,9 @@ bool RegexMatcher::NextMatch() {
     const int matchEnd = ovector_[1];
 
     const char* base = subject_.data();
-    if (matchStart >= countedByte_) {
+    if (ascii_) {
+        countedChars_ = matchStart;
+    } else if (matchStart >= countedByte_) {
         countedChars_ += utf::CountCodePoints(base + countedByte_, base + matchStart);
     } else {
         countedChars_ -= utf::CountCodePoints(base + matchStart, base + countedByte_);
@@ -273,38 +275,6 @@ bool RegexMatcher::NextMatch() {
     }
     start_ = next;
     return true;
-}
-
-bool RegexMatcher::GroupMatched(int g) const {
-    return g >= 0 && g <= groups_ && ovector_[2 * g] >= 0 && ovector_[2 * g + 1] >= 0;
-}
-
-int64_t RegexMatcher::GroupByteStart(int g) const { return GroupMatched(g) ? ovector_[2 * g] : -1; }
-
-int64_t RegexMatcher::GroupByteEnd(int g) const {
-    return GroupMatched(g) ? ovector_[2 * g + 1] : -1;
-}
-
-std::string_view RegexMatcher::GroupString(int g) const {
-    if (!GroupMatched(g) || ovector_[2 * g + 1] <= ovector_[2 * g]) return {};
-    return subject_.substr(ovector_[2 * g], ovector_[2 * g + 1] - ovector_[2 * g]);
-}
-
-int64_t RegexMatcher::GroupPosition(int g) const {
-    if (!GroupMatched(g)) return 1;
-    if (g == 0) return matchPosition_;
-    const char* base = subject_.data();
-    const int start = ovector_[2 * g];
-    const int matchStart = ovector_[0];
-    // A group inside a lookbehind may begin before the match.
-    return start >= matchStart ? 1 + utf::CountCodePoints(base + matchStart, base + start)
-                               : 1 - utf::CountCodePoints(base + start, base + matchStart);
-}
-
-int64_t RegexMatcher::GroupLength(int g) const {
-    if (!GroupMatched(g) || ovector_[2 * g + 1] <= ovector_[2 * g]) return 0;
-    const char* base = subject_.data();
-    return utf::CountCodePoints(base + ovector_[2 * g], base + ovector_[2 * g + 1]);
 }
 
 }  // namespace tk

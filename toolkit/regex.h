@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "toolkit/unicode.h"
+
 namespace tk {
 
 // Option bits of CreateRegularExpression (PCRE's own; any other PCRE compile bit may be added).
@@ -86,17 +88,38 @@ public:
     // Group g (0 = the whole match): its text, its 1-based character position counted from the
     // match's first character, its length. A group that did not take part gives the empty text,
     // position 1 and length 0.
-    bool GroupMatched(int g) const;
-    std::string_view GroupString(int g) const;
-    int64_t GroupPosition(int g) const;
-    int64_t GroupLength(int g) const;
+    // (These are inline: extraction calls them for every group of every match.)
+    bool GroupMatched(int g) const {
+        return g >= 0 && g <= groups_ && ovector_[2 * g] >= 0 && ovector_[2 * g + 1] >= 0;
+    }
+    std::string_view GroupString(int g) const {
+        if (!GroupMatched(g) || ovector_[2 * g + 1] <= ovector_[2 * g]) return {};
+        return subject_.substr(ovector_[2 * g], ovector_[2 * g + 1] - ovector_[2 * g]);
+    }
+    int64_t GroupPosition(int g) const {
+        if (!GroupMatched(g)) return 1;
+        if (g == 0) return matchPosition_;
+        const int start = ovector_[2 * g];
+        const int matchStart = ovector_[0];
+        // A group inside a lookbehind may begin before the match.
+        return start >= matchStart ? 1 + Characters(matchStart, start)
+                                   : 1 - Characters(start, matchStart);
+    }
+    int64_t GroupLength(int g) const {
+        if (!GroupMatched(g) || ovector_[2 * g + 1] <= ovector_[2 * g]) return 0;
+        return Characters(ovector_[2 * g], ovector_[2 * g + 1]);
+    }
     // Byte offsets in Subject() of group g (0 = the whole match); -1 when it did not take part.
-    int64_t GroupByteStart(int g) const;
-    int64_t GroupByteEnd(int g) const;
+    int64_t GroupByteStart(int g) const { return GroupMatched(g) ? ovector_[2 * g] : -1; }
+    int64_t GroupByteEnd(int g) const { return GroupMatched(g) ? ovector_[2 * g + 1] : -1; }
 
 private:
     int Exec(int start);
     void Warn(int rc) const;
+    int64_t Characters(int fromByte, int toByte) const {
+        return ascii_ ? toByte - fromByte
+                      : utf::CountCodePoints(subject_.data() + fromByte, subject_.data() + toByte);
+    }
 
     std::shared_ptr<RegexObject> object_;
     std::string owned_;  // the valid form of a subject that was not valid UTF-8
@@ -110,6 +133,7 @@ private:
     int64_t countedByte_ = 0;  // byte offset up to which characters are counted ...
     int64_t countedChars_ = 0; // ... and how many characters lie before it
     int64_t matchPosition_ = 0;
+    bool ascii_ = false;  // every character one byte: positions are byte offsets
 };
 
 }  // namespace tk

@@ -152,9 +152,10 @@ std::string ToLower(std::string_view text) {
     return out;
 }
 
-bool IsValid(std::string_view text) {
+bool IsValid(std::string_view text, bool* allAscii) {
     const size_t n = text.size();
     size_t i = 0;
+    bool ascii = true;
     while (i < n) {
         // Plain ASCII is checked eight bytes at a time.
         if (i + 8 <= n) {
@@ -169,9 +170,11 @@ bool IsValid(std::string_view text) {
             ++i;
             continue;
         }
+        ascii = false;
         const size_t at = i;
         if (DecodeNext(text, i) == kReplacement && i == at + 1) return false;
     }
+    if (allAscii) *allAscii = ascii;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,14 +35,24 @@ size_t CodePointCount(std::string_view text);
 // Lower case character by character, so the number of characters stays the same.
 std::string ToLower(std::string_view text);
 
-// True when the bytes are valid UTF-8 (a zero byte is a valid character).
-bool IsValid(std::string_view text);
+// True when the bytes are valid UTF-8 (a zero byte is a valid character); allAscii, when given,
+// tells whether every byte is below 0x80.
+bool IsValid(std::string_view text, bool* allAscii = nullptr);
 // The text with every byte that does not start a valid sequence replaced by U+FFFD.
 std::string MakeValid(std::string_view text);
-// Characters in a range of valid UTF-8: the bytes that are not continuation bytes.
+// Characters in a range of valid UTF-8: the bytes that are not continuation bytes (10xxxxxx),
+// counted eight at a time.
 inline int64_t CountCodePoints(const char* begin, const char* end) {
     int64_t n = 0;
-    for (const char* p = begin; p < end; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    const char* p = begin;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t continuation = (word & ~(word << 1) & kHigh) >> 7;  // one per byte
+        n += 8 - static_cast<int64_t>((continuation * 0x0101010101010101ull) >> 56);
+    }
+    for (; p < end; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
     return n;
 }
 // Byte length of the valid UTF-8 sequence that starts with this byte.
