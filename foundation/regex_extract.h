@@ -1,0 +1,54 @@
+// Running a compiled expression (a number of the toolkit's regular expressions) over a text:
+// every match with every group into a result list, one group of every match into a string list,
+// the first match only, and the replacement in which "$1" to "$10" stand for the groups of each
+// match. All of them hold RegexMutex while they iterate.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RegExMatch {
+    std::string text;
+    // Index 0: 1-based character position in the subject; index g: 1-based position counted
+    // from the match's first character. Both before any trimming of the text.
+    int64_t position = 0;
+    int64_t length = 0;  // in characters
+};
+
+struct RegExResult {
+    std::vector<std::string> groups;    // 0: the whole match, g: group g
+    std::vector<RegExMatch> matches;    // the same order
+};
+
+// Held from the start of an examination to the last match read, by everything that iterates
+// the matches of a compiled expression.
+extern std::recursive_mutex RegexMutex;
+
+// Clears results and fills it with one element per match; returns the element count (0 when
+// regex is no expression).
+int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view text,
+                                                 std::vector<RegExResult>& results, bool trim,
+                                                 bool trimAll);
+// Clears results and fills it with the chosen group's text of every match: group -1 is the only
+// group of a one-group expression, else the whole match; 0 and numbers above the group count are
+// the whole match; other negative numbers give empty texts.
+int64_t ExtractRegularExpression2List(int regex, std::string_view text,
+                                      std::vector<std::string>& results, int group, bool trim,
+                                      bool trimAll);
+// The chosen group's text of the first match (blanks trimmed at both ends with trim); the empty
+// text when regex is no expression or nothing matches.
+std::string ExtractRegularExpression1(int regex, std::string_view text, int group, bool trim);
+// Every match replaced by the replacement, in which "$1" to "$10" stand for that match's groups
+// (a number above the group count for the whole match), trimmed of LF, CR, blanks and TABs at
+// both ends. "\$" and every other "$" with digits ("$0", "$11", "$01") stay as written. The text
+// comes back unchanged when regex is no expression or nothing matches.
+std::string ReplaceRegularExpressionEnhanced(int regex, std::string_view text,
+                                             std::string_view replacement);
+
+// The trim rule: trim removes blanks at both ends; trimAll also LF, CR and TAB.
+std::string_view TrimMatchText(std::string_view text, bool trim, bool trimAll);
+// Sends the warning of a match iteration that ended early to the system log (the extractions do
+// this on their first call; start-up may do it sooner for every other user of the matcher).
+void RouteRegexWarningsToLog();

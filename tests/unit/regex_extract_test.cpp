@@ -1,0 +1,168 @@
+// Extraction of matches into result lists and the replacement with group references.
+#include "foundation/regex_extract.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/logger_stub.h"
+#include "toolkit/regex.h"
+
+namespace {
+
+// Compiles for the length of a test.
+struct Compiled {
+    explicit Compiled(const std::string& pattern) : number(tk::CreateRegularExpression(pattern)) {
+        EXPECT_NE(number, 0) << tk::RegularExpressionError();
+    }
+    ~Compiled() { tk::FreeRegularExpression(number); }
+    operator int() const { return number; }
+    int number;
+};
+
+struct ReplaceCase {
+    const char* name;
+    std::string pattern, replacement, text, result;
+};
+
+class EnhancedReplacement : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(EnhancedReplacement, FillsEachMatchFromItsOwnGroups) {
+    const ReplaceCase& c = GetParam();
+    Compiled regex(c.pattern);
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(regex, c.text, c.replacement), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnhancedReplacement,
+    ::testing::Values(
+        ReplaceCase{"Digits", "(\\d+)", "[$1]", "a1b22", "a[1]b[22]"},
+        ReplaceCase{"SwappedGroups", "(\\w)(\\w)", "$2$1", "ab cd", "ba dc"},
+        ReplaceCase{"EscapedDollarAsWritten", "(\\w+)", "\\$1", "x", "\\$1"},
+        ReplaceCase{"NoReferencesIsPlain", "b+", "<$>", "abbcb", "a<$>c<$>"},
+        ReplaceCase{"MissingGroupTakesWholeMatch", "x", "[$2]", "axb", "a[x]b"},
+        ReplaceCase{"GroupTextTrimmed", "(\\s*\\w+\\s*)", "<$1>", " a ", "<a>"},
+        ReplaceCase{"NoMatchWithReferences", "(z)", "[$1]", "abc", "abc"},
+        ReplaceCase{"NoMatchWithoutReferences", "z", "-", "abc", "abc"},
+        ReplaceCase{"GroupNotTakingPart", "(a)|(b)", "[$1$2]", "ab", "[a][b]"},
+        ReplaceCase{"RepeatedReference", "(\\w)", "$1$1", "ab", "aabb"},
+        // a group's text never turns into a reference
+        ReplaceCase{"GroupTextLooksLikeAReference", "(\\S+) (\\S+)", "$2|$1", "$2 x\x01$1\x01",
+                    "x\x01$1\x01|$2"},
+        // "$10" is group 10, not "$1" followed by a zero
+        ReplaceCase{"TenthGroupBesideFirst", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "$1-$10",
+                    "abcdefghij abcdefghij", "a-j a-j"},
+        // references the replacement does not support stay as written, without control characters
+        ReplaceCase{"UnsupportedReferencesStayLiteral", "(a)", "$0 $11 $007 $01 $", "a",
+                    "$0 $11 $007 $01 $"},
+        ReplaceCase{"EmptyMatchesStepOverCharacters", "x*", "-", "a\xE2\x82\xAC", "-a-\xE2\x82\xAC-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnhancedReplacement, ANumberThatIsNoExpressionLeavesTheTextUnchanged) {
+    const int freed = tk::CreateRegularExpression("a");
+    tk::FreeRegularExpression(freed);
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(freed, "abc", "[$1]"), "abc");
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(freed, "abc", "x"), "abc");
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(0, "abc", "x"), "abc");
+}
+
+TEST(ExtractToResultList, GroupsThatDidNotTakePartAreEmptyAtPositionOne) {
+    Compiled regex("(a)|(b)");
+    std::vector<RegExResult> results(3);  // cleared first
+    ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, "b", results, false, false), 1);
+    const RegExResult& r = results[0];
+    ASSERT_EQ(r.groups.size(), 3u);
+    ASSERT_EQ(r.matches.size(), 3u);
+    EXPECT_EQ(r.groups[1], "");
+    EXPECT_EQ(r.matches[1].position, 1);
+    EXPECT_EQ(r.matches[1].length, 0);
+    EXPECT_EQ(r.groups[2], "b");
+    EXPECT_EQ(r.matches[2].text, "b");
+    EXPECT_EQ(r.matches[2].position, 1);
+    EXPECT_EQ(r.matches[2].length, 1);
+}
+
+TEST(ExtractToResultList, PositionsAreCharactersAndTakenBeforeTrimming) {
+    Compiled regex("(\\s*ab)(\\s*)");
+    std::vector<RegExResult> results;
+    const std::string text = "\xE2\x82\xAC  ab \t";
+    ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, true, true), 1);
+    const std::vector<RegExMatch>& m = results[0].matches;
+    EXPECT_EQ(results[0].groups[0], "ab");
+    EXPECT_EQ(m[0].position, 2);
+    EXPECT_EQ(m[0].length, 6);
+    EXPECT_EQ(results[0].groups[1], "ab");
+    EXPECT_EQ(m[1].position, 1);
+    EXPECT_EQ(m[1].length, 4);
+    EXPECT_EQ(results[0].groups[2], "");  // a blank and a tab
+    EXPECT_EQ(m[2].position, 5);
+    EXPECT_EQ(m[2].length, 2);
+    ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, true, false), 1);
+    EXPECT_EQ(results[0].groups[2], "\t");  // blanks only
+    ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, false, false), 1);
+    EXPECT_EQ(results[0].groups[2], " \t");
+    EXPECT_EQ(ExtractRegularExpression2RegExResultList(0, text, results, false, false), 0);
+    EXPECT_TRUE(results.empty());
+}
+
+struct GroupRuleCase {
+    std::string pattern;
+    int group;
+    std::vector<std::string> texts;
+};
+
+class ExtractToList : public ::testing::TestWithParam<GroupRuleCase> {};
+
+TEST_P(ExtractToList, AppliesTheGroupRule) {
+    const GroupRuleCase& c = GetParam();
+    Compiled regex(c.pattern);
+    std::vector<std::string> results{"old"};
+    EXPECT_EQ(ExtractRegularExpression2List(regex, "ab ab", results, c.group, false, false),
+              static_cast<int64_t>(c.texts.size()));
+    EXPECT_EQ(results, c.texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractToList,
+    ::testing::Values(GroupRuleCase{"(a)(b)", -1, {"ab", "ab"}},
+                      GroupRuleCase{"(a)b", -1, {"a", "a"}},
+                      GroupRuleCase{"ab", -1, {"ab", "ab"}},
+                      GroupRuleCase{"(a)(b)", 0, {"ab", "ab"}},
+                      GroupRuleCase{"(a)(b)", 2, {"b", "b"}},
+                      GroupRuleCase{"(a)(b)", 3, {"ab", "ab"}},
+                      GroupRuleCase{"(a)(b)", -2, {"", ""}}));
+
+TEST(ExtractFirst, GivesTheChosenGroupOfTheFirstMatchTrimmedOfBlanks) {
+    Compiled regex("( ?\\w+ ?)(x)?");
+    EXPECT_EQ(ExtractRegularExpression1(regex, " ab cd", 1, true), "ab");
+    EXPECT_EQ(ExtractRegularExpression1(regex, " ab cd", 1, false), " ab ");
+    EXPECT_EQ(ExtractRegularExpression1(regex, " ab cd", 2, false), "");
+    EXPECT_EQ(ExtractRegularExpression1(regex, "   ", 1, false), "");
+    EXPECT_EQ(ExtractRegularExpression1(0, "ab", 0, false), "");
+}
+
+TEST(RegexMutex, IsRecursiveSoExtractionsRunWhileTheCallerHoldsIt) {
+    Compiled regex("a");
+    std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(regex, "bab", "c"), "bcb");
+}
+
+using ExtractionWarning = testsupport::LoggerStubTest;
+
+TEST_F(ExtractionWarning, AMatchErrorKeepsTheMatchesFoundAndLogsOneWarning) {
+    Compiled regex("(a+)+b|c");
+    const std::string text = "c c " + std::string(40, 'a') + " c";
+    std::vector<std::string> results;
+    EXPECT_EQ(ExtractRegularExpression2List(regex, text, results, 0, false, false), 2);
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(regex, text, "[$2]"),
+              "[c] [c] " + std::string(40, 'a') + " c");
+    const auto calls = LoggerCalls();
+    ASSERT_EQ(calls.size(), 2u);  // one per iteration
+    EXPECT_EQ(calls[0][2],
+              "Warning: Regular expression matching stopped after 2 matches: match limit "
+              "reached (-8)");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The toolkit's regular expressions: compiling, the match iteration with character positions,
+// the steps after empty matches, text that is not valid UTF-8, and errors that end an iteration.
+#include "toolkit/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Regex : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (int r : made_) tk::FreeRegularExpression(r);
+        tk::SetRegexWarningHandler(nullptr);
+    }
+    int Make(const std::string& pattern, unsigned options = 0) {
+        const int r = tk::CreateRegularExpression(pattern, options);
+        EXPECT_NE(r, 0) << tk::RegularExpressionError();
+        made_.push_back(r);
+        return r;
+    }
+    struct Found {
+        int64_t position, length;
+        std::string text;
+        bool operator==(const Found&) const = default;
+    };
+    std::vector<Found> All(int regex, const std::string& text) {
+        std::vector<Found> found;
+        tk::RegexMatcher m(regex, text);
+        while (m.NextMatch()) found.push_back({m.MatchPosition(), m.MatchLength(), std::string(m.MatchString())});
+        return found;
+    }
+    std::vector<int> made_;
+};
+
+std::vector<std::string> g_warnings;
+void CollectWarning(const std::string& text) { g_warnings.push_back(text); }
+
+TEST_F(Regex, CompileErrorsGivePcreTextAndCharacterOffset) {
+    EXPECT_EQ(tk::CreateRegularExpression("\xC3\xA9(a"), 0);
+    EXPECT_EQ(tk::RegularExpressionError(), "missing )");
+    EXPECT_EQ(tk::RegularExpressionErrorOffset(), 3);
+    const int r = Make("(a)(b)?");
+    EXPECT_EQ(tk::RegularExpressionError(), "");
+    EXPECT_EQ(tk::CountRegularExpressionGroups(r), 2);
+    EXPECT_EQ(tk::CountRegularExpressionGroups(12345), -1);
+    EXPECT_FALSE(tk::IsRegularExpression(12345));
+}
+
+TEST_F(Regex, OptionBitsReachTheCompiler) {
+    EXPECT_TRUE(tk::MatchRegularExpression(Make("ABC", tk::RegexNoCase), "xabc"));
+    EXPECT_FALSE(tk::MatchRegularExpression(Make("ABC"), "xabc"));
+    EXPECT_EQ(All(Make("^b", tk::RegexMultiLine), "a\nb").size(), 1u);
+}
+
+TEST_F(Regex, PositionsAndLengthsCountCharacters) {
+    // é is two bytes, € three, the emoji four: each counts as one character.
+    const std::string text = "h\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 w\xC3\xB6rd w";
+    EXPECT_EQ(All(Make("w[^ ]*"), text),
+              (std::vector<Found>{{7, 4, "w\xC3\xB6rd"}, {12, 1, "w"}}));
+    EXPECT_EQ(All(Make("\\S+"), "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 ab"),
+              (std::vector<Found>{{1, 2, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"}, {4, 2, "ab"}}));
+}
+
+TEST_F(Regex, AfterAnEmptyMatchTheSearchMovesOneWholeCharacter) {
+    EXPECT_EQ(All(Make("x*"), "a\xE2\x82\xAC" "b"),
+              (std::vector<Found>{{1, 0, ""}, {2, 0, ""}, {3, 0, ""}, {4, 0, ""}}));
+    EXPECT_EQ(All(Make("a*"), "baa"), (std::vector<Found>{{1, 0, ""}, {2, 2, "aa"}, {4, 0, ""}}));
+}
+
+TEST_F(Regex, GroupsArePlacedRelativeToTheirMatch) {
+    const int r = Make("(x)?(\xC3\xA9+)(?<=(b\xC3\xA9))?");
+    tk::RegexMatcher m(r, "ab\xC3\xA9\xC3\xA9");
+    ASSERT_TRUE(m.NextMatch());
+    EXPECT_EQ(m.MatchPosition(), 3);
+    EXPECT_FALSE(m.GroupMatched(1));
+    EXPECT_EQ(m.GroupString(1), "");
+    EXPECT_EQ(m.GroupPosition(1), 1);
+    EXPECT_EQ(m.GroupLength(1), 0);
+    EXPECT_EQ(m.GroupPosition(2), 1);
+    EXPECT_EQ(m.GroupLength(2), 2);
+    EXPECT_FALSE(m.GroupMatched(3));  // the lookbehind is not at the end
+    tk::RegexMatcher before(Make("(?<=(a))b"), "ab");
+    ASSERT_TRUE(before.NextMatch());
+    EXPECT_EQ(before.GroupPosition(1), 0);  // one character before the match
+}
+
+TEST_F(Regex, TextThatIsNotValidUtf8IsMatchedAsItsValidForm) {
+    EXPECT_EQ(All(Make("."), std::string("a\xFF" "b", 3)),
+              (std::vector<Found>{{1, 1, "a"}, {2, 1, "\xEF\xBF\xBD"}, {3, 1, "b"}}));
+    EXPECT_EQ(All(Make("\\x{0}"), std::string("a\0b", 3)).size(), 1u);
+}
+
+TEST_F(Regex, AMatchErrorEndsTheIterationWithTheMatchesFoundAndOneWarning) {
+    g_warnings.clear();
+    tk::SetRegexWarningHandler(CollectWarning);
+    const int r = Make("(a+)+b|c");
+    const std::string text = "c " + std::string(40, 'a');
+    tk::RegexMatcher m(r, text);
+    EXPECT_TRUE(m.NextMatch());
+    EXPECT_FALSE(m.NextMatch());
+    EXPECT_FALSE(m.NextMatch());
+    EXPECT_EQ(m.Error(), PCRE_ERROR_MATCHLIMIT);
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_NE(g_warnings[0].find("after 1 matches"), std::string::npos);
+}
+
+TEST_F(Regex, DeepBacktrackingOverALongTextReturnsInsteadOfOverflowingTheStack) {
+    g_warnings.clear();
+    tk::SetRegexWarningHandler(CollectWarning);
+    const int r = Make("(.|\\n)*");
+    // The JIT's own stack holds this one ...
+    const std::string text(100000, 'a');
+    tk::RegexMatcher m(r, text);
+    ASSERT_TRUE(m.NextMatch());
+    EXPECT_EQ(m.MatchLength(), 100000);
+    // ... this one runs out of it, and the interpreter stops at its recursion limit.
+    const std::string longer(1000000, 'a');
+    tk::RegexMatcher deep(r, longer);
+    EXPECT_FALSE(deep.NextMatch());
+    EXPECT_EQ(deep.Error(), PCRE_ERROR_RECURSIONLIMIT);
+    EXPECT_EQ(g_warnings.size(), 1u);
+}
+
+TEST_F(Regex, PlainReplacementInsertsTheTextAsWritten) {
+    const int r = Make("(b)");
+    EXPECT_EQ(tk::ReplaceRegularExpression(r, "abcb", "[$1\\$]"), "a[$1\\$]c[$1\\$]");
+    EXPECT_EQ(tk::ReplaceRegularExpression(12345, "abc", "x"), "");
+}
+
+TEST_F(Regex, AFreedExpressionStaysUsableByAnExaminationUnderWay) {
+    const int r = tk::CreateRegularExpression("a");
+    tk::RegexMatcher m(r, "aa");
+    tk::FreeRegularExpression(r);
+    EXPECT_FALSE(tk::IsRegularExpression(r));
+    EXPECT_TRUE(m.NextMatch());
+    EXPECT_TRUE(m.NextMatch());
+    EXPECT_FALSE(m.NextMatch());
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// PCRE 8 behind numbered expressions: compile, JIT study with its own stack, the interpreter as
+// fallback under limits, and the match iteration with incremental character positions.
+#include "toolkit/regex.h"
+
+#include <pthread.h>
+
+#include <climits>
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
+
+#include "toolkit/unicode.h"
+
+namespace tk {
+
+struct RegexObject {
+    pcre* code = nullptr;
+    pcre_extra* study = nullptr;  // PCRE's study data and JIT code, may be null
+    pcre_extra jit{};             // study data, JIT code and the match limit
+    pcre_extra interpreter{};     // the same without JIT code, with the recursion limit too
+    bool hasJit = false;
+    int groups = 0;
+
+    ~RegexObject() {
+        if (study) pcre_free_study(study);
+        if (code) pcre_free(code);
+    }
+};
+
+namespace {
+
+constexpr unsigned long kMatchLimit = 10000000;
+constexpr int kJitStackStart = 64 * 1024;
+constexpr int kJitStackMax = 4 * 1024 * 1024;
+
+std::mutex g_registryMutex;
+std::unordered_map<int, std::shared_ptr<RegexObject>> g_registry;
+int g_nextNumber = kFirstDynamicRegex;
+std::string g_lastError;
+int64_t g_lastErrorOffset = -1;
+RegexWarningHandler g_warningHandler = nullptr;
+
+// One JIT stack per thread, made on first use and released with the thread.
+struct JitStack {
+    pcre_jit_stack* stack = nullptr;
+    ~JitStack() {
+        if (stack) pcre_jit_stack_free(stack);
+    }
+};
+thread_local JitStack t_jitStack;
+
+pcre_jit_stack* JitStackCallback(void*) {
+    if (!t_jitStack.stack) t_jitStack.stack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMax);
+    return t_jitStack.stack;
+}
+
+// The interpreter recurses on the C stack: PCRE reports its frame size, and the limit keeps the
+// deepest recursion within half of this thread's stack.
+unsigned long RecursionLimit() {
+    thread_local unsigned long limit = [] {
+        size_t stackSize = 8u << 20;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            size_t size = 0;
+            if (pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) stackSize = size;
+            pthread_attr_destroy(&attr);
+        }
+        int frame = -pcre_exec(nullptr, nullptr, nullptr, -999, -999, 0, nullptr, 0);
+        if (frame < 256) frame = 1024;  // no measurement: assume a large frame
+        return static_cast<unsigned long>(stackSize / 2 / static_cast<size_t>(frame));
+    }();
+    return limit;
+}
+
+std::shared_ptr<RegexObject> Find(int regex) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    auto it = g_registry.find(regex);
+    return it == g_registry.end() ? nullptr : it->second;
+}
+
+const char* ErrorName(int rc) {
+    switch (rc) {
+        case PCRE_ERROR_MATCHLIMIT: return "match limit reached";
+        case PCRE_ERROR_RECURSIONLIMIT: return "recursion limit reached";
+        case PCRE_ERROR_JIT_STACKLIMIT: return "JIT stack limit reached";
+        case PCRE_ERROR_NOMEMORY: return "out of memory";
+        case PCRE_ERROR_BADUTF8: return "invalid UTF-8";
+        default: return "match error";
+    }
+}
+
+}  // namespace
+
+int CreateRegularExpression(std::string_view pattern, unsigned options) {
+    std::string valid;
+    if (!utf::IsValid(pattern)) {
+        valid = utf::MakeValid(pattern);
+        pattern = valid;
+    }
+    // PCRE wants a terminated pattern; a zero byte in it would end it early.
+    const std::string terminated(pattern);
+    const char* error = nullptr;
+    int offset = 0;
+    pcre* code = pcre_compile(terminated.c_str(), static_cast<int>(options) | PCRE_UTF8 |
+                                                      PCRE_NO_UTF8_CHECK,
+                              &error, &offset, nullptr);
+    if (!code) {
+        g_lastError = error ? error : "unknown error";
+        const size_t at = std::min(static_cast<size_t>(offset < 0 ? 0 : offset), pattern.size());
+        g_lastErrorOffset = utf::CountCodePoints(pattern.data(), pattern.data() + at);
+        return 0;
+    }
+    g_lastError.clear();
+    g_lastErrorOffset = -1;
+
+    auto object = std::make_shared<RegexObject>();
+    object->code = code;
+    pcre_fullinfo(code, nullptr, PCRE_INFO_CAPTURECOUNT, &object->groups);
+    const char* studyError = nullptr;
+    object->study = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &studyError);
+    if (object->study) {
+        object->jit = *object->study;
+        int jit = 0;
+        if (pcre_fullinfo(code, object->study, PCRE_INFO_JIT, &jit) == 0 && jit) {
+            object->hasJit = true;
+            pcre_assign_jit_stack(object->study, JitStackCallback, nullptr);
+        }
+    }
+    object->jit.flags |= PCRE_EXTRA_MATCH_LIMIT;
+    object->jit.match_limit = kMatchLimit;
+    object->interpreter = object->jit;
+    object->interpreter.flags &= ~static_cast<unsigned long>(PCRE_EXTRA_EXECUTABLE_JIT);
+    object->interpreter.executable_jit = nullptr;
+    object->interpreter.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    object->interpreter.match_limit_recursion = RecursionLimit();
+
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    const int number = g_nextNumber++;
+    g_registry[number] = std::move(object);
+    return number;
+}
+
+std::string RegularExpressionError() { return g_lastError; }
+int64_t RegularExpressionErrorOffset() { return g_lastErrorOffset; }
+
+bool IsRegularExpression(int regex) { return Find(regex) != nullptr; }
+
+void FreeRegularExpression(int regex) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    g_registry.erase(regex);  // a running examination keeps its own reference
+}
+
+int CountRegularExpressionGroups(int regex) {
+    auto object = Find(regex);
+    return object ? object->groups : -1;
+}
+
+bool MatchRegularExpression(int regex, std::string_view text) {
+    RegexMatcher matcher(regex, text);
+    return matcher.NextMatch();
+}
+
+std::string ReplaceRegularExpression(int regex, std::string_view text,
+                                     std::string_view replacement) {
+    RegexMatcher matcher(regex, text);
+    if (!matcher.Valid()) return {};
+    const std::string_view subject = matcher.Subject();
+    std::string out;
+    int64_t copied = 0;
+    while (matcher.NextMatch()) {
+        out.append(subject.substr(copied, matcher.GroupByteStart(0) - copied));
+        out.append(replacement);
+        copied = matcher.GroupByteEnd(0);
+    }
+    out.append(subject.substr(copied));
+    return out;
+}
+
+void SetRegexWarningHandler(RegexWarningHandler handler) { g_warningHandler = handler; }
+
+RegexMatcher::RegexMatcher(int regex, std::string_view text) : object_(Find(regex)) {
+    if (!object_) {
+        done_ = true;
+        return;
+    }
+    groups_ = object_->groups;
+    ovector_.assign(static_cast<size_t>(groups_ + 1) * 3, -1);
+    if (utf::IsValid(text, &ascii_)) {
+        subject_ = text;
+    } else {
+        owned_ = utf::MakeValid(text);
+        subject_ = owned_;
+    }
+    if (subject_.size() > static_cast<size_t>(INT_MAX)) {
+        // PCRE counts offsets in int: such a subject cannot be examined.
+        error_ = PCRE_ERROR_BADLENGTH;
+        done_ = true;
+        Warn(error_);
+    }
+}
+
+RegexMatcher::~RegexMatcher() = default;
+
+int RegexMatcher::Exec(int start) {
+    const int length = static_cast<int>(subject_.size());
+    const int size = static_cast<int>(ovector_.size());
+    int rc = PCRE_ERROR_JIT_STACKLIMIT;
+    if (object_->hasJit) {
+        rc = pcre_exec(object_->code, &object_->jit, subject_.data(), length, start,
+                       PCRE_NO_UTF8_CHECK, ovector_.data(), size);
+    }
+    if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
+        rc = pcre_exec(object_->code, &object_->interpreter, subject_.data(), length, start,
+                       PCRE_NO_UTF8_CHECK, ovector_.data(), size);
+    }
+    return rc;
+}
+
+void RegexMatcher::Warn(int rc) const {
+    const std::string text = "Regular expression matching stopped after " +
+                             std::to_string(matches_) + " matches: " + ErrorName(rc) + " (" +
+                             std::to_string(rc) + ")";
+    if (g_warningHandler) {
+        g_warningHandler(text);
+    } else {
+        std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    }
+}
+
+bool RegexMatcher::NextMatch() {
+    if (done_) return false;
+    const int length = static_cast<int>(subject_.size());
+    if (start_ > length) {
+        done_ = true;
+        return false;
+    }
+    const int rc = Exec(start_);
+    if (rc < 0) {
+        done_ = true;
+        if (rc != PCRE_ERROR_NOMATCH) {
+            error_ = rc;
+            Warn(rc);
+        }
+        return false;
+    }
+    ++matches_;
+    for (int g = rc; g <= groups_; ++g) ovector_[2 * g] = ovector_[2 * g + 1] = -1;
+    const int matchStart = ovector_[0];
+    // \K inside a lookahead can report an end before the start: such a match counts as empty.
+    if (ovector_[1] < matchStart) ovector_[1] = matchStart;
+    const int matchEnd = ovector_[1];
+
+    const char* base = subject_.data();
+    if (ascii_) {
+        countedChars_ = matchStart;
+    } else if (matchStart >= countedByte_) {
+        countedChars_ += utf::CountCodePoints(base + countedByte_, base + matchStart);
+    } else {
+        countedChars_ -= utf::CountCodePoints(base + matchStart, base + countedByte_);
+    }
+    countedByte_ = matchStart;
+    matchPosition_ = countedChars_ + 1;
+
+    int next = matchEnd;
+    if (matchEnd == matchStart) {
+        next = matchEnd < length
+                   ? matchEnd + static_cast<int>(utf::SequenceLength(
+                                    static_cast<unsigned char>(subject_[matchEnd])))
+                   : length + 1;
+    }
+    if (next <= start_) next = start_ + 1;  // every step moves on
+    if (next < length) {
+        // Land on a character's first byte.
+        while (next < length && (static_cast<unsigned char>(subject_[next]) & 0xC0) == 0x80) ++next;
+    }
+    start_ = next;
+    return true;
+}
+
+}  // namespace tk

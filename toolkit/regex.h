@@ -1,0 +1,139 @@
+// Regular expressions of the toolkit layer over PCRE 8: numbered compiled expressions, the match
+// iteration with character positions, group counts, compile error texts and a plain replacement.
+//
+// Patterns compile with the caller's option bits plus UTF-8 mode; text that is not valid UTF-8
+// is matched as its valid form (each bad byte one U+FFFD), so PCRE never sees invalid UTF-8.
+// Matching runs in PCRE's JIT on a JIT stack of its own; a pattern the JIT cannot take, or a match
+// that runs out of JIT stack, runs in the interpreter under a match limit and a recursion limit
+// sized to the thread's stack. Positions and lengths are in characters (code points).
+#pragma once
+#include <pcre.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "toolkit/unicode.h"
+
+namespace tk {
+
+// Option bits of CreateRegularExpression (PCRE's own; any other PCRE compile bit may be added).
+enum RegexOptions : unsigned {
+    RegexNoCase = PCRE_CASELESS,
+    RegexMultiLine = PCRE_MULTILINE,
+    RegexDotAll = PCRE_DOTALL,
+    RegexExtended = PCRE_EXTENDED,
+    RegexAnyNewLine = PCRE_NEWLINE_ANY,
+};
+
+// First number handed out for compiled expressions.
+constexpr int kFirstDynamicRegex = 1 << 20;
+
+// Compiles the pattern and returns the new expression's number, or 0 when it does not compile;
+// RegularExpressionError then tells why in PCRE's words.
+int CreateRegularExpression(std::string_view pattern, unsigned options = 0);
+// The error text of the last CreateRegularExpression, the empty text after a success.
+std::string RegularExpressionError();
+// Character offset in the pattern at which the last compile failed, -1 after a success.
+int64_t RegularExpressionErrorOffset();
+bool IsRegularExpression(int regex);
+void FreeRegularExpression(int regex);
+// Number of capture groups, -1 for a number that is no expression.
+int CountRegularExpressionGroups(int regex);
+// True when the expression matches somewhere in the text.
+bool MatchRegularExpression(int regex, std::string_view text);
+// Every match replaced by the replacement as written; the empty text for a number that is no
+// expression.
+std::string ReplaceRegularExpression(int regex, std::string_view text,
+                                     std::string_view replacement);
+
+// Receives the one warning of a match iteration that ended on an error other than "no match".
+// Until a handler is set the warning goes to standard error.
+using RegexWarningHandler = void (*)(const std::string& text);
+void SetRegexWarningHandler(RegexWarningHandler handler);
+
+struct RegexObject;
+
+// One examination of a subject text: each NextMatch yields the next match from the start, each
+// search beginning where the previous match ended and, after an empty match, one character
+// further on. A match call that fails with anything but "no match" (a limit, say) ends the
+// iteration with the matches found so far and reports one warning.
+class RegexMatcher {
+public:
+    // The text must outlive the matcher: the matches are views into it.
+    RegexMatcher(int regex, std::string_view text);
+    template <class T>
+        requires std::is_same_v<T, std::string>
+    RegexMatcher(int regex, T&& text) = delete;  // a temporary text would be gone
+    ~RegexMatcher();
+    RegexMatcher(const RegexMatcher&) = delete;
+    RegexMatcher& operator=(const RegexMatcher&) = delete;
+
+    // False when the number is no expression; such a matcher yields no match.
+    bool Valid() const { return object_ != nullptr; }
+    int GroupCount() const { return groups_; }
+    bool NextMatch();
+    // The PCRE error that ended the iteration early, 0 when none did.
+    int Error() const { return error_; }
+    // The text the matches are taken from (the given text, made valid when it was not).
+    std::string_view Subject() const { return subject_; }
+
+    // The current match: 1-based character position in the subject, length in characters.
+    int64_t MatchPosition() const { return matchPosition_; }
+    int64_t MatchLength() const { return GroupLength(0); }
+    std::string_view MatchString() const { return GroupString(0); }
+    // Group g (0 = the whole match): its text, its 1-based character position counted from the
+    // match's first character, its length. A group that did not take part gives the empty text,
+    // position 1 and length 0.
+    // (These are inline: extraction calls them for every group of every match.)
+    bool GroupMatched(int g) const {
+        return g >= 0 && g <= groups_ && ovector_[2 * g] >= 0 && ovector_[2 * g + 1] >= 0;
+    }
+    std::string_view GroupString(int g) const {
+        if (!GroupMatched(g) || ovector_[2 * g + 1] <= ovector_[2 * g]) return {};
+        return subject_.substr(ovector_[2 * g], ovector_[2 * g + 1] - ovector_[2 * g]);
+    }
+    int64_t GroupPosition(int g) const {
+        if (!GroupMatched(g)) return 1;
+        if (g == 0) return matchPosition_;
+        const int start = ovector_[2 * g];
+        const int matchStart = ovector_[0];
+        // A group inside a lookbehind may begin before the match.
+        return start >= matchStart ? 1 + Characters(matchStart, start)
+                                   : 1 - Characters(start, matchStart);
+    }
+    int64_t GroupLength(int g) const {
+        if (!GroupMatched(g) || ovector_[2 * g + 1] <= ovector_[2 * g]) return 0;
+        return Characters(ovector_[2 * g], ovector_[2 * g + 1]);
+    }
+    // Byte offsets in Subject() of group g (0 = the whole match); -1 when it did not take part.
+    int64_t GroupByteStart(int g) const { return GroupMatched(g) ? ovector_[2 * g] : -1; }
+    int64_t GroupByteEnd(int g) const { return GroupMatched(g) ? ovector_[2 * g + 1] : -1; }
+
+private:
+    int Exec(int start);
+    void Warn(int rc) const;
+    int64_t Characters(int fromByte, int toByte) const {
+        return ascii_ ? toByte - fromByte
+                      : utf::CountCodePoints(subject_.data() + fromByte, subject_.data() + toByte);
+    }
+
+    std::shared_ptr<RegexObject> object_;
+    std::string owned_;  // the valid form of a subject that was not valid UTF-8
+    std::string_view subject_;
+    int groups_ = 0;
+    std::vector<int> ovector_;
+    int start_ = 0;         // where the next search begins
+    bool done_ = false;
+    int error_ = 0;
+    int64_t matches_ = 0;
+    int64_t countedByte_ = 0;  // byte offset up to which characters are counted ...
+    int64_t countedChars_ = 0; // ... and how many characters lie before it
+    int64_t matchPosition_ = 0;
+    bool ascii_ = false;  // every character one byte: positions are byte offsets
+};
+
+}  // namespace tk
