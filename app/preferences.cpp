@@ -1,0 +1,4 @@
+// The preferences record.
+#include "app/preferences.h"
+
+PreferencesRecord Preferences;

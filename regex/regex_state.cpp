@@ -1,0 +1,7 @@
+// Definitions of the state shared by the regex analysis and the workbench.
+#include "regex/regex_state.h"
+
+int CompiledRegex = 0;
+bool RegexInvalid = false;
+std::vector<ResultListRow> ResultListRows;
+int64_t ResultListExtraColumns = 0;
