@@ -1,6 +1,8 @@
 // The regex scanner over code points and the folding of literal runs into strings.
 #include "regex/tokenizer.h"
 
+#include "toolkit/unicode.h"
+
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -10,81 +12,12 @@ namespace {
 
 // Stands for the empty text that a position beyond the end of the expression reads as.
 constexpr char32_t kEnd = 0xFFFFFFFFu;
-constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes UTF-8; each maximal invalid stretch becomes U+FFFD, so token texts stay valid.
-std::u32string DecodeUtf8(const std::string& text) {
-    std::u32string out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        char32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;  // no surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t used = 1;
-        bool ok = true;
-        for (size_t k = 0; k < need; ++k) {
-            if (i + used >= n) {
-                ok = false;
-                break;
-            }
-            const unsigned char c = s[i + used];
-            if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (c & 0x3F);
-            ++used;
-        }
-        out.push_back(ok ? cp : kReplacement);
-        i += used;
-    }
-    return out;
-}
+// Token texts and positions use the same decoding as the regex layer (invalid bytes become
+// U+FFFD), so positions agree with match positions.
+std::u32string DecodeUtf8(const std::string& text) { return utf::ToCodePoints(text); }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
+using utf::AppendUtf8;
 
 bool IsOneOf(char32_t c, std::u32string_view set) {
     return c != kEnd && set.find(c) != std::u32string_view::npos;
@@ -448,5 +381,5 @@ std::unique_ptr<TokenNode> BuildTokenTree(const std::string& utf8Expression) {
 }
 
 int64_t CountCodePoints(const std::string& utf8) {
-    return static_cast<int64_t>(DecodeUtf8(utf8).size());
+    return static_cast<int64_t>(utf::CodePointCount(utf8));
 }

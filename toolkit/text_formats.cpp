@@ -1,6 +1,8 @@
 // Decoders of the layer's text formats into valid UTF-8.
 #include "toolkit/text_formats.h"
 
+#include "toolkit/unicode.h"
+
 #include <glib.h>
 
 #include <cstring>
@@ -28,24 +30,7 @@ uint32_t Unit(std::string_view bytes, size_t at, size_t width, bool bigEndian) {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+void AppendUtf8(std::string& out, uint32_t cp) { utf::AppendUtf8(out, static_cast<char32_t>(cp)); }
 
 std::string DecodeUtf8(std::string_view bytes) {
     std::string_view text = UpToZeroByte(bytes);
