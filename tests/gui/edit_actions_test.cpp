@@ -23,6 +23,7 @@
 #include "tests/support/test_support.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/gadget_kinds.h"
+#include "toolkit/input_requester.h"
 #include "toolkit/menus.h"
 #include "toolkit/regex.h"
 #include "toolkit/toolkit.h"
@@ -409,6 +410,62 @@ void OfferClipboardBytes(const std::string& bytes) {
 TEST(Clipboard, TextIsReadAsOfferedWithInvalidBytesReplaced) {
     OfferClipboardBytes("a\r\nb\xFF");
     EXPECT_EQ(tk::GetClipboardText(), "a\r\nb\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+// The visible dialog (null when none is up yet) and the entry inside it.
+GtkDialog* OpenDialog(GtkEntry** entry) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkDialog* found = nullptr;
+    for (GList* w = windows; w; w = w->next) {
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            found = GTK_DIALOG(w->data);
+        }
+    }
+    g_list_free(windows);
+    if (!found) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(found)));
+    for (GList* c = children; c; c = c->next) {
+        if (GTK_IS_ENTRY(c->data)) *entry = GTK_ENTRY(c->data);
+    }
+    g_list_free(children);
+    return found;
+}
+
+struct DialogScript {
+    std::string shownDefault;
+    std::string typed;
+    int response = GTK_RESPONSE_OK;
+};
+
+// Answers the dialog once it is up: reads the default, types the text and responds.
+std::string AnswerInputDialog(DialogScript& script) {
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* s = static_cast<DialogScript*>(data);
+            GtkEntry* entry = nullptr;
+            GtkDialog* dialog = OpenDialog(&entry);
+            if (!dialog || !entry) return G_SOURCE_CONTINUE;
+            s->shownDefault = gtk_entry_get_text(entry);
+            gtk_entry_set_text(entry, s->typed.c_str());
+            gtk_dialog_response(dialog, s->response);
+            return G_SOURCE_REMOVE;
+        },
+        &script);
+    return tk::InputRequester("Tekavo", "Question", "default");
+}
+
+TEST(InputRequester, DialogAnswersTheTypedTextOrNothingOnCancel) {
+    tk::testing::ClearRequesterAnswers();
+    DialogScript ok{"", "[$1]", GTK_RESPONSE_OK};
+    EXPECT_EQ(AnswerInputDialog(ok), "[$1]");
+    EXPECT_EQ(ok.shownDefault, "default");
+    DialogScript cancel{"", "typed", GTK_RESPONSE_CANCEL};
+    EXPECT_EQ(AnswerInputDialog(cancel), "");
 }
 
 }  // namespace
