@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/cheat_sheet.h"
+#include "app/edit_actions.h"
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
 #include "editor/scintilla_core.h"
@@ -40,9 +41,21 @@ void DispatchMenu(int64_t item) {
         case menu::Quit:
             QuitRequested = true;
             break;
+        case menu::PasteRegex: PasteRegexFromClipboard(); break;
+        case menu::PasteRegexChr34: PasteRegexFromClipboardChr34(); break;
+        case menu::PasteRegexEscaped: PasteRegexFromClipboardEscaped(); break;
+        case menu::CopyRegex: CopyRegexToClipboard(); break;
+        case menu::CopyRegexChr34: CopyRegexToClipboardChr34(); break;
+        case menu::CopyResultList: CopyResultListToClipboard(false); break;
+        case menu::CopyResultListTrimmed: CopyResultListToClipboard(true); break;
+        case menu::LoadSampleData: LoadSampleDataFromFile(); break;
+        case menu::ReplaceSampleData: ReplaceSampleDataToClipboard(); break;
+        case menu::GenerateStatement: GenerateCreateRegularExpressionStatement(); break;
+        case menu::ClearAll: ClearAll(); break;
         case menu::CheatSheet:
             ShowCheatsheet();
             break;
+        case menu::About: ShowAbout(); break;
         case menu::HideCheatSheet:
             HideCheatsheet();
             break;

@@ -10,6 +10,7 @@
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/startup.h"
+#include "tests/gui/workbench_fixture.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/images.h"
 #include "toolkit/menus.h"
@@ -17,16 +18,7 @@
 
 namespace {
 
-void CloseAllWindows() {
-    for (int w : tk::OpenWindows()) tk::CloseWindow(w);
-    tk::FlushEvents();
-}
-
-// Runs loop passes for a while; the heartbeat keeps the passes coming.
-void RunFor(int ms) {
-    int64_t end = tk::ElapsedMilliseconds() + ms;
-    while (tk::ElapsedMilliseconds() < end) RunEventLoopPass();
-}
+using workbench_test::RunFor;
 
 // Runs passes until every queued program event went through the loop.
 void RunQueued() {
@@ -43,22 +35,8 @@ tk::EventRecord NextMenuEvent() {
     return {};
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public workbench_test::WorkbenchTest {
 protected:
-    void SetUp() override {
-        CloseAllWindows();
-        char arg0[] = "tekavo";
-        char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(StartUp(1, argv));
-        // The first passes do the work both pending flags ask for.
-        RunFor(300);
-    }
-    void TearDown() override {
-        for (int popup : {menu::RegexPopupMenu, menu::ResultListPopupMenu, menu::SamplePopupMenu}) {
-            tk::ClosePopupMenu(popup);
-        }
-        CloseAllWindows();
-    }
     // A pass for exactly one posted event, with nothing else queued before it.
     void RunOnePassFor(int event, int window, int64_t object, int type = tk::EventTypeNone) {
         tk::FlushEvents();

@@ -1,0 +1,119 @@
+// The Edit-menu actions and the About box, over the clipboard texts of app/clipboard_texts.h.
+#include "app/edit_actions.h"
+
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/build_info.h"
+#include "app/clipboard_texts.h"
+#include "app/event_loop.h"
+#include "app/gadget_numbers.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_text.h"
+#include "foundation/file_reading.h"
+#include "foundation/regex_extract.h"
+#include "regex/regex_state.h"
+#include "toolkit/clipboard.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/input_requester.h"
+#include "toolkit/regex.h"
+#include "toolkit/sample_file_requester.h"
+#include "toolkit/text_formats.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/unicode.h"
+
+namespace {
+
+constexpr const char* kTitle = "Tekavo";
+
+void SetRegexText(const std::string& text) {
+    Scintilla_SetPlainText(gadget::RegexEditor, text);
+    RestartRegexCheckTimer();
+    RestartRefreshTimer();
+}
+
+std::string RegexText() { return Scintilla_GetText(gadget::RegexEditor, 0); }
+
+bool IsTicked(int gadgetNumber) { return tk::GetGadgetState(gadgetNumber) != 0; }
+
+}  // namespace
+
+void PasteRegexFromClipboard() { SetRegexText(tk::GetClipboardText()); }
+
+void PasteRegexFromClipboardChr34() { SetRegexText(UnquoteChr34(tk::GetClipboardText())); }
+
+void PasteRegexFromClipboardEscaped() {
+    SetRegexText(EscapeRegexMetacharacters(tk::GetClipboardText()));
+}
+
+void CopyRegexToClipboard() { tk::SetClipboardText(RegexText()); }
+
+void CopyRegexToClipboardChr34() { tk::SetClipboardText(QuoteWithChr34(RegexText())); }
+
+void CopyResultListToClipboard(bool trimmed) {
+    tk::SetClipboardText(ResultListCopyText(ResultListRows, ResultListExtraColumns, trimmed));
+}
+
+std::string SampleTextOfFile(const FileText& file) {
+    if (file.markFound || file.declarationFound || file.format != tk::FormatAscii) {
+        return file.text;
+    }
+    // 8-bit text holds every byte as the character of its value, so the bytes come back
+    // whole; the usual Linux text file is UTF-8 without any mark.
+    std::string bytes = utf::ToEightBit(file.text);
+    if (utf::IsValid(bytes)) return bytes;
+    return file.text;
+}
+
+int LoadSampleDataFromFile() {
+    std::string path = tk::SampleDataFileRequester(kTitle);
+    if (path.empty()) return 0;
+    FileText file = ReadFileText(path, 0);
+    if (!file.readable) {
+        tk::MessageRequester(kTitle, "The file \"" + path + "\" could not be read.",
+                             tk::RequesterOk | tk::RequesterWarning);
+        return 0;
+    }
+    Scintilla_SetPlainText(gadget::SampleEditor, SampleTextOfFile(file));
+    return 0;
+}
+
+int ReplaceSampleDataToClipboard() {
+    if (CompiledRegex == 0 || RegexInvalid || !tk::IsRegularExpression(CompiledRegex)) return 0;
+    std::optional<std::string> replacement =
+        ReplacementFromAnswer(tk::InputRequester(kTitle, kReplacementPrompt, ""));
+    if (!replacement) return 0;
+    std::string sample = Scintilla_GetText(gadget::SampleEditor, 0);
+    tk::SetClipboardText(ReplaceRegularExpressionEnhanced(CompiledRegex, sample, *replacement));
+    tk::MessageRequester(kTitle, kReplacedMessage);
+    return 0;
+}
+
+void GenerateCreateRegularExpressionStatement() {
+    RegexOptionBoxes boxes;
+    boxes.dotAll = IsTicked(gadget::DotAll);
+    boxes.extended = IsTicked(gadget::Extended);
+    boxes.multiLine = IsTicked(gadget::MultiLine);
+    boxes.anyNewLine = IsTicked(gadget::AnyNewLine);
+    boxes.noCase = IsTicked(gadget::NoCase);
+    tk::SetClipboardText(CreateRegularExpressionStatement(RegexText(), boxes));
+    tk::MessageRequester(kTitle, kStatementMessage);
+}
+
+void ClearAll() {
+    Scintilla_SetPlainText(gadget::RegexEditor, "");
+    Scintilla_SetPlainText(gadget::SampleEditor, "");
+    for (int box : {gadget::AnyNewLine, gadget::DotAll, gadget::Extended, gadget::MultiLine,
+                    gadget::NoCase}) {
+        tk::SetGadgetState(box, 0);
+    }
+    RegexCheckPending = true;
+    ResultRefreshPending = true;
+}
+
+void ShowAbout() {
+    tk::MessageRequester("About", "Tekavo (build " + std::to_string(kBuildNumber) +
+                                      ")\n\nA workbench for writing and testing PCRE regular "
+                                      "expressions.\n\nMade by the Tekavo developers.");
+}

@@ -1,0 +1,471 @@
+// The Edit-menu actions and the About box chosen through the event loop of the real main
+// window, with the real X clipboard: the quoted, unquoted and escaped forms of the expression,
+// the statement, the result-list copies, sample data from files and the replacement into the
+// clipboard.
+#include "app/edit_actions.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/gadget_numbers.h"
+#include "app/startup.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_text.h"
+#include "regex/regex_state.h"
+#include "regex/result_layout.h"
+#include "tests/gui/workbench_fixture.h"
+#include "tests/support/test_support.h"
+#include "toolkit/clipboard.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/input_requester.h"
+#include "toolkit/menus.h"
+#include "toolkit/regex.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr const char* kReplacementPrompt = "Enter replacement string (*remove* for delete) ...";
+
+class EditActionsTest : public workbench_test::WorkbenchTest {
+  protected:
+    void SetUp() override {
+        WorkbenchTest::SetUp();
+        tk::testing::ClearRequesterAnswers();
+        tk::testing::ClearShownRequesters();
+    }
+    void TearDown() override {
+        tk::testing::ClearRequesterAnswers();
+        tk::testing::ClearShownRequesters();
+        if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
+        CompiledRegex = 0;
+        RegexInvalid = false;
+        ResultListRows.clear();
+        ResultListExtraColumns = 0;
+        WorkbenchTest::TearDown();
+    }
+
+    // Chooses the menu item as the menu bar or a popup would, in one pass of the loop.
+    static void Choose(int item) {
+        tk::FlushEvents();
+        tk::PostEvent(tk::EventMenu, gadget::MainWindow, item);
+        RunEventLoopPass();
+    }
+    static std::string RegexText() { return Scintilla_GetText(gadget::RegexEditor, 0); }
+    static std::string SampleText() { return Scintilla_GetText(gadget::SampleEditor, 0); }
+    static void SetRegex(const std::string& text) {
+        Scintilla_SetPlainText(gadget::RegexEditor, text);
+    }
+    static void SetSample(const std::string& text) {
+        Scintilla_SetPlainText(gadget::SampleEditor, text);
+    }
+    static std::vector<tk::testing::ShownRequester> Shown() {
+        return tk::testing::ShownRequesters();
+    }
+};
+
+TEST_F(EditActionsTest, QuotedFormsGoToTheClipboardAndPasteBack) {
+    struct Case {
+        const char* expression;
+        const char* quoted;
+        const char* pastedBack;
+    };
+    const Case cases[] = {
+        {"abc", "\"abc\"", "abc"},
+        {"a\"b", "\"a\" + Chr(34) + \"b\"", "a\"b"},
+        // A lone quote is the one expression the decoding paste cannot give back.
+        {"\"", "Chr(34) + \"\"", "Chr(34) + "},
+        {"\"ab\"", "Chr(34) + \"ab\" + Chr(34)", "\"ab\""},
+        {"\"ab", "Chr(34) + \"ab\"", "\"ab"},
+        {"ab\"", "\"ab\" + Chr(34)", "ab\""},
+        {"", "\"\"", ""},
+        {"\"x\"y\"", "Chr(34) + \"x\" + Chr(34) + \"y\" + Chr(34)", "\"x\"y\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        SetRegex(c.expression);
+        Choose(menu::CopyRegexChr34);
+        EXPECT_EQ(tk::GetClipboardText(), c.quoted);
+        SetRegex("something else");
+        Choose(menu::PasteRegexChr34);
+        EXPECT_EQ(RegexText(), c.pastedBack);
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(EditActionsTest, DecodingPasteIgnoresLetterCaseOfChr) {
+    tk::SetClipboardText("\"a\" + CHR(34) + \"b\" + chr(34)");
+    Choose(menu::PasteRegexChr34);
+    EXPECT_EQ(RegexText(), "a\"b\"");
+}
+
+TEST_F(EditActionsTest, CopyAsTypedAndPasteAsIsKeepTheExpression) {
+    const std::string expression = "{{{ä(\\d+)\"\t.*";
+    SetRegex(expression);
+    Choose(menu::CopyRegex);
+    EXPECT_EQ(tk::GetClipboardText(), expression);
+    SetRegex("x");
+    Choose(menu::PasteRegex);
+    // User text: a leading "{{{" is no markup.
+    EXPECT_EQ(RegexText(), expression);
+}
+
+TEST_F(EditActionsTest, PastingRestartsTheDebounceTimers) {
+    tk::RemoveWindowTimer(gadget::MainWindow, 1);
+    tk::RemoveWindowTimer(gadget::MainWindow, 2);
+    tk::SetClipboardText("a+");
+    Choose(menu::PasteRegex);
+    EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 1));
+    EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 2));
+}
+
+TEST_F(EditActionsTest, EmptyClipboardTextEmptiesTheRegexEditor) {
+    SetRegex("abc");
+    tk::SetClipboardText("");
+    Choose(menu::PasteRegex);
+    EXPECT_EQ(RegexText(), "");
+}
+
+TEST_F(EditActionsTest, EscapingPastePutsBackslashesBeforeMetacharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.b", "a\\.b"},         {"\\", "\\\\"},
+        {"(x|y)", "\\(x\\|y\\)"}, {"[a]{2}*+?^$:<>", "\\[a\\]\\{2\\}\\*\\+\\?\\^\\$\\:\\<\\>"},
+        {"\\d.", "\\\\d\\."},
+    };
+    for (const auto& [clipboard, expected] : cases) {
+        SCOPED_TRACE(clipboard);
+        tk::SetClipboardText(clipboard);
+        Choose(menu::PasteRegexEscaped);
+        EXPECT_EQ(RegexText(), expected);
+    }
+}
+
+TEST_F(EditActionsTest, StatementCarriesTheTickedOptionsInTheirOrder) {
+    struct Case {
+        std::vector<int> ticked;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {{}, "regex.i = CreateRegularExpression(#PB_Any, \"a\" + Chr(34) + \"b\")"},
+        {{gadget::NoCase, gadget::DotAll},
+         "regex.i = CreateRegularExpression(#PB_Any, \"a\" + Chr(34) + \"b\", "
+         "#PB_RegularExpression_DotAll | #PB_RegularExpression_NoCase)"},
+        {{gadget::NoCase, gadget::AnyNewLine, gadget::MultiLine, gadget::Extended, gadget::DotAll},
+         "regex.i = CreateRegularExpression(#PB_Any, \"a\" + Chr(34) + \"b\", "
+         "#PB_RegularExpression_DotAll | #PB_RegularExpression_Extended | "
+         "#PB_RegularExpression_MultiLine | #PB_RegularExpression_AnyNewLine | "
+         "#PB_RegularExpression_NoCase)"},
+    };
+    const int boxes[] = {gadget::DotAll, gadget::Extended, gadget::MultiLine, gadget::AnyNewLine,
+                         gadget::NoCase};
+    SetRegex("a\"b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        for (int box : boxes) tk::SetGadgetState(box, 0);
+        for (int box : c.ticked) tk::SetGadgetState(box, 1);
+        tk::testing::ClearShownRequesters();
+        tk::testing::QueueRequesterAnswer("ok");
+        Choose(menu::GenerateStatement);
+        EXPECT_EQ(tk::GetClipboardText(), c.statement);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].kind, "message");
+        EXPECT_EQ(Shown()[0].title, "Tekavo");
+        EXPECT_EQ(Shown()[0].text,
+                  "Your CreateRegularExpression statement has been created.\nGet it from the "
+                  "clipboard!");
+    }
+}
+
+// Rows as the result list keeps them for Group-ID -1: the whole match, then each group.
+void FillTableRows(const std::vector<std::vector<std::string>>& matches, int64_t groups) {
+    ResultListLayout layout = LayoutResultList(-1, groups, 600);
+    ResultListExtraColumns = layout.extraColumns;
+    ResultListRows.clear();
+    for (const auto& match : matches) {
+        std::vector<std::string_view> texts(match.begin(), match.end());
+        ResultListRows.push_back(MakeResultRow(layout, texts, 1, 1));
+    }
+}
+
+TEST_F(EditActionsTest, ResultListCopiesPlainAndTrimmed) {
+    // No refresh may refill the rows the test put there.
+    tk::SetGadgetState(gadget::Refresh, 0);
+    FillTableRows({{"k1 ", "k", "1 "}, {"x\t\n", "", "x\r\n"}}, 2);
+    ASSERT_EQ(ResultListExtraColumns, 2);
+    Choose(menu::CopyResultList);
+    EXPECT_EQ(tk::GetClipboardText(), "k1 \tk\t1 \r\nx\t\n\t\tx\r\n\r\n");
+    Choose(menu::CopyResultListTrimmed);
+    EXPECT_EQ(tk::GetClipboardText(), "k1\tk\t1\r\nx\t\tx\r\n");
+}
+
+TEST_F(EditActionsTest, ResultListCopyKeepsAMatchThatHoldsTheTextOfAnEscape) {
+    tk::SetGadgetState(gadget::Refresh, 0);
+    FillTableRows({{"a{TAB}b{LF}", "{CR}"}}, 1);
+    Choose(menu::CopyResultList);
+    EXPECT_EQ(tk::GetClipboardText(), "a{TAB}b{LF}\t{CR}\r\n");
+}
+
+TEST_F(EditActionsTest, EmptyResultListCopiesTheEmptyText) {
+    tk::SetGadgetState(gadget::Refresh, 0);
+    tk::SetClipboardText("before");
+    ResultListRows.clear();
+    Choose(menu::CopyResultList);
+    EXPECT_EQ(tk::GetClipboardText(), "");
+}
+
+class SampleFileTest : public EditActionsTest {
+  protected:
+    void SetUp() override {
+        EditActionsTest::SetUp();
+        dir_ = testsupport::MakeTempDir("tekavo-sample");
+    }
+    void TearDown() override {
+        testsupport::RemoveTree(dir_);
+        EditActionsTest::TearDown();
+    }
+    // Loads the file through the menu item, the requester answering with its path.
+    void Load(const std::string& path) {
+        tk::testing::QueueRequesterAnswer(path);
+        Choose(menu::LoadSampleData);
+    }
+    std::string dir_;
+};
+
+TEST_F(SampleFileTest, FilesLoadByTheirEncoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Valid UTF-8 without any mark: the usual text file.
+        {"utf8.txt", "h\xC3\xA9llo \xE2\x82\xAC\n", "h\xC3\xA9llo \xE2\x82\xAC\n"},
+        // Not valid UTF-8: each byte is the character of its value.
+        {"latin1.txt", "h\xE9llo\n", "h\xC3\xA9llo\n"},
+        {"bom.txt",
+         "\xEF\xBB\xBF"
+         "a\xC3\xA9",
+         "a\xC3\xA9"},
+        {"utf16.txt",
+         std::string("\xFF\xFE"
+                     "a\0\xE9\0",
+                     6),
+         "a\xC3\xA9"},
+        {"plain.txt", "line 1\r\nline 2", "line 1\r\nline 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/" + c.name;
+        testsupport::WriteFile(path, c.bytes);
+        SetSample("old");
+        Load(path);
+        EXPECT_EQ(SampleText(), c.text);
+    }
+    ASSERT_EQ(Shown().size(), std::size(cases));
+    EXPECT_EQ(Shown()[0].kind, "open file");
+    EXPECT_EQ(Shown()[0].title, "Tekavo");
+}
+
+TEST_F(SampleFileTest, UnreadableFileKeepsTheSampleAndSaysWhichFile) {
+    const std::string path = dir_ + "/missing.txt";
+    SetSample("kept");
+    tk::testing::QueueRequesterAnswer(path);
+    tk::testing::QueueRequesterAnswer("ok");
+    Choose(menu::LoadSampleData);
+    EXPECT_EQ(SampleText(), "kept");
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1].kind, "message");
+    EXPECT_EQ(Shown()[1].title, "Tekavo");
+    EXPECT_NE(Shown()[1].text.find(path), std::string::npos);
+}
+
+TEST_F(SampleFileTest, EmptyFileEmptiesTheSampleAndCancelKeepsIt) {
+    const std::string path = dir_ + "/empty.txt";
+    testsupport::WriteFile(path, "");
+    SetSample("text");
+    Load("");
+    EXPECT_EQ(SampleText(), "text");
+    Load(path);
+    EXPECT_EQ(SampleText(), "");
+    EXPECT_EQ(Shown().size(), 2u);  // the two file requesters, no message
+}
+
+class ReplaceTest : public EditActionsTest {
+  protected:
+    // The expression as the check leaves it: compiled, or failed.
+    void UseExpression(const std::string& pattern) {
+        SetRegex(pattern);
+        CompiledRegex = tk::CreateRegularExpression(pattern);
+        RegexInvalid = CompiledRegex == 0;
+    }
+    void Replace(const std::string& answer) {
+        tk::testing::QueueRequesterAnswer(answer);
+        tk::testing::QueueRequesterAnswer("ok");
+        Choose(menu::ReplaceSampleData);
+    }
+};
+
+TEST_F(ReplaceTest, ReplacedSampleGoesToTheClipboardAndTheSampleStays) {
+    UseExpression("(\\d+)");
+    SetSample("a1b22");
+    Replace("[$1]");
+    EXPECT_EQ(tk::GetClipboardText(), "a[1]b[22]");
+    EXPECT_EQ(SampleText(), "a1b22");
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0].kind, "input");
+    EXPECT_EQ(Shown()[0].title, "Tekavo");
+    EXPECT_EQ(Shown()[0].text, kReplacementPrompt);
+    EXPECT_EQ(Shown()[1].kind, "message");
+    EXPECT_EQ(Shown()[1].title, "Tekavo");
+    EXPECT_EQ(Shown()[1].text, "The replaced sample-data is in the clipboard.");
+}
+
+TEST_F(ReplaceTest, RemoveAnswerDeletesTheMatches) {
+    UseExpression("\\d+");
+    SetSample("a1b22c");
+    Replace("*remove*");
+    EXPECT_EQ(tk::GetClipboardText(), "abc");
+}
+
+TEST_F(ReplaceTest, EmptyAnswerCancels) {
+    UseExpression("\\d+");
+    SetSample("a1");
+    tk::SetClipboardText("before");
+    tk::testing::QueueRequesterAnswer("");
+    Choose(menu::ReplaceSampleData);
+    EXPECT_EQ(tk::GetClipboardText(), "before");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].kind, "input");
+}
+
+TEST_F(ReplaceTest, InvalidExpressionOpensNoRequester) {
+    UseExpression("(a");
+    ASSERT_TRUE(RegexInvalid);
+    SetSample("aaa");
+    tk::SetClipboardText("before");
+    Choose(menu::ReplaceSampleData);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(tk::GetClipboardText(), "before");
+}
+
+TEST_F(EditActionsTest, ClearAllEmptiesEditorsAndUnticksOnlyTheOptions) {
+    SetRegex("a+");
+    SetSample("aaa");
+    for (int box : {gadget::DotAll, gadget::Extended, gadget::MultiLine, gadget::AnyNewLine,
+                    gadget::NoCase, gadget::NormalizeLfs, gadget::Refresh}) {
+        tk::SetGadgetState(box, 1);
+    }
+    tk::SetGadgetState(gadget::GroupId, 2);
+    Choose(menu::ClearAll);
+    EXPECT_EQ(RegexText(), "");
+    EXPECT_EQ(SampleText(), "");
+    for (int box : {gadget::DotAll, gadget::Extended, gadget::MultiLine, gadget::AnyNewLine,
+                    gadget::NoCase}) {
+        EXPECT_EQ(tk::GetGadgetState(box), 0) << box;
+    }
+    EXPECT_EQ(tk::GetGadgetState(gadget::NormalizeLfs), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::Refresh), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::GroupId), 2);
+    EXPECT_TRUE(Shown().empty());
+    // The pass that ran it already did the check and the refresh it asks for.
+    RegexCheckPending = ResultRefreshPending = false;
+    ClearAll();
+    EXPECT_TRUE(RegexCheckPending);
+    EXPECT_TRUE(ResultRefreshPending);
+}
+
+TEST_F(EditActionsTest, AboutBoxIsTitledAbout) {
+    tk::testing::QueueRequesterAnswer("ok");
+    Choose(menu::About);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].kind, "message");
+    EXPECT_EQ(Shown()[0].title, "About");
+    EXPECT_NE(Shown()[0].text.find("Tekavo"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Another owner's clipboard bytes, offered under the UTF-8 target as they are.
+void OfferClipboardBytes(const std::string& bytes) {
+    static std::string offered;
+    offered = bytes;
+    static const GtkTargetEntry target = {const_cast<gchar*>("UTF8_STRING"), 0, 0};
+    gtk_clipboard_set_with_data(
+        gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &target, 1,
+        [](GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
+            gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                                   reinterpret_cast<const guchar*>(offered.data()),
+                                   static_cast<gint>(offered.size()));
+        },
+        nullptr, nullptr);
+}
+
+TEST(Clipboard, TextIsReadAsOfferedWithInvalidBytesReplaced) {
+    OfferClipboardBytes("a\r\nb\xFF");
+    EXPECT_EQ(tk::GetClipboardText(), "a\r\nb\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+// The visible dialog (null when none is up yet) and the entry inside it.
+GtkDialog* OpenDialog(GtkEntry** entry) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkDialog* found = nullptr;
+    for (GList* w = windows; w; w = w->next) {
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            found = GTK_DIALOG(w->data);
+        }
+    }
+    g_list_free(windows);
+    if (!found) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(found)));
+    for (GList* c = children; c; c = c->next) {
+        if (GTK_IS_ENTRY(c->data)) *entry = GTK_ENTRY(c->data);
+    }
+    g_list_free(children);
+    return found;
+}
+
+struct DialogScript {
+    std::string shownDefault;
+    std::string typed;
+    int response = GTK_RESPONSE_OK;
+};
+
+// Answers the dialog once it is up: reads the default, types the text and responds.
+std::string AnswerInputDialog(DialogScript& script) {
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* s = static_cast<DialogScript*>(data);
+            GtkEntry* entry = nullptr;
+            GtkDialog* dialog = OpenDialog(&entry);
+            if (!dialog || !entry) return G_SOURCE_CONTINUE;
+            s->shownDefault = gtk_entry_get_text(entry);
+            gtk_entry_set_text(entry, s->typed.c_str());
+            gtk_dialog_response(dialog, s->response);
+            return G_SOURCE_REMOVE;
+        },
+        &script);
+    return tk::InputRequester("Tekavo", "Question", "default");
+}
+
+TEST(InputRequester, DialogAnswersTheTypedTextOrNothingOnCancel) {
+    tk::testing::ClearRequesterAnswers();
+    DialogScript ok{"", "[$1]", GTK_RESPONSE_OK};
+    EXPECT_EQ(AnswerInputDialog(ok), "[$1]");
+    EXPECT_EQ(ok.shownDefault, "default");
+    DialogScript cancel{"", "typed", GTK_RESPONSE_CANCEL};
+    EXPECT_EQ(AnswerInputDialog(cancel), "");
+}
+
+}  // namespace
