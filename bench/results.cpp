@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
     const double bare = reporter.least["BM_BareJitLoop"];
     const double refresh = reporter.least["BM_ResultRefresh"];
     if (bare > 0 && refresh > 0) {
-        std::printf("Result refresh / bare pcre_exec loop: %.2f; budget 3 x bare + 1 s = %.0f ms, "
-                    "refresh %.0f ms\n",
-                    refresh / bare, 3 * bare + 1000, refresh);
+        std::printf(
+            "Result refresh / bare pcre_exec loop: %.2f; budget 3 x bare + 1 s = %.0f ms, "
+            "refresh %.0f ms\n",
+            refresh / bare, 3 * bare + 1000, refresh);
     }
     benchmark::Shutdown();
     return 0;

@@ -23,7 +23,7 @@ std::vector<ResultRowData> g_rowData;
 // Kept from one fill to the next: refilling a list is faster than building a new one.
 std::vector<RegExResult> g_matches;
 
-constexpr int64_t kTableRowColor = 0xDCDCDC;    // (220,220,220)
+constexpr int64_t kTableRowColor = 0xDCDCDC;  // (220,220,220)
 constexpr int64_t kTableFirstCellColor = 0xFFFFFF;
 
 // Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
@@ -102,8 +102,8 @@ bool SelectResultRowMatch() {
     const int64_t line = _ScintillaSendMessage(v, SCI_LINEFROMPOSITION, start);
     _ScintillaSendMessage(v, SCI_GOTOLINE, line);
     _ScintillaSendMessage(v, SCI_SETSELECTIONSTART, start);
-    _ScintillaSendMessage(v, SCI_SETSELECTIONEND,
-                          Scintilla_ConvertBytePos2CharacterBytePos(
-                              v, data->position + data->length - 1));
+    _ScintillaSendMessage(
+        v, SCI_SETSELECTIONEND,
+        Scintilla_ConvertBytePos2CharacterBytePos(v, data->position + data->length - 1));
     return true;
 }

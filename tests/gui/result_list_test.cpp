@@ -2,11 +2,12 @@
 // its rows and their data with and without line-feed normalisation, the double click that
 // selects a row's match in the visualizer, and the re-created gadget keeping its place, events
 // and layout entry.
+#include "regex/result_list.h"
+
 #include <string>
 #include <vector>
 
 #include "gui/autosize.h"
-#include "regex/result_list.h"
 #include "regex/result_visualizer.h"
 #include "tests/gui/result_test_fixture.h"
 #include "toolkit/gadgets.h"
@@ -23,7 +24,8 @@ std::vector<Column> ListColumns() {
     std::vector<Column> columns;
     GtkTreeView* view = GTK_TREE_VIEW(tk::GadgetWidget(gadget::ResultList));
     for (int i = 0; GtkTreeViewColumn* c = gtk_tree_view_get_column(view, i); ++i) {
-        columns.push_back({gtk_tree_view_column_get_title(c), gtk_tree_view_column_get_fixed_width(c)});
+        columns.push_back(
+            {gtk_tree_view_column_get_title(c), gtk_tree_view_column_get_fixed_width(c)});
     }
     return columns;
 }
@@ -40,7 +42,8 @@ struct LayoutCase {
     int listWidth = 400;
 };
 
-class ResultListLayoutTest : public ResultsTest, public ::testing::WithParamInterface<LayoutCase> {};
+class ResultListLayoutTest : public ResultsTest,
+                             public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(ResultListLayoutTest, ColumnsFollowTheGroupIdAndTheListWidth) {
     const LayoutCase& c = GetParam();
@@ -65,14 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
     GroupIds, ResultListLayoutTest,
     ::testing::Values(
         LayoutCase{"a(b)?", -1, {{"Whole match", 180}, {"Group 1", 155}}, 1},
-        LayoutCase{"(a)(b)(c)", -1,
-                   {{"Whole match", 130}, {"Group 1", 81}, {"Group 2", 81}, {"Group 3", 81}}, 3},
+        LayoutCase{"(a)(b)(c)",
+                   -1,
+                   {{"Whole match", 130}, {"Group 1", 81}, {"Group 2", 81}, {"Group 3", 81}},
+                   3},
         LayoutCase{"(a)(b)(c)", -2, {{"Group 1", 113}, {"Group 2", 127}, {"Group 3", 127}}, 2},
         // Too narrow for its group columns: they keep one pixel rather than a negative width.
-        LayoutCase{"(a)(b)(c)", -1,
-                   {{"Whole match", 37}, {"Group 1", 1}, {"Group 2", 1}, {"Group 3", 1}}, 3, 30},
-        LayoutCase{"(a)(b)", 0, {}, 0}, LayoutCase{"(a)(b)", 5, {}, 0},
-        LayoutCase{"ab", -1, {}, 0}, LayoutCase{"ab", -2, {}, 0}));
+        LayoutCase{"(a)(b)(c)",
+                   -1,
+                   {{"Whole match", 37}, {"Group 1", 1}, {"Group 2", 1}, {"Group 3", 1}},
+                   3,
+                   30},
+        LayoutCase{"(a)(b)", 0, {}, 0}, LayoutCase{"(a)(b)", 5, {}, 0}, LayoutCase{"ab", -1, {}, 0},
+        LayoutCase{"ab", -2, {}, 0}));
 
 TEST_F(ResultsTest, GroupTableRowsAreGreyWithAWhiteFirstCellAndEmptyMissingGroups) {
     SetRegex("a(b)?");
@@ -169,7 +177,8 @@ TEST_F(ResultsTest, DoubleClickSelectsTheRowsMatchAfterMultiByteCharacters) {
     // "äö 1\nü€ " is 2+2+1+1+1+2+3+1 bytes.
     EXPECT_EQ(start, 13);
     EXPECT_EQ(end, 15);
-    EXPECT_EQ(RawText(v).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), "22");
+    EXPECT_EQ(RawText(v).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)),
+              "22");
     ASSERT_NE(ClickedResultRow, nullptr);
     EXPECT_EQ(ClickedResultRow->text, "22");
 }

@@ -2,6 +2,8 @@
 // several styles on one line, the fore stripe in the middle third, excluded indicators left
 // out, the empty strip of an editor without height; image gadgets keeping the picture after
 // the next render frees it; and the workbench's strips following a resize of the main window.
+#include "editor/styles_map.h"
+
 #include <cairo.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_styles.h"
-#include "editor/styles_map.h"
 #include "regex/result_visualizer.h"
 #include "tests/gui/editor_test_fixture.h"
 #include "tests/gui/result_test_fixture.h"
@@ -36,7 +37,8 @@ int64_t Pixel(cairo_surface_t* surface, int x, int y) {
 // The colours of one pixel row of the strip, left to right.
 std::vector<int64_t> Row(cairo_surface_t* surface, int y) {
     std::vector<int64_t> row;
-    for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) row.push_back(Pixel(surface, x, y));
+    for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+        row.push_back(Pixel(surface, x, y));
     return row;
 }
 
@@ -85,8 +87,8 @@ TEST_F(StylesMapTest, LinesMapToBoxesWithColumnsAndAMiddleStripe) {
     EXPECT_EQ(Row(strip, 29), Runs({{20, kWhite}}));
     EXPECT_EQ(Row(strip, 33), Runs({{20, kWhite}}));
     // Two styles: two columns of 10, each with its stripe of 3 at 3 and 13.
-    EXPECT_EQ(Row(strip, 61), Runs({{3, kRed}, {3, kBlue}, {4, kRed}, {3, kGreen}, {3, kBlack},
-                                    {4, kGreen}}));
+    EXPECT_EQ(Row(strip, 61),
+              Runs({{3, kRed}, {3, kBlue}, {4, kRed}, {3, kGreen}, {3, kBlack}, {4, kGreen}}));
 }
 
 TEST_F(StylesMapTest, ExcludedIndicatorIsNeverDrawn) {
