@@ -74,10 +74,28 @@ void BM_BareJitLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareJitLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-void BM_ResultRefresh(benchmark::State& state) {
+void UseSample() {
+    if (CompiledRegex != 0) return;
     Scintilla_SetPlainText(gadget::SampleEditor, Sample());
     Scintilla_SetPlainText(gadget::RegexEditor, kPattern);
     CompiledRegex = tk::CreateRegularExpression(kPattern);
+}
+
+// The two halves alone, to see where the time goes.
+void BM_FillResultList(benchmark::State& state) {
+    UseSample();
+    for (auto _ : state) FillResultList();
+}
+BENCHMARK(BM_FillResultList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_RefreshResultVisualizer(benchmark::State& state) {
+    UseSample();
+    for (auto _ : state) RefreshResultVisualizer();
+}
+BENCHMARK(BM_RefreshResultVisualizer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_ResultRefresh(benchmark::State& state) {
+    UseSample();
     for (auto _ : state) {
         FillResultList();
         RefreshResultVisualizer();
