@@ -46,6 +46,15 @@ void RecreateList(const ResultListLayout& layout) {
 
 }  // namespace
 
+std::string SearchedSampleText() {
+    std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
+    // A text without CR is its own normal form: no copy.
+    if (tk::GetGadgetState(gadget::NormalizeLfs) != 0 && text.find('\r') != std::string::npos) {
+        text = NormalizeLineFeeds(text);
+    }
+    return text;
+}
+
 int FillResultList() {
     CallstackScope s("FillResultList");
     const int list = gadget::ResultList;
@@ -62,8 +71,7 @@ int FillResultList() {
     RecreateList(layout);
     ResultListExtraColumns = layout.extraColumns;
 
-    std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
-    if (tk::GetGadgetState(gadget::NormalizeLfs) != 0) text = NormalizeLineFeeds(text);
+    const std::string text = SearchedSampleText();
     ExtractRegularExpression2RegExResultList(CompiledRegex, text, g_matches, false, false);
     ResultListRows = BuildResultRows(layout, g_matches);
 

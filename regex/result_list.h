@@ -13,6 +13,10 @@ struct ResultRowData {
     int64_t length = 0;
 };
 
+// The text the results are taken from: the sample editor's text, with CR LF and CR turned into
+// LF while "Normalize LFs" is ticked.
+std::string SearchedSampleText();
+
 // Rebuilds the list from the sample editor, the Group-ID and "Normalize LFs". With no valid
 // expression the list is left empty in its current form. Returns 0.
 int FillResultList();

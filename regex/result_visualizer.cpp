@@ -13,7 +13,7 @@
 #include "editor/workbench_styles.h"
 #include "foundation/callstack.h"
 #include "regex/regex_state.h"
-#include "regex/result_layout.h"
+#include "regex/result_list.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/regex.h"
 
@@ -28,8 +28,7 @@ void RenderOverviewStrips(const StylesMapInfo* info) {
 int RefreshResultVisualizer() {
     CallstackScope s("RefreshResultVisualizer");
     const int64_t v = gadget::ResultVisualizer;
-    std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
-    if (tk::GetGadgetState(gadget::NormalizeLfs) != 0) text = NormalizeLineFeeds(text);
+    std::string text = SearchedSampleText();
     // The sample is user text: a copy that begins with "{{{" is shown as it is, not as markup.
     Scintilla_SetReadonly(v, 0);
     Scintilla_SetPlainText(v, text);

@@ -645,7 +645,12 @@ void ClearGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return;
     if (k->listStore) {
-        gtk_list_store_clear(k->listStore);
+        // An empty store in place of the old one: clearing it row by row under the view makes
+        // the view handle every deletion.
+        GtkListStore* empty = NewListStore(k->columns.size());
+        gtk_tree_view_set_model(GTK_TREE_VIEW(FindGadget(gadget)->inner), GTK_TREE_MODEL(empty));
+        g_object_unref(k->listStore);
+        k->listStore = empty;
     } else {
         gtk_tree_store_clear(k->treeStore);
         k->lastOnLevel.clear();
