@@ -9,6 +9,8 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
+#include "regex/result_list.h"
+#include "regex/result_visualizer.h"
 
 #include <Scintilla.h>
 
@@ -77,6 +79,7 @@ void DispatchGadget(int64_t gadget, int64_t type) {
             break;
         case gadget::ResultList:
             if (type == tk::EventTypeRightClick) ShowPopupMenu(menu::ResultListPopupMenu);
+            if (type == tk::EventTypeLeftDoubleClick) SelectResultRowMatch();
             break;
         case gadget::Refresh:
         case gadget::NormalizeLfs:
@@ -158,8 +161,18 @@ void RefreshResultsWhenPending() {
     // While "Refresh" is unticked a pending refresh is dropped without work.
     if (IsTicked(gadget::Refresh)) {
         SetState("State: Refreshing results ...");
+        FillResultList();
+        RefreshResultVisualizer();
     }
     ResultRefreshPending = false;
+}
+
+// The strips follow the main window's new height.
+void RenderStripsOnResize() {
+    if ((CurrentEvent == tk::EventSizeWindow || CurrentEvent == tk::EventRestoreWindow) &&
+        tk::EventWindow() == gadget::MainWindow) {
+        RenderOverviewStrips();
+    }
 }
 
 // Runs after every delivered event, whatever the dispatch did; the steps keep this order.
@@ -168,6 +181,7 @@ void RunAfterEventPipeline() {
     CheckExpressionWhenPending();
     RefreshResultsWhenPending();
     asgUpdate(CurrentEvent, 0);
+    RenderStripsOnResize();
     SyncSampleAndVisualizerScroll();
 }
 

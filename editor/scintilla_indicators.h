@@ -21,3 +21,6 @@ int64_t Scintilla_Unfind(int64_t gadget);
 int64_t Scintilla_IndicateChars(int64_t gadget, int64_t start, int64_t length, int64_t indicator);
 int64_t Scintilla_IndicateRegularExpression(int64_t gadget, const ScintillaRegex* regex,
                                             int64_t indicator, int64_t altIndicator, int64_t group);
+// The same with a compiled expression of the toolkit's regular expressions (its number).
+int64_t Scintilla_IndicateRegularExpression(int64_t gadget, int regex, int64_t indicator,
+                                            int64_t altIndicator, int64_t group);

@@ -7,6 +7,8 @@
 
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
+#include "foundation/regex_extract.h"
+#include "toolkit/regex.h"
 #include "toolkit/toolkit.h"
 
 struct ScintillaRegex {
@@ -161,4 +163,27 @@ void ScintillaForEachMatchRange(int64_t gadget, const ScintillaRegex* regex, int
         ++n;
         return true;
     });
+}
+
+void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_t limit,
+                                int64_t value, int64_t altValue,
+                                const std::function<void(int64_t, int64_t, int64_t)>& apply) {
+    if (!tk::IsRegularExpression(regex)) return;
+    std::string text = Scintilla_GetText(gadget, 0);
+    std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    tk::RegexMatcher matcher(regex, text);
+    const int64_t groups = matcher.GroupCount();
+    int64_t chosen = group;
+    if (group == -1) chosen = groups > 1 ? 0 : groups;
+    else if (group < 0 || groups < group) chosen = 0;
+    const int g = static_cast<int>(chosen);
+    for (int64_t n = 0; matcher.NextMatch(); ++n) {
+        if (limit != tk::kNone && n >= limit) break;
+        // A group that did not take part marks nothing.
+        if (!matcher.GroupMatched(g)) continue;
+        int64_t start = matcher.MatchPosition() - 1;
+        if (g > 0) start += matcher.GroupPosition(g) - 1;
+        bool alternate = (n & 1) && altValue != tk::kNone;
+        apply(start, matcher.GroupLength(g), alternate ? altValue : value);
+    }
 }

@@ -45,3 +45,8 @@ int64_t ScintillaResolveGroup(const ScintillaRegex& regex, int64_t group);
 void ScintillaForEachMatchRange(int64_t gadget, const ScintillaRegex* regex, int64_t group,
                                 int64_t limit, int64_t value, int64_t altValue,
                                 const std::function<void(int64_t, int64_t, int64_t)>& apply);
+// The same for a compiled expression of the toolkit's regular expressions (its number), holding
+// RegexMutex throughout. A number that is no expression applies nothing.
+void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_t limit,
+                                int64_t value, int64_t altValue,
+                                const std::function<void(int64_t, int64_t, int64_t)>& apply);

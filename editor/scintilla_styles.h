@@ -30,4 +30,7 @@ int64_t Scintilla_UnstyleAll(int64_t gadget);
 // group -1: the only group of a one-group regex, else the whole match; altStyle kNone: none.
 int64_t Scintilla_StyleRegularExpression(int64_t gadget, const ScintillaRegex* regex, int64_t style,
                                          int64_t altStyle, int64_t group);
+// The same with a compiled expression of the toolkit's regular expressions (its number).
+int64_t Scintilla_StyleRegularExpression(int64_t gadget, int regex, int64_t style, int64_t altStyle,
+                                         int64_t group);
 int64_t Scintilla_StyleRegularExpressionLimit(int64_t limit);

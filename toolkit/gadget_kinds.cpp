@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -192,6 +194,14 @@ bool NthItem(KindData* k, int item, GtkTreeIter* iter) {
     return walk.ok;
 }
 
+// A list view's store: one text column per list column, the item data, one background colour
+// per list column ("#rrggbb" text or none) and the colour last given to the whole row.
+int DataColumn(const KindData* k) { return static_cast<int>(k->columns.size()); }
+int BackColumn(const KindData* k, size_t column) {
+    return static_cast<int>(k->columns.size() + 1 + column);
+}
+int RowColorColumn(const KindData* k) { return static_cast<int>(2 * k->columns.size() + 1); }
+
 // The list view's columns in the view, rebuilt from the column records.
 void RebuildListColumns(GtkTreeView* view, KindData* k) {
     while (GtkTreeViewColumn* c = gtk_tree_view_get_column(view, 0)) {
@@ -200,7 +210,8 @@ void RebuildListColumns(GtkTreeView* view, KindData* k) {
     for (size_t i = 0; i < k->columns.size(); ++i) {
         GtkCellRenderer* cell = gtk_cell_renderer_text_new();
         GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
-            k->columns[i].title.c_str(), cell, "text", static_cast<int>(i), nullptr);
+            k->columns[i].title.c_str(), cell, "text", static_cast<int>(i), "cell-background",
+            BackColumn(k, i), nullptr);
         gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
         gtk_tree_view_column_set_fixed_width(col, k->columns[i].width > 0 ? k->columns[i].width : 1);
         gtk_tree_view_column_set_resizable(col, TRUE);
@@ -211,10 +222,43 @@ void RebuildListColumns(GtkTreeView* view, KindData* k) {
 GtkListStore* NewListStore(size_t columns) {
     std::vector<GType> types(columns, G_TYPE_STRING);
     types.push_back(G_TYPE_INT64);
+    types.insert(types.end(), columns, G_TYPE_STRING);
+    types.push_back(G_TYPE_INT64);
     return gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
 }
 
-int DataColumn(KindData* k) { return static_cast<int>(k->columns.size()); }
+// 0x00BBGGRR as "#rrggbb"; an empty text for kNone.
+std::string ColorText(int64_t color) {
+    if (color == kNone) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(color & 0xFF),
+                  static_cast<unsigned>((color >> 8) & 0xFF),
+                  static_cast<unsigned>((color >> 16) & 0xFF));
+    return text;
+}
+
+int64_t ColorValue(const gchar* text) {
+    if (!text || text[0] != '#') return kNone;
+    unsigned long rgb = std::strtoul(text + 1, nullptr, 16);
+    return static_cast<int64_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+void SetCellBack(GtkListStore* store, GtkTreeIter* iter, int storeColumn, int64_t color) {
+    std::string text = ColorText(color);
+    gtk_list_store_set(store, iter, storeColumn, text.empty() ? nullptr : text.c_str(), -1);
+}
+
+// Puts the cells of "\n"-separated text into the row's text columns.
+void SetRowCells(GtkListStore* store, GtkTreeIter* iter, const std::string& text, size_t columns) {
+    size_t start = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        size_t end = text.find('\n', start);
+        std::string cell = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        gtk_list_store_set(store, iter, static_cast<int>(c), cell.c_str(), -1);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
 
 }  // namespace
 
@@ -276,7 +320,10 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->listStore));
     if (flags & ListGridLines) gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), GTK_TREE_VIEW_GRID_LINES_BOTH);
+    if (flags & ListNoHeaders) gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     RebuildListColumns(GTK_TREE_VIEW(view), k);
+    // All rows are one text line high: the view need not measure them one by one.
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
     return Register(number, window, GadgetListIcon, scrolled, view, x, y, width, height, k);
@@ -544,14 +591,19 @@ void AddGadgetColumn(int gadget, int position, const std::string& title, int wid
     // A store's columns are fixed: copy the rows into one with the new column.
     GtkListStore* store = NewListStore(k->columns.size());
     GtkTreeModel* from = GTK_TREE_MODEL(k->listStore);
+    auto moved = [&](size_t c) { return c < at ? c : c + 1; };
+    const size_t now = k->columns.size();
     GtkTreeIter src;
     for (bool ok = gtk_tree_model_get_iter_first(from, &src); ok; ok = gtk_tree_model_iter_next(from, &src)) {
         GtkTreeIter dst;
         gtk_list_store_append(store, &dst);
-        for (size_t c = 0; c <= old; ++c) {
+        for (size_t c = 0; c < 2 * old + 2; ++c) {
+            size_t to = c < old            ? moved(c)
+                        : c == old         ? now
+                        : c < 2 * old + 1  ? now + 1 + moved(c - old - 1)
+                                           : 2 * now + 1;
             GValue value = G_VALUE_INIT;
             gtk_tree_model_get_value(from, &src, static_cast<int>(c), &value);
-            size_t to = c == old ? k->columns.size() : (c < at ? c : c + 1);
             gtk_list_store_set_value(store, &dst, static_cast<int>(to), &value);
             g_value_unset(&value);
         }
@@ -574,15 +626,9 @@ int AddGadgetItem(int gadget, int position, const std::string& text, int subleve
         int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
         int at = position < 0 || position > count ? count : position;
         GtkTreeIter iter;
-        gtk_list_store_insert_with_values(k->listStore, &iter, at, DataColumn(k), int64_t{0}, -1);
-        size_t start = 0;
-        for (int c = 0; c < static_cast<int>(k->columns.size()); ++c) {
-            size_t end = text.find('\n', start);
-            std::string cell = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            gtk_list_store_set(k->listStore, &iter, c, cell.c_str(), -1);
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        gtk_list_store_insert_with_values(k->listStore, &iter, at, DataColumn(k), int64_t{0},
+                                          RowColorColumn(k), kNone, -1);
+        SetRowCells(k->listStore, &iter, text, k->columns.size());
         return at;
     }
     if (sublevel < 0) sublevel = 0;
@@ -599,7 +645,12 @@ void ClearGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return;
     if (k->listStore) {
-        gtk_list_store_clear(k->listStore);
+        // An empty store in place of the old one: clearing it row by row under the view makes
+        // the view handle every deletion.
+        GtkListStore* empty = NewListStore(k->columns.size());
+        gtk_tree_view_set_model(GTK_TREE_VIEW(FindGadget(gadget)->inner), GTK_TREE_MODEL(empty));
+        g_object_unref(k->listStore);
+        k->listStore = empty;
     } else {
         gtk_tree_store_clear(k->treeStore);
         k->lastOnLevel.clear();
@@ -642,6 +693,82 @@ int64_t GetGadgetItemData(int gadget, int item) {
     gint64 data = 0;
     gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : 1, &data, -1);
     return data;
+}
+
+void SetGadgetItemColor(int gadget, int item, int column, int64_t color) {
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (!ItemView(gadget, &k) || !k->listStore || !NthItem(k, item, &iter)) return;
+    if (column >= static_cast<int>(k->columns.size())) return;
+    if (column >= 0) {
+        SetCellBack(k->listStore, &iter, BackColumn(k, static_cast<size_t>(column)), color);
+        return;
+    }
+    for (size_t c = 0; c < k->columns.size(); ++c) SetCellBack(k->listStore, &iter, BackColumn(k, c), color);
+    gtk_list_store_set(k->listStore, &iter, RowColorColumn(k), color, -1);
+}
+
+int64_t GetGadgetItemColor(int gadget, int item, int column) {
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (!ItemView(gadget, &k) || !k->listStore || !NthItem(k, item, &iter)) return kNone;
+    if (column >= static_cast<int>(k->columns.size())) return kNone;
+    GtkTreeModel* model = GTK_TREE_MODEL(k->listStore);
+    if (column < 0) {
+        gint64 color = kNone;
+        gtk_tree_model_get(model, &iter, RowColorColumn(k), &color, -1);
+        return color;
+    }
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, BackColumn(k, static_cast<size_t>(column)), &text, -1);
+    int64_t color = ColorValue(text);
+    g_free(text);
+    return color;
+}
+
+void SetGadgetItems(int gadget, const std::vector<GadgetItemRow>& rows) {
+    KindData* k = nullptr;
+    GtkTreeView* view = ItemView(gadget, &k);
+    if (!view || !k->listStore) return;
+    // The view lets go of the model while it fills: no row is measured or drawn one by one.
+    GtkListStore* store = NewListStore(k->columns.size());
+    const size_t columns = k->columns.size();
+    // Every column of a row in one call: text cells, data, cell colours, row colour.
+    const size_t count = 2 * columns + 2;
+    std::vector<gint> indices(count);
+    for (size_t c = 0; c < count; ++c) indices[c] = static_cast<gint>(c);
+    std::vector<GValue> values(count, GValue G_VALUE_INIT);
+    for (size_t c = 0; c < count; ++c) {
+        g_value_init(&values[c], c == columns || c == count - 1 ? G_TYPE_INT64 : G_TYPE_STRING);
+    }
+    std::vector<std::string> backs(columns);
+    for (const GadgetItemRow& row : rows) {
+        size_t start = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            if (start == std::string::npos) {
+                g_value_set_static_string(&values[c], nullptr);
+                continue;
+            }
+            size_t end = row.text.find('\n', start);
+            size_t length = end == std::string::npos ? row.text.size() - start : end - start;
+            g_value_take_string(&values[c], g_strndup(row.text.data() + start, length));
+            start = end == std::string::npos ? end : end + 1;
+        }
+        g_value_set_int64(&values[columns], row.data);
+        const std::string rowBack = ColorText(row.rowColor);
+        for (size_t c = 0; c < columns; ++c) {
+            backs[c] = c == 0 && row.firstCellColor != kNone ? ColorText(row.firstCellColor) : rowBack;
+            g_value_set_static_string(&values[columns + 1 + c], backs[c].empty() ? nullptr : backs[c].c_str());
+        }
+        g_value_set_int64(&values[count - 1], row.rowColor);
+        GtkTreeIter iter;
+        gtk_list_store_insert_with_valuesv(store, &iter, -1, indices.data(), values.data(),
+                                           static_cast<gint>(count));
+    }
+    for (GValue& value : values) g_value_unset(&value);
+    g_object_unref(k->listStore);
+    k->listStore = store;
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
 }
 
 namespace testing {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/gadgets.h"
 
@@ -17,7 +18,11 @@ enum SpinGadgetFlags : unsigned { SpinReadOnly = 1u << 0, SpinNumeric = 1u << 1 
 // Flags of ScrollAreaGadget.
 enum ScrollAreaFlags : unsigned { ScrollAreaBorderless = 1u << 0 };
 // Flags of ListIconGadget.
-enum ListIconFlags : unsigned { ListFullRowSelect = 1u << 0, ListGridLines = 1u << 1 };
+enum ListIconFlags : unsigned {
+    ListFullRowSelect = 1u << 0,
+    ListGridLines = 1u << 1,
+    ListNoHeaders = 1u << 2,  // a plain list view: no column titles shown
+};
 
 // Each creator returns the gadget's number (handed out when `number` is kNone), or -1 when the
 // window does not exist.
@@ -91,6 +96,21 @@ int CountGadgetItems(int gadget);
 std::string GetGadgetItemText(int gadget, int item, int column = 0);
 void SetGadgetItemData(int gadget, int item, int64_t data);
 int64_t GetGadgetItemData(int gadget, int item);
+// List view: background colour (0x00BBGGRR, kNone: the list's default) of a whole row (column
+// -1) or of one cell; a cell colour wins over its row's.
+void SetGadgetItemColor(int gadget, int item, int column, int64_t color);
+int64_t GetGadgetItemColor(int gadget, int item, int column);
+
+// One row of a list view for SetGadgetItems.
+struct GadgetItemRow {
+    std::string text;  // the cells separated by "\n"
+    int64_t data = 0;
+    int64_t rowColor = kNone;       // background of the whole row
+    int64_t firstCellColor = kNone;  // background of the first cell
+};
+// List view: replaces all rows at once. The rows go into a model that no view shows while it
+// fills, which keeps large lists fast.
+void SetGadgetItems(int gadget, const std::vector<GadgetItemRow>& rows);
 
 namespace testing {
 // Delivers a mouse click (button 1 left, 3 right) on the gadget's widget as the pointer would;

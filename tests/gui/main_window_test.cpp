@@ -181,7 +181,8 @@ TEST_F(MainWindowTest, GadgetsHaveTheirKindsPlacesTextsAndStates) {
     EXPECT_EQ(tk::GetGadgetAttribute(gadget::GroupId, tk::AttributeSpinMinimum), -2);
     EXPECT_EQ(tk::GetGadgetAttribute(gadget::GroupId, tk::AttributeSpinMaximum), 99);
     EXPECT_EQ(tk::GetGadgetToolTip(gadget::GroupId), "Set to -1/-2 for group-views!");
-    EXPECT_EQ(tk::GetGadgetState(gadget::VisualizerStrip), tk::kNone);
+    // The first refresh of the loop has rendered the strip.
+    EXPECT_NE(tk::GetGadgetState(gadget::VisualizerStrip), tk::kNone);
 
     EXPECT_EQ(tk::GetWindowTitle(gadget::MainWindow), "Tekavo");
     EXPECT_EQ(tk::GetWindowColor(gadget::MainWindow), 0xF0F0F0);

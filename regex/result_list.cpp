@@ -1,0 +1,117 @@
+// Filling the result list; the columns and rows are worked out by regex/result_layout.h.
+#include "regex/result_list.h"
+
+#include <vector>
+
+#include "Scintilla.h"
+#include "app/gadget_numbers.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_text.h"
+#include "foundation/callstack.h"
+#include "foundation/regex_extract.h"
+#include "regex/regex_state.h"
+#include "regex/result_layout.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/regex.h"
+
+const ResultRowData* ClickedResultRow = nullptr;
+
+namespace {
+
+// The rows' data blocks; a row's item data is its index here.
+std::vector<ResultRowData> g_rowData;
+// Kept from one fill to the next: refilling a list is faster than building a new one.
+std::vector<RegExResult> g_matches;
+
+constexpr int64_t kTableRowColor = 0xDCDCDC;  // (220,220,220)
+constexpr int64_t kTableFirstCellColor = 0xFFFFFF;
+
+// Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
+void RecreateList(const ResultListLayout& layout) {
+    const int list = gadget::ResultList;
+    const int x = tk::GadgetX(list), y = tk::GadgetY(list);
+    const int width = tk::GadgetWidth(list), height = tk::GadgetHeight(list);
+    if (layout.form == ResultListForm::List) {
+        tk::ListIconGadget(list, gadget::MainWindow, x, y, width, height, "",
+                           width > 4 ? width - 4 : 1, tk::ListNoHeaders);
+        return;
+    }
+    tk::ListIconGadget(list, gadget::MainWindow, x, y, width, height, layout.columns[0].title,
+                       static_cast<int>(layout.columns[0].width), tk::ListFullRowSelect);
+    for (size_t c = 1; c < layout.columns.size(); ++c) {
+        tk::AddGadgetColumn(list, static_cast<int>(c), layout.columns[c].title,
+                            static_cast<int>(layout.columns[c].width));
+    }
+}
+
+}  // namespace
+
+std::string SearchedSampleText() {
+    std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
+    // A text without CR is its own normal form: no copy.
+    if (tk::GetGadgetState(gadget::NormalizeLfs) != 0 && text.find('\r') != std::string::npos) {
+        text = NormalizeLineFeeds(text);
+    }
+    return text;
+}
+
+int FillResultList() {
+    CallstackScope s("FillResultList");
+    const int list = gadget::ResultList;
+    ResultListExtraColumns = 0;
+    ClickedResultRow = nullptr;
+    tk::ClearGadgetItems(list);
+    g_rowData.clear();
+    ResultListRows.clear();
+    if (!tk::IsRegularExpression(CompiledRegex)) return 0;
+
+    const int64_t groups = tk::CountRegularExpressionGroups(CompiledRegex);
+    const int64_t groupId = tk::GetGadgetState(gadget::GroupId);
+    const ResultListLayout layout = LayoutResultList(groupId, groups, tk::GadgetWidth(list));
+    RecreateList(layout);
+    ResultListExtraColumns = layout.extraColumns;
+
+    const std::string text = SearchedSampleText();
+    ExtractRegularExpression2RegExResultList(CompiledRegex, text, g_matches, false, false);
+    ResultListRows = BuildResultRows(layout, g_matches);
+
+    std::vector<tk::GadgetItemRow> items(ResultListRows.size());
+    g_rowData.resize(ResultListRows.size());
+    for (size_t i = 0; i < ResultListRows.size(); ++i) {
+        const ResultListRow& row = ResultListRows[i];
+        items[i].text = row.itemText;
+        items[i].data = static_cast<int64_t>(i);
+        items[i].rowColor = row.rowBackColor;
+        items[i].firstCellColor = row.firstCellBackColor;
+        g_rowData[i] = ResultRowData{row.wholeMatch, row.position, row.length};
+    }
+    const bool hide = items.size() > kResultListHideAbove;
+    if (hide) tk::HideGadget(list, true);
+    tk::SetGadgetItems(list, items);
+    if (hide) tk::HideGadget(list, false);
+    return 0;
+}
+
+const ResultRowData* ResultRowDataOfRow(int row) {
+    if (row < 0 || row >= tk::CountGadgetItems(gadget::ResultList)) return nullptr;
+    int64_t index = tk::GetGadgetItemData(gadget::ResultList, row);
+    if (index < 0 || static_cast<size_t>(index) >= g_rowData.size()) return nullptr;
+    return &g_rowData[static_cast<size_t>(index)];
+}
+
+bool SelectResultRowMatch() {
+    CallstackScope s("SelectResultRowMatch");
+    const int row = static_cast<int>(tk::GetGadgetState(gadget::ResultList));
+    const ResultRowData* data = ResultRowDataOfRow(row);
+    if (!data) return false;
+    ClickedResultRow = data;
+    const int64_t v = gadget::ResultVisualizer;
+    const int64_t start = Scintilla_ConvertBytePos2CharacterBytePos(v, data->position - 1);
+    const int64_t line = _ScintillaSendMessage(v, SCI_LINEFROMPOSITION, start);
+    _ScintillaSendMessage(v, SCI_GOTOLINE, line);
+    _ScintillaSendMessage(v, SCI_SETSELECTIONSTART, start);
+    _ScintillaSendMessage(
+        v, SCI_SETSELECTIONEND,
+        Scintilla_ConvertBytePos2CharacterBytePos(v, data->position + data->length - 1));
+    return true;
+}

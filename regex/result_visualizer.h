@@ -1,0 +1,14 @@
+// The result visualizer (gadget 13): the sample text again, read-only, with every match (or the
+// chosen group) on two alternating yellows and, in the group views, every group underlined; and
+// the two overview strips beside the sample editor (22) and the visualizer (21).
+#pragma once
+#include "editor/styles_map_layout.h"
+
+// Rebuilds the visualizer's text, styles and group marks from the sample editor, the compiled
+// expression and the Group-ID, then renders both strips without the group underline. Returns 0.
+int RefreshResultVisualizer();
+
+// Renders the strips of the sample editor and the visualizer again and shows them (info may be
+// null: nothing excluded). For a resize or restore of the main window, the line-wrapping switch
+// and a loaded session.
+void RenderOverviewStrips(const StylesMapInfo* info = nullptr);

@@ -1,0 +1,132 @@
+// The result visualizer: the sample text copied as it is (normalised when asked), matches on two
+// alternating yellows up to the styling limit, groups underlined in the group views, the strips
+// rendered with it; and the whole road of one edit through the loop.
+#include "regex/result_visualizer.h"
+
+#include <string>
+#include <vector>
+
+#include "editor/scintilla_styles.h"
+#include "editor/workbench_styles.h"
+#include "regex/result_list.h"
+#include "tests/gui/result_test_fixture.h"
+
+namespace {
+
+constexpr int64_t v = gadget::ResultVisualizer;
+
+TEST_F(ResultsTest, MatchesAlternateBetweenTheTwoYellows) {
+    SetRegex("\\d+");
+    SetSample("a1b22c333");
+    SetGroupId(0);
+    RefreshResultVisualizer();
+    const int d = static_cast<int>(VisualizerDefaultStyle);
+    const int m = static_cast<int>(MatchStyle);
+    const int a = static_cast<int>(MatchAltStyle);
+    EXPECT_EQ(Styles(v), (std::vector<int>{d, m, d, a, a, d, m, m, m}));
+    EXPECT_EQ(Send(v, SCI_STYLEGETBACK, MatchStyle), 0x00FCFF);     // (255,252,0)
+    EXPECT_EQ(Send(v, SCI_STYLEGETBACK, MatchAltStyle), 0x00D6FF);  // (255,214,0)
+    EXPECT_EQ(Indicated(v, static_cast<int>(GroupIndicator)), std::vector<int>(9, 0));
+}
+
+TEST_F(ResultsTest, AChosenGroupAloneIsHighlighted) {
+    SetRegex("(\\w)(\\d)");
+    SetSample("a1 b2");
+    SetGroupId(2);
+    RefreshResultVisualizer();
+    const int d = static_cast<int>(VisualizerDefaultStyle);
+    EXPECT_EQ(Styles(v), (std::vector<int>{d, static_cast<int>(MatchStyle), d, d,
+                                           static_cast<int>(MatchAltStyle)}));
+}
+
+TEST_F(ResultsTest, GroupViewsUnderlineEveryGroupOfEveryMatch) {
+    for (int groupId : {-1, -2}) {
+        SCOPED_TRACE(groupId);
+        SetRegex("(\\w)(\\d)");
+        SetSample("a1 b2");
+        SetGroupId(groupId);
+        RefreshResultVisualizer();
+        const int d = static_cast<int>(VisualizerDefaultStyle);
+        const int m = static_cast<int>(MatchStyle);
+        const int a = static_cast<int>(MatchAltStyle);
+        EXPECT_EQ(Styles(v), (std::vector<int>{m, m, d, a, a}));
+        EXPECT_EQ(Indicated(v, static_cast<int>(GroupIndicator)),
+                  (std::vector<int>{1, 1, 0, 1, 1}));
+    }
+}
+
+TEST_F(ResultsTest, TheMatchPastTheStylingLimitStaysPlainButIsListed) {
+    SetRegex("x");
+    SetSample(std::string(1001, 'x'));
+    FillResultList();
+    RefreshResultVisualizer();
+    EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 1001);
+    std::vector<int> styles = Styles(v);
+    ASSERT_EQ(styles.size(), 1001u);
+    EXPECT_EQ(styles[999], MatchAltStyle);
+    EXPECT_EQ(styles[1000], VisualizerDefaultStyle);
+}
+
+TEST_F(ResultsTest, NormalizedSampleShowsLineFeedsOnly) {
+    SetRegex("b");
+    SetSample("a\r\nb\rc");
+    SetNormalize(true);
+    RefreshResultVisualizer();
+    EXPECT_EQ(RawText(v), "a\nb\nc");
+    EXPECT_EQ(Styles(v)[2], MatchStyle);
+    SetNormalize(false);
+    RefreshResultVisualizer();
+    EXPECT_EQ(RawText(v), "a\r\nb\rc");
+}
+
+// A sample that looks like markup is still user text: shown unchanged, no styles declared from
+// it, and the matches styled where they are.
+TEST_F(ResultsTest, SampleBeginningWithBracesIsCopiedAsItIs) {
+    const std::string sample = "{{{x:color:#ff0000}}}<x>7</x> 8";
+    SetRegex("\\d");
+    SetSample(sample);
+    const int64_t styles = Scintilla_CountStyles(v);
+    RefreshResultVisualizer();
+    RefreshResultVisualizer();
+    EXPECT_EQ(RawText(v), sample);
+    EXPECT_EQ(Scintilla_CountStyles(v), styles);
+    std::vector<int> got = Styles(v);
+    EXPECT_EQ(got[sample.find('7')], MatchStyle);
+    EXPECT_EQ(got[sample.find('8')], MatchAltStyle);
+    EXPECT_EQ(got[sample.find('x')], VisualizerDefaultStyle);
+}
+
+TEST_F(ResultsTest, EmptyRegexEditorOrInvalidExpressionShowsPlainText) {
+    SetRegex("a");
+    Scintilla_SetPlainText(gadget::RegexEditor, "");
+    SetSample("aaa");
+    RefreshResultVisualizer();
+    EXPECT_EQ(RawText(v), "aaa");
+    EXPECT_EQ(Styles(v), std::vector<int>(3, static_cast<int>(VisualizerDefaultStyle)));
+    SetRegex("a(");
+    RefreshResultVisualizer();
+    EXPECT_EQ(Styles(v), std::vector<int>(3, static_cast<int>(VisualizerDefaultStyle)));
+}
+
+TEST_F(ResultsTest, AnEditTravelsThroughTheLoopToTheListAndTheVisualizer) {
+    SetSample("n=1 m=22");
+    // The loop's check compiles the editor's text; the same expression is set here.
+    if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
+    CompiledRegex = tk::CreateRegularExpression("\\d+");
+    Scintilla_SetPlainText(gadget::RegexEditor, "\\d+");
+    RunFor(500);
+    // Still debounced: the refresh comes about a second after the last change.
+    EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 0);
+    int64_t end = tk::ElapsedMilliseconds() + 3000;
+    while (tk::ElapsedMilliseconds() < end && tk::CountGadgetItems(gadget::ResultList) == 0) {
+        RunEventLoopPass();
+    }
+    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"1", "22"}));
+    EXPECT_EQ(RawText(v), "n=1 m=22");
+    std::vector<int> styles = Styles(v);
+    EXPECT_EQ(styles[2], MatchStyle);
+    EXPECT_EQ(styles[6], MatchAltStyle);
+    EXPECT_EQ(styles[0], VisualizerDefaultStyle);
+}
+
+}  // namespace

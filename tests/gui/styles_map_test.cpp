@@ -1,0 +1,169 @@
+// The overview strip drawn from an editor: boxes at the height of their lines, columns for
+// several styles on one line, the fore stripe in the middle third, excluded indicators left
+// out, the empty strip of an editor without height; image gadgets keeping the picture after
+// the next render frees it; and the workbench's strips following a resize of the main window.
+#include "editor/styles_map.h"
+
+#include <cairo.h>
+
+#include <string>
+
+#include "editor/scintilla_indicators.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_styles.h"
+#include "regex/result_visualizer.h"
+#include "tests/gui/editor_test_fixture.h"
+#include "tests/gui/result_test_fixture.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/images.h"
+
+namespace {
+
+constexpr int64_t kRed = 0x0000FF;  // 0x00BBGGRR
+constexpr int64_t kBlue = 0xFF0000;
+constexpr int64_t kGreen = 0x00FF00;
+constexpr int64_t kBlack = 0x000000;
+constexpr int64_t kWhite = 0xFFFFFF;
+
+// The colour of a pixel of a surface as 0x00BBGGRR.
+int64_t Pixel(cairo_surface_t* surface, int x, int y) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    uint32_t argb = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+    return static_cast<int64_t>(((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF));
+}
+
+// The colours of one pixel row of the strip, left to right.
+std::vector<int64_t> Row(cairo_surface_t* surface, int y) {
+    std::vector<int64_t> row;
+    for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+        row.push_back(Pixel(surface, x, y));
+    return row;
+}
+
+std::vector<int64_t> Runs(std::initializer_list<std::pair<int, int64_t>> runs) {
+    std::vector<int64_t> row;
+    for (auto [count, colour] : runs) row.insert(row.end(), static_cast<size_t>(count), colour);
+    return row;
+}
+
+class StylesMapTest : public EditorTest {
+  protected:
+    static constexpr int kEditor = 4301;
+
+    void SetUp() override {
+        EditorTest::SetUp();
+        MakeEditor(kEditor);  // 400 x 300
+        Scintilla_CreateStyle(kEditor, "Courier New", 8, kBlack, 0, tk::kNone);
+        redBlue_ = Scintilla_CreateStyle(kEditor, "Courier New", 8, kBlue, 0, kRed);
+        greenBlack_ = Scintilla_CreateStyle(kEditor, "Courier New", 8, kBlack, 0, kGreen);
+        indicator_ = Scintilla_CreateIndicatorStyle(kEditor, INDIC_PLAIN, kBlue, 255, 255);
+        std::string text;
+        for (int line = 0; line < 100; ++line) text += line < 99 ? "abcdef\n" : "abcdef";
+        Scintilla_SetPlainText(kEditor, text);
+    }
+
+    cairo_surface_t* Render(const StylesMapInfo* info) {
+        int image = Scintilla_RenderStylesMap(kEditor, 3, 1, info, 0);
+        EXPECT_EQ(image, StylesMapImage);
+        return tk::ImageSurface(image);
+    }
+
+    int64_t redBlue_ = 0, greenBlack_ = 0, indicator_ = 0;
+};
+
+TEST_F(StylesMapTest, LinesMapToBoxesWithColumnsAndAMiddleStripe) {
+    Scintilla_StyleChars(kEditor, 10 * 7 + 1, 2, redBlue_);  // line 10
+    Scintilla_StyleChars(kEditor, 20 * 7, 1, redBlue_);      // line 20, two styles
+    Scintilla_StyleChars(kEditor, 20 * 7 + 3, 2, greenBlack_);
+    cairo_surface_t* strip = Render(nullptr);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(strip), 20);
+    EXPECT_EQ(cairo_image_surface_get_height(strip), 300);
+    // 100 lines in 300 pixels: line 10 is rows 30 to 32.
+    const auto single = Runs({{7, kRed}, {7, kBlue}, {6, kRed}});
+    for (int y : {30, 31, 32}) EXPECT_EQ(Row(strip, y), single) << y;
+    EXPECT_EQ(Row(strip, 29), Runs({{20, kWhite}}));
+    EXPECT_EQ(Row(strip, 33), Runs({{20, kWhite}}));
+    // Two styles: two columns of 10, each with its stripe of 3 at 3 and 13.
+    EXPECT_EQ(Row(strip, 61),
+              Runs({{3, kRed}, {3, kBlue}, {4, kRed}, {3, kGreen}, {3, kBlack}, {4, kGreen}}));
+}
+
+TEST_F(StylesMapTest, ExcludedIndicatorIsNeverDrawn) {
+    Scintilla_IndicateChars(kEditor, 50 * 7, 3, indicator_);
+    StylesMapInfo info;
+    info.entries.push_back(StylesMapEntry{indicator_, 1, 0, 1, 0});
+    EXPECT_EQ(Row(Render(&info), 151), Runs({{20, kWhite}}));
+    EXPECT_EQ(Row(Render(nullptr), 151), Runs({{20, kBlue}}));
+}
+
+TEST_F(StylesMapTest, AnEditorWithoutHeightGivesOneWhiteRow) {
+    tk::ResizeGadget(kEditor, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone),
+                     static_cast<int>(tk::kNone), 0);
+    Scintilla_StyleChars(kEditor, 0, 3, redBlue_);
+    cairo_surface_t* strip = Render(nullptr);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_height(strip), 1);
+    EXPECT_EQ(Row(strip, 0), Runs({{20, kWhite}}));
+}
+
+TEST_F(StylesMapTest, ImageGadgetKeepsThePictureTheNextRenderFrees) {
+    Scintilla_StyleChars(kEditor, 0, 3, redBlue_);
+    const int gadget = tk::ImageGadget(4302, kWindow, 420, 10, 20, 300,
+                                       Scintilla_RenderStylesMap(kEditor, 3, 1, nullptr, 0));
+    gadgets_.push_back(gadget);
+    const int first = StylesMapImage;
+    Render(nullptr);
+    EXPECT_FALSE(tk::IsImage(first));
+    cairo_surface_t* shown = nullptr;
+    g_object_get(tk::GadgetWidget(gadget), "surface", &shown, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_height(shown), 300);
+    EXPECT_EQ(Pixel(shown, 0, 0), kRed);
+    cairo_surface_destroy(shown);
+}
+
+// The picture an image gadget shows, or null.
+cairo_surface_t* Shown(int gadget) {
+    cairo_surface_t* shown = nullptr;
+    g_object_get(tk::GadgetWidget(gadget), "surface", &shown, nullptr);
+    return shown;
+}
+
+TEST_F(ResultsTest, StripsFollowTheMainWindowsResize) {
+    SetRegex("b");
+    SetSample("a\nb\nc");
+    RefreshResultVisualizer();
+    cairo_surface_t* before = Shown(gadget::VisualizerStrip);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_height(before), tk::GadgetHeight(gadget::ResultVisualizer));
+    cairo_surface_destroy(before);
+
+    const int height = tk::GadgetHeight(gadget::ResultVisualizer);
+    tk::ResizeWindow(gadget::MainWindow, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone),
+                     tk::WindowWidth(gadget::MainWindow) + 60,
+                     tk::WindowHeight(gadget::MainWindow) + 100);
+    int64_t end = tk::ElapsedMilliseconds() + 5000;
+    while (tk::ElapsedMilliseconds() < end) {
+        RunEventLoopPass();
+        cairo_surface_t* now = Shown(gadget::VisualizerStrip);
+        const int shown = now ? cairo_image_surface_get_height(now) : 0;
+        if (now) cairo_surface_destroy(now);
+        if (shown == height + 50) break;
+    }
+    ASSERT_EQ(tk::GadgetHeight(gadget::ResultVisualizer), height + 50);
+    for (int strip : {gadget::VisualizerStrip, gadget::SampleStrip}) {
+        cairo_surface_t* now = Shown(strip);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(cairo_image_surface_get_height(now), height + 50) << strip;
+        cairo_surface_destroy(now);
+    }
+    // Without the exclusion list the middle line's match is drawn in the match colour.
+    cairo_surface_t* now = Shown(gadget::VisualizerStrip);
+    EXPECT_EQ(Pixel(now, 0, (height + 50) / 2), 0x00FCFF);
+    cairo_surface_destroy(now);
+}
+
+}  // namespace
