@@ -25,10 +25,14 @@ struct KindData {
     // List view: a store of one text column per list column and a last column of item data.
     GtkListStore* listStore = nullptr;
     std::vector<ListColumn> columns;
-    // Tree: the last item added on each level, the parents of the next items.
+    // Tree: the last item added on each level, the parents of the next items; every item in
+    // display order (a tree store's iterators persist) with its level and the expansion asked
+    // for it.
     GtkTreeStore* treeStore = nullptr;
     std::vector<GtkTreeIter> lastOnLevel;
-    int treeCount = 0;
+    std::vector<GtkTreeIter> treeItems;
+    std::vector<int> treeLevels;
+    std::vector<uint8_t> treeStates;
     // Image gadget: its own reference to the picture it shows.
     cairo_surface_t* surface = nullptr;
     int image = static_cast<int>(kNone);
@@ -171,25 +175,9 @@ bool NthItem(KindData* k, int item, GtkTreeIter* iter) {
     if (item < 0) return false;
     GtkTreeModel* model = ItemModel(k);
     if (k->listStore) return gtk_tree_model_iter_nth_child(model, iter, nullptr, item);
-    struct Walk {
-        int left;
-        GtkTreeIter found;
-        bool ok;
-    } walk{item, {}, false};
-    gtk_tree_model_foreach(
-        model,
-        [](GtkTreeModel*, GtkTreePath*, GtkTreeIter* it, gpointer p) -> gboolean {
-            auto* w = static_cast<Walk*>(p);
-            if (w->left-- == 0) {
-                w->found = *it;
-                w->ok = true;
-                return TRUE;
-            }
-            return FALSE;
-        },
-        &walk);
-    if (walk.ok) *iter = walk.found;
-    return walk.ok;
+    if (static_cast<size_t>(item) >= k->treeItems.size()) return false;
+    *iter = k->treeItems[static_cast<size_t>(item)];
+    return true;
 }
 
 // The list view's columns in the view, rebuilt from the column records.
@@ -215,6 +203,10 @@ GtkListStore* NewListStore(size_t columns) {
 }
 
 int DataColumn(KindData* k) { return static_cast<int>(k->columns.size()); }
+
+// Columns of a tree's store: the text, the item data, and the text and background colours
+// (unset when the item has none).
+enum TreeColumn : int { kTreeText, kTreeData, kTreeFront, kTreeBack, kTreeColumns };
 
 }  // namespace
 
@@ -285,14 +277,17 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
 int TreeGadget(int number, int window, int x, int y, int width, int height) {
     number = NumberFor(number);
     auto* k = new KindData;
-    k->treeStore = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT64);
+    k->treeStore = gtk_tree_store_new(kTreeColumns, G_TYPE_STRING, G_TYPE_INT64, GDK_TYPE_RGBA,
+                                      GDK_TYPE_RGBA);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->treeStore));
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     gtk_tree_view_append_column(
         GTK_TREE_VIEW(view),
-        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", kTreeText,
+                                                 "foreground-rgba", kTreeFront,
+                                                 "cell-background-rgba", kTreeBack, nullptr));
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
     return Register(number, window, GadgetTree, scrolled, view, x, y, width, height, k);
@@ -379,7 +374,8 @@ void SetGadgetState(int gadget, int64_t state) {
         case GadgetSpin:
             gtk_spin_button_set_value(GTK_SPIN_BUTTON(g->inner), static_cast<double>(state));
             break;
-        case GadgetListIcon: {
+        case GadgetListIcon:
+        case GadgetTree: {
             GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
             GtkTreeIter iter;
             if (NthItem(k, static_cast<int>(state), &iter)) gtk_tree_selection_select_iter(sel, &iter);
@@ -419,6 +415,15 @@ int64_t GetGadgetState(int gadget) {
             int index = gtk_tree_path_get_indices(path)[0];
             gtk_tree_path_free(path);
             return index;
+        }
+        case GadgetTree: {
+            GtkTreeIter iter;
+            GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
+            if (!gtk_tree_selection_get_selected(sel, nullptr, &iter)) return -1;
+            for (size_t i = 0; i < k->treeItems.size(); ++i) {
+                if (k->treeItems[i].user_data == iter.user_data) return static_cast<int64_t>(i);
+            }
+            return -1;
         }
         case GadgetImage:
             return k->image;
@@ -589,10 +594,14 @@ int AddGadgetItem(int gadget, int position, const std::string& text, int subleve
     if (static_cast<size_t>(sublevel) > k->lastOnLevel.size()) sublevel = static_cast<int>(k->lastOnLevel.size());
     GtkTreeIter iter;
     GtkTreeIter* parent = sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
-    gtk_tree_store_insert_with_values(k->treeStore, &iter, parent, -1, 0, text.c_str(), 1, int64_t{0}, -1);
+    gtk_tree_store_insert_with_values(k->treeStore, &iter, parent, -1, kTreeText, text.c_str(),
+                                      kTreeData, int64_t{0}, -1);
     k->lastOnLevel.resize(static_cast<size_t>(sublevel));
     k->lastOnLevel.push_back(iter);
-    return k->treeCount++;
+    k->treeItems.push_back(iter);
+    k->treeLevels.push_back(sublevel);
+    k->treeStates.push_back(0);
+    return static_cast<int>(k->treeItems.size()) - 1;
 }
 
 void ClearGadgetItems(int gadget) {
@@ -603,7 +612,9 @@ void ClearGadgetItems(int gadget) {
     } else {
         gtk_tree_store_clear(k->treeStore);
         k->lastOnLevel.clear();
-        k->treeCount = 0;
+        k->treeItems.clear();
+        k->treeLevels.clear();
+        k->treeStates.clear();
     }
 }
 
@@ -611,7 +622,7 @@ int CountGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return 0;
     if (k->listStore) return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
-    return k->treeCount;
+    return static_cast<int>(k->treeItems.size());
 }
 
 std::string GetGadgetItemText(int gadget, int item, int column) {
@@ -632,7 +643,7 @@ void SetGadgetItemData(int gadget, int item, int64_t data) {
     GtkTreeIter iter;
     if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return;
     if (k->listStore) gtk_list_store_set(k->listStore, &iter, DataColumn(k), data, -1);
-    else gtk_tree_store_set(k->treeStore, &iter, 1, data, -1);
+    else gtk_tree_store_set(k->treeStore, &iter, kTreeData, data, -1);
 }
 
 int64_t GetGadgetItemData(int gadget, int item) {
@@ -640,8 +651,114 @@ int64_t GetGadgetItemData(int gadget, int item) {
     GtkTreeIter iter;
     if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return 0;
     gint64 data = 0;
-    gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : 1, &data, -1);
+    gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : kTreeData, &data, -1);
     return data;
+}
+
+namespace {
+
+// The tree's store and the iterator of the item, or nullptr for anything else.
+GtkTreeStore* TreeItem(int gadget, int item, GtkTreeView** view, KindData** kind,
+                       GtkTreeIter* iter) {
+    *view = ItemView(gadget, kind);
+    if (!*view || !(*kind)->treeStore || !NthItem(*kind, item, iter)) return nullptr;
+    return (*kind)->treeStore;
+}
+
+// Shows the item as the state asked for it says, when its parent shows its children (GTK
+// ignores expanding a row that is hidden); an item that opens shows its descendants as they
+// were asked for, top-down, since GTK opens every child row collapsed.
+void ApplyItemState(GtkTreeView* view, KindData* k, size_t item) {
+    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[item]);
+    bool shown = gtk_tree_path_get_depth(path) <= 1;
+    if (!shown) {
+        GtkTreePath* parent = gtk_tree_path_copy(path);
+        gtk_tree_path_up(parent);
+        shown = gtk_tree_view_row_expanded(view, parent);
+        gtk_tree_path_free(parent);
+    }
+    if (shown && k->treeStates[item] == ItemCollapsed) gtk_tree_view_collapse_row(view, path);
+    const bool opened = shown && k->treeStates[item] == ItemExpanded &&
+                        gtk_tree_view_expand_row(view, path, FALSE);
+    gtk_tree_path_free(path);
+    if (!opened) return;
+    for (size_t d = item + 1; d < k->treeItems.size() && k->treeLevels[d] > k->treeLevels[item]; ++d) {
+        if (k->treeStates[d] != ItemExpanded) continue;
+        GtkTreePath* child = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[d]);
+        GtkTreePath* parent = gtk_tree_path_copy(child);
+        gtk_tree_path_up(parent);
+        if (gtk_tree_view_row_expanded(view, parent)) gtk_tree_view_expand_row(view, child, FALSE);
+        gtk_tree_path_free(parent);
+        gtk_tree_path_free(child);
+    }
+}
+
+}  // namespace
+
+void SetGadgetItemText(int gadget, int item, const std::string& text) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter)) {
+        gtk_tree_store_set(store, &iter, kTreeText, text.c_str(), -1);
+    }
+}
+
+void SetGadgetItemColor(int gadget, int item, ItemColorType type, int64_t color) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
+    if (!store) return;
+    const int column = type == ItemFrontColor ? kTreeFront : kTreeBack;
+    if (color == kNone) {
+        gtk_tree_store_set(store, &iter, column, nullptr, -1);
+        return;
+    }
+    GdkRGBA rgba{static_cast<double>(color & 0xFF) / 255.0,
+                 static_cast<double>((color >> 8) & 0xFF) / 255.0,
+                 static_cast<double>((color >> 16) & 0xFF) / 255.0, 1.0};
+    gtk_tree_store_set(store, &iter, column, &rgba, -1);
+}
+
+int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
+    if (!store) return kNone;
+    GdkRGBA* rgba = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, type == ItemFrontColor ? kTreeFront : kTreeBack,
+                       &rgba, -1);
+    if (!rgba) return kNone;
+    auto byte = [](double v) { return static_cast<int64_t>(v * 255.0 + 0.5); };
+    int64_t color = byte(rgba->red) | (byte(rgba->green) << 8) | (byte(rgba->blue) << 16);
+    gdk_rgba_free(rgba);
+    return color;
+}
+
+
+void SetGadgetItemState(int gadget, int item, int state) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (!TreeItem(gadget, item, &view, &k, &iter)) return;
+    const int wanted = state & (ItemExpanded | ItemCollapsed);
+    if (!wanted) return;
+    k->treeStates[static_cast<size_t>(item)] = static_cast<uint8_t>(wanted == ItemCollapsed ? ItemCollapsed : ItemExpanded);
+    ApplyItemState(view, k, static_cast<size_t>(item));
+}
+
+int GetGadgetItemState(int gadget, int item) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
+    if (!store || !gtk_tree_model_iter_has_child(GTK_TREE_MODEL(store), &iter)) return 0;
+    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(store), &iter);
+    const bool expanded = gtk_tree_view_row_expanded(view, path);
+    gtk_tree_path_free(path);
+    return expanded ? ItemExpanded : ItemCollapsed;
 }
 
 namespace testing {
