@@ -5,9 +5,13 @@
 #include "app/cheat_sheet.h"
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
+#include "app/preferences.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
+#include "regex/regex_check.h"
+#include "regex/regex_state.h"
+#include "regex/token_view.h"
 
 #include <Scintilla.h>
 
@@ -71,7 +75,11 @@ void DispatchGadget(int64_t gadget, int64_t type) {
             if (type == tk::EventTypeLeftClick && IsTicked(gadget)) ResultRefreshPending = true;
             break;
         case gadget::ShowTokens:
-            if (type == tk::EventTypeLeftClick) RegexCheckPending = true;
+            if (type == tk::EventTypeLeftClick) {
+                Preferences.show_tokens = IsTicked(gadget) ? 1 : 0;
+                // SavePreferences() goes here.
+                RegexCheckPending = true;
+            }
             break;
         case gadget::DotAll:
         case gadget::Extended:
@@ -137,6 +145,8 @@ void CompareEditorTexts() {
 void CheckExpressionWhenPending() {
     if (!RegexCheckPending) return;
     SetState("State: Checking regular expression ...");
+    CheckRegularExpression();
+    TokenizeRegex();
     RegexCheckPending = false;
 }
 
@@ -203,7 +213,7 @@ int RestartRefreshTimer() {
 }
 
 void RunEventLoopPass() {
-    SetState("State: OK");
+    SetState(RegexInvalid ? "State: OK (Invalid regular expression)" : "State: OK");
     int event = tk::WaitWindowEvent();
     if (event == tk::EventNone) return;
     CurrentEvent = event;
