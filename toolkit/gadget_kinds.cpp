@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct KindData {
     std::vector<GtkTreeIter> treeItems;
     std::vector<int> treeLevels;
     std::vector<uint8_t> treeStates;
+    bool treeSuspended = false;  // the view is detached from the store
+    // Items added while suspended, put into the store when the view resumes.
+    struct PendingRow {
+        std::string text;
+        std::optional<GdkRGBA> front, back;
+    };
+    std::vector<PendingRow> pendingRows;
     // Image gadget: its own reference to the picture it shows.
     cairo_surface_t* surface = nullptr;
     int image = static_cast<int>(kNone);
@@ -591,11 +599,23 @@ int AddGadgetItem(int gadget, int position, const std::string& text, int subleve
         return at;
     }
     if (sublevel < 0) sublevel = 0;
+    if (k->treeSuspended) {
+        const int deepest = k->treeLevels.empty() ? 0 : k->treeLevels.back() + 1;
+        k->pendingRows.push_back({text, std::nullopt, std::nullopt});
+        k->treeLevels.push_back(sublevel < deepest ? sublevel : deepest);
+        k->treeStates.push_back(0);
+        return static_cast<int>(k->treeLevels.size()) - 1;
+    }
     if (static_cast<size_t>(sublevel) > k->lastOnLevel.size()) sublevel = static_cast<int>(k->lastOnLevel.size());
     GtkTreeIter iter;
     GtkTreeIter* parent = sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
-    gtk_tree_store_insert_with_values(k->treeStore, &iter, parent, -1, kTreeText, text.c_str(),
-                                      kTreeData, int64_t{0}, -1);
+    // After the last item of this level under the same parent (none: the parent's first child);
+    // appending would walk all siblings each time.
+    GtkTreeIter* previous = static_cast<size_t>(sublevel) < k->lastOnLevel.size()
+                                ? &k->lastOnLevel[static_cast<size_t>(sublevel)]
+                                : nullptr;
+    gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
+    gtk_tree_store_set(k->treeStore, &iter, kTreeText, text.c_str(), kTreeData, int64_t{0}, -1);
     k->lastOnLevel.resize(static_cast<size_t>(sublevel));
     k->lastOnLevel.push_back(iter);
     k->treeItems.push_back(iter);
@@ -615,6 +635,7 @@ void ClearGadgetItems(int gadget) {
         k->treeItems.clear();
         k->treeLevels.clear();
         k->treeStates.clear();
+        k->pendingRows.clear();
     }
 }
 
@@ -622,7 +643,7 @@ int CountGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return 0;
     if (k->listStore) return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
-    return static_cast<int>(k->treeItems.size());
+    return static_cast<int>(k->treeLevels.size());
 }
 
 std::string GetGadgetItemText(int gadget, int item, int column) {
@@ -665,18 +686,106 @@ GtkTreeStore* TreeItem(int gadget, int item, GtkTreeView** view, KindData** kind
     return (*kind)->treeStore;
 }
 
+// The item added while the view was suspended and not yet stored, or nullptr.
+KindData::PendingRow* PendingItem(int gadget, int item) {
+    KindData* k = nullptr;
+    if (!ItemView(gadget, &k) || !k->treeSuspended || item < 0) return nullptr;
+    const size_t stored = k->treeItems.size();
+    if (static_cast<size_t>(item) < stored || static_cast<size_t>(item) >= stored + k->pendingRows.size()) {
+        return nullptr;
+    }
+    return &k->pendingRows[static_cast<size_t>(item) - stored];
+}
+
+// Puts the pending items into an empty store. A tree store finds a row's path by counting its
+// earlier siblings on every insert, so appending costs the square of the siblings; here every
+// row is inserted as its parent's first child while its earlier siblings do not exist yet
+// (siblings in reverse order, each one's subtree right after it), which keeps each insert at the
+// cost of its depth.
+void StoreRowsIntoEmptyStore(KindData* k) {
+    const size_t n = k->pendingRows.size();
+    std::vector<std::vector<size_t>> children(n + 1);  // index n: the top level
+    std::vector<size_t> open;                          // the last row of each level so far
+    for (size_t r = 0; r < n; ++r) {
+        const size_t level = static_cast<size_t>(k->treeLevels[r]);
+        open.resize(level);
+        children[level == 0 ? n : open[level - 1]].push_back(r);
+        open.push_back(r);
+    }
+    k->treeItems.assign(n, GtkTreeIter{});
+    struct Frame {
+        GtkTreeIter parent;
+        bool hasParent;
+        size_t list;  // index into children
+        size_t left;
+    };
+    std::vector<Frame> stack{{GtkTreeIter{}, false, n, children[n].size()}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.left == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t r = children[f.list][--f.left];
+        const KindData::PendingRow& row = k->pendingRows[r];
+        GtkTreeIter iter;
+        gtk_tree_store_insert_with_values(k->treeStore, &iter, f.hasParent ? &f.parent : nullptr, 0,
+                                          kTreeText, row.text.c_str(), kTreeData, int64_t{0},
+                                          kTreeFront, row.front ? &*row.front : nullptr, kTreeBack,
+                                          row.back ? &*row.back : nullptr, -1);
+        k->treeItems[r] = iter;
+        if (!children[r].empty()) stack.push_back({iter, true, r, children[r].size()});
+    }
+    k->lastOnLevel.clear();
+    for (size_t r = 0; r < n; ++r) {
+        k->lastOnLevel.resize(static_cast<size_t>(k->treeLevels[r]));
+        k->lastOnLevel.push_back(k->treeItems[r]);
+    }
+}
+
+// Moves the items added while suspended into the store.
+void StorePendingRows(KindData* k) {
+    if (k->pendingRows.empty()) return;
+    if (k->treeItems.empty()) {
+        StoreRowsIntoEmptyStore(k);
+    } else {
+        // Behind existing items: one by one, as if added now.
+        const size_t first = k->treeItems.size();
+        for (size_t r = 0; r < k->pendingRows.size(); ++r) {
+            const KindData::PendingRow& row = k->pendingRows[r];
+            const size_t level = static_cast<size_t>(k->treeLevels[first + r]);
+            GtkTreeIter iter;
+            GtkTreeIter* parent = level > 0 ? &k->lastOnLevel[level - 1] : nullptr;
+            GtkTreeIter* previous = level < k->lastOnLevel.size() ? &k->lastOnLevel[level] : nullptr;
+            gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
+            gtk_tree_store_set(k->treeStore, &iter, kTreeText, row.text.c_str(), kTreeFront,
+                               row.front ? &*row.front : nullptr, kTreeBack,
+                               row.back ? &*row.back : nullptr, -1);
+            k->lastOnLevel.resize(level);
+            k->lastOnLevel.push_back(iter);
+            k->treeItems.push_back(iter);
+        }
+    }
+    k->pendingRows.clear();
+}
+
+// True for a top-level row and for a row whose parent is expanded (and so shown itself).
+bool ParentShowsChildren(GtkTreeView* view, GtkTreePath* path) {
+    if (gtk_tree_path_get_depth(path) <= 1) return true;
+    GtkTreePath* parent = gtk_tree_path_copy(path);
+    gtk_tree_path_up(parent);
+    const bool shown = gtk_tree_view_row_expanded(view, parent);
+    gtk_tree_path_free(parent);
+    return shown;
+}
+
 // Shows the item as the state asked for it says, when its parent shows its children (GTK
 // ignores expanding a row that is hidden); an item that opens shows its descendants as they
 // were asked for, top-down, since GTK opens every child row collapsed.
 void ApplyItemState(GtkTreeView* view, KindData* k, size_t item) {
+    if (k->treeSuspended) return;
     GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[item]);
-    bool shown = gtk_tree_path_get_depth(path) <= 1;
-    if (!shown) {
-        GtkTreePath* parent = gtk_tree_path_copy(path);
-        gtk_tree_path_up(parent);
-        shown = gtk_tree_view_row_expanded(view, parent);
-        gtk_tree_path_free(parent);
-    }
+    const bool shown = ParentShowsChildren(view, path);
     if (shown && k->treeStates[item] == ItemCollapsed) gtk_tree_view_collapse_row(view, path);
     const bool opened = shown && k->treeStates[item] == ItemExpanded &&
                         gtk_tree_view_expand_row(view, path, FALSE);
@@ -685,10 +794,7 @@ void ApplyItemState(GtkTreeView* view, KindData* k, size_t item) {
     for (size_t d = item + 1; d < k->treeItems.size() && k->treeLevels[d] > k->treeLevels[item]; ++d) {
         if (k->treeStates[d] != ItemExpanded) continue;
         GtkTreePath* child = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[d]);
-        GtkTreePath* parent = gtk_tree_path_copy(child);
-        gtk_tree_path_up(parent);
-        if (gtk_tree_view_row_expanded(view, parent)) gtk_tree_view_expand_row(view, child, FALSE);
-        gtk_tree_path_free(parent);
+        if (ParentShowsChildren(view, child)) gtk_tree_view_expand_row(view, child, FALSE);
         gtk_tree_path_free(child);
     }
 }
@@ -696,6 +802,10 @@ void ApplyItemState(GtkTreeView* view, KindData* k, size_t item) {
 }  // namespace
 
 void SetGadgetItemText(int gadget, int item, const std::string& text) {
+    if (KindData::PendingRow* row = PendingItem(gadget, item)) {
+        row->text = text;
+        return;
+    }
     GtkTreeView* view = nullptr;
     KindData* k = nullptr;
     GtkTreeIter iter;
@@ -705,20 +815,23 @@ void SetGadgetItemText(int gadget, int item, const std::string& text) {
 }
 
 void SetGadgetItemColor(int gadget, int item, ItemColorType type, int64_t color) {
+    std::optional<GdkRGBA> rgba;
+    if (color != kNone) {
+        rgba = GdkRGBA{static_cast<double>(color & 0xFF) / 255.0,
+                       static_cast<double>((color >> 8) & 0xFF) / 255.0,
+                       static_cast<double>((color >> 16) & 0xFF) / 255.0, 1.0};
+    }
+    if (KindData::PendingRow* row = PendingItem(gadget, item)) {
+        (type == ItemFrontColor ? row->front : row->back) = rgba;
+        return;
+    }
     GtkTreeView* view = nullptr;
     KindData* k = nullptr;
     GtkTreeIter iter;
     GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
     if (!store) return;
-    const int column = type == ItemFrontColor ? kTreeFront : kTreeBack;
-    if (color == kNone) {
-        gtk_tree_store_set(store, &iter, column, nullptr, -1);
-        return;
-    }
-    GdkRGBA rgba{static_cast<double>(color & 0xFF) / 255.0,
-                 static_cast<double>((color >> 8) & 0xFF) / 255.0,
-                 static_cast<double>((color >> 16) & 0xFF) / 255.0, 1.0};
-    gtk_tree_store_set(store, &iter, column, &rgba, -1);
+    gtk_tree_store_set(store, &iter, type == ItemFrontColor ? kTreeFront : kTreeBack,
+                       rgba ? &*rgba : nullptr, -1);
 }
 
 int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
@@ -739,14 +852,34 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
 
 
 void SetGadgetItemState(int gadget, int item, int state) {
-    GtkTreeView* view = nullptr;
     KindData* k = nullptr;
-    GtkTreeIter iter;
-    if (!TreeItem(gadget, item, &view, &k, &iter)) return;
+    GtkTreeView* view = ItemView(gadget, &k);
+    if (!view || !k->treeStore || item < 0 || static_cast<size_t>(item) >= k->treeStates.size()) return;
     const int wanted = state & (ItemExpanded | ItemCollapsed);
     if (!wanted) return;
     k->treeStates[static_cast<size_t>(item)] = static_cast<uint8_t>(wanted == ItemCollapsed ? ItemCollapsed : ItemExpanded);
     ApplyItemState(view, k, static_cast<size_t>(item));
+}
+
+void SuspendGadgetItemView(int gadget, bool suspended) {
+    KindData* k = nullptr;
+    GtkTreeView* view = ItemView(gadget, &k);
+    if (!view || !k->treeStore || k->treeSuspended == suspended) return;
+    k->treeSuspended = suspended;
+    if (suspended) {
+        gtk_tree_view_set_model(view, nullptr);
+        return;
+    }
+    StorePendingRows(k);
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(k->treeStore));
+    // Top-down: a row opens only when its parent shows it.
+    GtkTreeModel* model = GTK_TREE_MODEL(k->treeStore);
+    for (size_t i = 0; i < k->treeItems.size(); ++i) {
+        if (k->treeStates[i] != ItemExpanded) continue;
+        GtkTreePath* path = gtk_tree_model_get_path(model, &k->treeItems[i]);
+        if (ParentShowsChildren(view, path)) gtk_tree_view_expand_row(view, path, FALSE);
+        gtk_tree_path_free(path);
+    }
 }
 
 int GetGadgetItemState(int gadget, int item) {

@@ -104,6 +104,9 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type);
 // expanded before its parent is: it shows expanded as soon as every item above it does.
 enum ItemStateFlags : int { ItemExpanded = 2, ItemCollapsed = 4 };
 void SetGadgetItemState(int gadget, int item, int state);
+// Tree: while suspended the view is detached from its items, so that adding many of them costs
+// only their storage; resuming shows them again with the expansion asked for each.
+void SuspendGadgetItemView(int gadget, bool suspended);
 // ItemExpanded when the item shows its children, ItemCollapsed when it has children that are
 // hidden, 0 for an item without children.
 int GetGadgetItemState(int gadget, int item);

@@ -118,6 +118,34 @@ TEST_F(GadgetKindsTest, TreeItemsTakeTextColoursSelectionAndExpansionAskedBefore
     EXPECT_EQ(tk::GetGadgetState(tree), -1);
 }
 
+TEST_F(GadgetKindsTest, ItemsAddedWhileTheTreeViewIsSuspendedShowWhenItResumes) {
+    int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 200, 100);
+    for (bool startEmpty : {true, false}) {
+        SCOPED_TRACE(startEmpty);
+        tk::ClearGadgetItems(tree);
+        if (!startEmpty) tk::AddGadgetItem(tree, -1, "first", 0);
+        const int base = tk::CountGadgetItems(tree);
+        tk::SuspendGadgetItemView(tree, true);
+        for (auto [text, level] : {std::pair{"a", 0}, {"b", 1}, {"c", 2}, {"d", 1}, {"e", 0}}) {
+            tk::AddGadgetItem(tree, -1, text, level);
+        }
+        tk::SetGadgetItemColor(tree, base + 3, tk::ItemBackColor, 0x123456);
+        tk::SetGadgetItemText(tree, base + 4, "e2");
+        tk::SetGadgetItemState(tree, base + 1, tk::ItemExpanded);
+        tk::SetGadgetItemState(tree, base, tk::ItemExpanded);
+        EXPECT_EQ(tk::CountGadgetItems(tree), base + 5);
+        tk::SuspendGadgetItemView(tree, false);
+        const char* order[] = {"a", "b", "c", "d", "e2"};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(tk::GetGadgetItemText(tree, base + i), order[i]);
+        EXPECT_EQ(tk::GetGadgetItemColor(tree, base + 3, tk::ItemBackColor), 0x123456);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, base), tk::ItemExpanded);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, base + 1), tk::ItemExpanded);
+        // Items added after resuming go behind the others.
+        tk::AddGadgetItem(tree, -1, "f", 1);
+        EXPECT_EQ(tk::GetGadgetItemText(tree, base + 5), "f");
+    }
+}
+
 TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
     int image = tk::CreateImage(tk::kNone, 30, 20, 0x336699);
     ASSERT_GE(image, 0);
