@@ -31,13 +31,13 @@ void AddItems(const TokenExplanation& explanation) {
         tk::SetGadgetItemColor(tree, index, tk::ItemBackColor, item.backColor);
     }
     // Inner items first: an item's expansion is kept until its parent opens, and the outermost
-    // one then opens its whole subtree in one pass.
+    // one then opens its whole subtree in one pass (or the view opens them all when it resumes).
     for (size_t i = explanation.items.size(); i-- > 0;) {
         const ItemExpansion expansion = explanation.items[i].expansion;
         if (expansion == ItemExpansion::Unchanged) continue;
-        tk::SetGadgetItemState(tree, first + static_cast<int>(i),
-                               expansion == ItemExpansion::Expanded ? tk::ItemExpanded
-                                                                    : tk::ItemCollapsed);
+        tk::SetGadgetItemState(
+            tree, first + static_cast<int>(i),
+            expansion == ItemExpansion::Expanded ? tk::ItemExpanded : tk::ItemCollapsed);
     }
 }
 
@@ -66,7 +66,10 @@ int TokenizeRegex() {
     const std::string expression = Scintilla_GetText(gadget::RegexEditor, 0);
     g_expressionLength = CountCodePoints(expression);
     TokenTreeRoot = BuildTokenTree(expression);
+    // Detached while it is emptied and filled: the view would follow every row on its own.
+    tk::SuspendGadgetItemView(gadget::TokenTree, true);
     tk::ClearGadgetItems(gadget::TokenTree);
     ExplainToken(TokenTreeRoot.get(), 1);
+    tk::SuspendGadgetItemView(gadget::TokenTree, false);
     return 0;
 }

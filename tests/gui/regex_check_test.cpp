@@ -1,5 +1,7 @@
 // The regex check on the started workbench: the compiled expression, the information panel's
 // report and colours, the option boxes, and the status text of an invalid expression.
+#include "regex/regex_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "app/event_loop.h"
 #include "editor/workbench_styles.h"
-#include "regex/regex_check.h"
 #include "regex/regex_state.h"
 #include "regex/token_view.h"
 #include "tests/gui/workbench_fixture.h"
@@ -43,8 +44,7 @@ class RegexCheckTest : public WorkbenchTest {
     // The panel's styles expected for a text: InfoValueStyle over each marked span, the rest
     // InfoDefaultStyle (one entry per byte; the report is plain ASCII).
     static std::vector<int> Marked(const std::string& text,
-                                   const std::vector<std::pair<size_t, size_t>>& spans,
-                                   int style) {
+                                   const std::vector<std::pair<size_t, size_t>>& spans, int style) {
         std::vector<int> styles(text.size(), static_cast<int>(InfoDefaultStyle));
         for (auto [from, length] : spans) {
             for (size_t i = from; i < from + length; ++i) styles[i] = style;
@@ -82,8 +82,7 @@ TEST_F(RegexCheckTest, ReportsOfValidInvalidAndEmptyExpressions) {
         {"\\r\\n", "a\r\nb\r\n",
          "CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\tYES\n"
          "CountRegularExpressionGroups:\t0\nExtractRegularExpression:\t2"},
-        {"a(", "a",
-         "CreateRegularExpression:\t\tERROR\nRegularExpressionError:\t\tmissing )"},
+        {"a(", "a", "CreateRegularExpression:\t\tERROR\nRegularExpressionError:\t\tmissing )"},
         {"[b-a]", "a",
          "CreateRegularExpression:\t\tERROR\n"
          "RegularExpressionError:\t\trange out of order in character class"},
@@ -152,13 +151,12 @@ TEST_F(RegexCheckTest, ValuesAreGreenAndTheErrorTextRed) {
               "CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\tNO\n"
               "CountRegularExpressionGroups:\t0\nExtractRegularExpression:\t0");
     // The words, and each count with the TAB before it.
-    EXPECT_EQ(Styles(gadget::InformationPanel),
-              Marked(valid,
-                     {{valid.find("OK"), 2},
-                      {valid.find("NO"), 2},
-                      {valid.find("\t0\n"), 2},
-                      {valid.size() - 2, 2}},
-                     value));
+    EXPECT_EQ(Styles(gadget::InformationPanel), Marked(valid,
+                                                       {{valid.find("OK"), 2},
+                                                        {valid.find("NO"), 2},
+                                                        {valid.find("\t0\n"), 2},
+                                                        {valid.size() - 2, 2}},
+                                                       value));
 
     const std::string invalid = Check("a(", "a");
     std::vector<int> expected = Marked(invalid, {{invalid.find("ERROR"), 5}}, value);

@@ -1,5 +1,7 @@
 // The token tree gadget and the regex editor's colours after tokenizing: items with their texts,
 // sub-levels, colours and expansion, and the style of every character of the expression.
+#include "regex/token_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "app/event_loop.h"
 #include "editor/scintilla_styles.h"
 #include "regex/token_explain.h"
-#include "regex/token_view.h"
 #include "tests/gui/workbench_fixture.h"
 
 namespace {
@@ -73,8 +74,8 @@ TEST_F(TokenViewTest, EveryTokenKindGetsItsItemColoursExpansionAndEditorStyles) 
          2, kBlack, kBlue, 0},
         {"Match a character in (a-c)", 0, kBlack, kPaleGreen, 0},
         {"Match the hexadecimal character '41'", 0, kBlack, kPink, 0},
-        {"Match the octal character '101' an unlimited number of times (greedy)", 0, kBlack,
-         kPink, 0},
+        {"Match the octal character '101' an unlimited number of times (greedy)", 0, kBlack, kPink,
+         0},
         {"Match the tab character 2 times (greedy)", 0, kBlack, kBlue, 0},
         {"Match a character not in (*any white-space character*) at a minimum of 0 and a "
          "maximum of 1 number of times (greedy)",
@@ -107,25 +108,50 @@ TEST_F(TokenViewTest, EveryTokenKindGetsItsItemColoursExpansionAndEditorStyles) 
 
     const int u = kUntouched;
     const std::vector<int> styles = {
-        u, u,                                                 // "(?" of the passive group
-        StringTokenStyle, StringTokenStyle, StringTokenStyle, // ":ab"
-        u,                                                    // "|"
-        CharTypeTokenStyle, CharTypeTokenStyle,               // "\d"
-        CharTypeQuantifierStyle, CharTypeQuantifierStyle,     // "+?"
-        u,                                                    // ")"
-        ClassTokenStyle, ClassTokenStyle, ClassTokenStyle, ClassTokenStyle, ClassTokenStyle,
-        HexTokenStyle, HexTokenStyle, HexTokenStyle, HexTokenStyle,
-        OctalTokenStyle, OctalTokenStyle, OctalTokenStyle, OctalTokenStyle, OctalTokenStyle,
+        u,
+        u,  // "(?" of the passive group
+        StringTokenStyle,
+        StringTokenStyle,
+        StringTokenStyle,  // ":ab"
+        u,                 // "|"
+        CharTypeTokenStyle,
+        CharTypeTokenStyle,  // "\d"
+        CharTypeQuantifierStyle,
+        CharTypeQuantifierStyle,  // "+?"
+        u,                        // ")"
+        ClassTokenStyle,
+        ClassTokenStyle,
+        ClassTokenStyle,
+        ClassTokenStyle,
+        ClassTokenStyle,
+        HexTokenStyle,
+        HexTokenStyle,
+        HexTokenStyle,
+        HexTokenStyle,
+        OctalTokenStyle,
+        OctalTokenStyle,
+        OctalTokenStyle,
+        OctalTokenStyle,
+        OctalTokenStyle,
         OctalQuantifierStyle,
-        ControlEscapeTokenStyle, ControlEscapeTokenStyle,
-        ControlEscapeQuantifierStyle, ControlEscapeQuantifierStyle, ControlEscapeQuantifierStyle,
-        NegatedClassTokenStyle, NegatedClassTokenStyle, NegatedClassTokenStyle,
-        NegatedClassTokenStyle, NegatedClassTokenStyle,
+        ControlEscapeTokenStyle,
+        ControlEscapeTokenStyle,
+        ControlEscapeQuantifierStyle,
+        ControlEscapeQuantifierStyle,
+        ControlEscapeQuantifierStyle,
+        NegatedClassTokenStyle,
+        NegatedClassTokenStyle,
+        NegatedClassTokenStyle,
+        NegatedClassTokenStyle,
+        NegatedClassTokenStyle,
         ClassQuantifierStyle,
-        u, LiteralTokenStyle, u,  // "(x)"
-        QuantifierTokenStyle,     // "*" after the group
+        u,
+        LiteralTokenStyle,
+        u,                     // "(x)"
+        QuantifierTokenStyle,  // "*" after the group
         AnchorTokenStyle,
-        StringTokenStyle, StringTokenStyle,
+        StringTokenStyle,
+        StringTokenStyle,
         AnchorTokenStyle,
         ErrorTokenStyle,
         u,  // "q" is not scanned after the error
@@ -137,11 +163,11 @@ TEST_F(TokenViewTest, NestedGroupsShowExpandedDownToTheirLeaves) {
     // Each branch is expanded before the group that holds it: all must end up open.
     Tokenize("((a|b)c)");
     const int tree = gadget::TokenTree;
-    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{
-                               "Treat as group and ...", "match this sequence ...",
-                               "Treat as group and ...", "match this sequence ...",
-                               "Match the character 'a'", "OR match this sequence ...",
-                               "Match the character 'b'", "Match the character 'c'"}));
+    EXPECT_EQ(ItemTexts(),
+              (std::vector<std::string>{"Treat as group and ...", "match this sequence ...",
+                                        "Treat as group and ...", "match this sequence ...",
+                                        "Match the character 'a'", "OR match this sequence ...",
+                                        "Match the character 'b'", "Match the character 'c'"}));
     EXPECT_EQ(TreeLevels(), (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 2}));
     for (int i : {0, 1, 2, 3, 5}) {
         SCOPED_TRACE(i);
@@ -184,8 +210,9 @@ TEST_F(TokenViewTest, StylesCoverOnlyTheCharactersTheExpressionHas) {
         {"\\O1", {OctalTokenStyle, OctalTokenStyle, OctalTokenStyle}},
         {"[ab", {ClassTokenStyle, ClassTokenStyle, ClassTokenStyle}},
         {"x{2", {LiteralTokenStyle, LiteralQuantifierStyle, LiteralQuantifierStyle}},
-        {"\xC3\xA9\\d", {LiteralTokenStyle, LiteralTokenStyle, CharTypeTokenStyle,
-                         CharTypeTokenStyle}},  // bytes: the two of "é" share its style
+        {"\xC3\xA9\\d",
+         {LiteralTokenStyle, LiteralTokenStyle, CharTypeTokenStyle,
+          CharTypeTokenStyle}},  // bytes: the two of "é" share its style
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
