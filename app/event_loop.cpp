@@ -6,11 +6,15 @@
 #include "app/edit_actions.h"
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
+#include "app/preferences.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
 #include "regex/result_list.h"
 #include "regex/result_visualizer.h"
+#include "regex/regex_check.h"
+#include "regex/regex_state.h"
+#include "regex/token_view.h"
 
 #include <Scintilla.h>
 
@@ -87,7 +91,11 @@ void DispatchGadget(int64_t gadget, int64_t type) {
             if (type == tk::EventTypeLeftClick && IsTicked(gadget)) ResultRefreshPending = true;
             break;
         case gadget::ShowTokens:
-            if (type == tk::EventTypeLeftClick) RegexCheckPending = true;
+            if (type == tk::EventTypeLeftClick) {
+                Preferences.show_tokens = IsTicked(gadget) ? 1 : 0;
+                // SavePreferences() goes here.
+                RegexCheckPending = true;
+            }
             break;
         case gadget::DotAll:
         case gadget::Extended:
@@ -153,6 +161,8 @@ void CompareEditorTexts() {
 void CheckExpressionWhenPending() {
     if (!RegexCheckPending) return;
     SetState("State: Checking regular expression ...");
+    CheckRegularExpression();
+    TokenizeRegex();
     RegexCheckPending = false;
 }
 
@@ -230,7 +240,7 @@ int RestartRefreshTimer() {
 }
 
 void RunEventLoopPass() {
-    SetState("State: OK");
+    SetState(RegexInvalid ? "State: OK (Invalid regular expression)" : "State: OK");
     int event = tk::WaitWindowEvent();
     if (event == tk::EventNone) return;
     CurrentEvent = event;

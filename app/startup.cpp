@@ -11,6 +11,8 @@
 #include "editor/scintilla_core.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
+#include "regex/regex_check.h"
+#include "regex/token_view.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -58,6 +60,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // 19. The main window and its set-up, the cheat-sheet window last.
     OpenMainWindow(392, 141, 800, 600);
     SetUpMainWindow();
+    // 21. The first check, so that the token tree and the information panel are filled before
+    // the first event.
+    CheckRegularExpression();
+    TokenizeRegex();
     // 22. Two layout passes, the cheat-sheet window hidden between them.
     RunStartUpLayoutPasses();
     // 23. Status bar.

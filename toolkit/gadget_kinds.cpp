@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -27,10 +28,21 @@ struct KindData {
     // List view: a store of one text column per list column and a last column of item data.
     GtkListStore* listStore = nullptr;
     std::vector<ListColumn> columns;
-    // Tree: the last item added on each level, the parents of the next items.
+    // Tree: the last item added on each level, the parents of the next items; every item in
+    // display order (a tree store's iterators persist) with its level and the expansion asked
+    // for it.
     GtkTreeStore* treeStore = nullptr;
     std::vector<GtkTreeIter> lastOnLevel;
-    int treeCount = 0;
+    std::vector<GtkTreeIter> treeItems;
+    std::vector<int> treeLevels;
+    std::vector<uint8_t> treeStates;
+    bool treeSuspended = false;  // the view is detached from the store
+    // Items added while suspended, put into the store when the view resumes.
+    struct PendingRow {
+        std::string text;
+        std::optional<GdkRGBA> front, back;
+    };
+    std::vector<PendingRow> pendingRows;
     // Image gadget: its own reference to the picture it shows.
     cairo_surface_t* surface = nullptr;
     int image = static_cast<int>(kNone);
@@ -173,25 +185,9 @@ bool NthItem(KindData* k, int item, GtkTreeIter* iter) {
     if (item < 0) return false;
     GtkTreeModel* model = ItemModel(k);
     if (k->listStore) return gtk_tree_model_iter_nth_child(model, iter, nullptr, item);
-    struct Walk {
-        int left;
-        GtkTreeIter found;
-        bool ok;
-    } walk{item, {}, false};
-    gtk_tree_model_foreach(
-        model,
-        [](GtkTreeModel*, GtkTreePath*, GtkTreeIter* it, gpointer p) -> gboolean {
-            auto* w = static_cast<Walk*>(p);
-            if (w->left-- == 0) {
-                w->found = *it;
-                w->ok = true;
-                return TRUE;
-            }
-            return FALSE;
-        },
-        &walk);
-    if (walk.ok) *iter = walk.found;
-    return walk.ok;
+    if (static_cast<size_t>(item) >= k->treeItems.size()) return false;
+    *iter = k->treeItems[static_cast<size_t>(item)];
+    return true;
 }
 
 // A list view's store: one text column per list column, the item data, one background colour
@@ -259,6 +255,10 @@ void SetRowCells(GtkListStore* store, GtkTreeIter* iter, const std::string& text
         start = end + 1;
     }
 }
+
+// Columns of a tree's store: the text, the item data, and the text and background colours
+// (unset when the item has none).
+enum TreeColumn : int { kTreeText, kTreeData, kTreeFront, kTreeBack, kTreeColumns };
 
 }  // namespace
 
@@ -332,14 +332,17 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
 int TreeGadget(int number, int window, int x, int y, int width, int height) {
     number = NumberFor(number);
     auto* k = new KindData;
-    k->treeStore = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT64);
+    k->treeStore = gtk_tree_store_new(kTreeColumns, G_TYPE_STRING, G_TYPE_INT64, GDK_TYPE_RGBA,
+                                      GDK_TYPE_RGBA);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->treeStore));
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     gtk_tree_view_append_column(
         GTK_TREE_VIEW(view),
-        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", kTreeText,
+                                                 "foreground-rgba", kTreeFront,
+                                                 "cell-background-rgba", kTreeBack, nullptr));
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
     return Register(number, window, GadgetTree, scrolled, view, x, y, width, height, k);
@@ -426,7 +429,8 @@ void SetGadgetState(int gadget, int64_t state) {
         case GadgetSpin:
             gtk_spin_button_set_value(GTK_SPIN_BUTTON(g->inner), static_cast<double>(state));
             break;
-        case GadgetListIcon: {
+        case GadgetListIcon:
+        case GadgetTree: {
             GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
             GtkTreeIter iter;
             if (NthItem(k, static_cast<int>(state), &iter)) gtk_tree_selection_select_iter(sel, &iter);
@@ -466,6 +470,15 @@ int64_t GetGadgetState(int gadget) {
             int index = gtk_tree_path_get_indices(path)[0];
             gtk_tree_path_free(path);
             return index;
+        }
+        case GadgetTree: {
+            GtkTreeIter iter;
+            GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
+            if (!gtk_tree_selection_get_selected(sel, nullptr, &iter)) return -1;
+            for (size_t i = 0; i < k->treeItems.size(); ++i) {
+                if (k->treeItems[i].user_data == iter.user_data) return static_cast<int64_t>(i);
+            }
+            return -1;
         }
         case GadgetImage:
             return k->image;
@@ -632,13 +645,29 @@ int AddGadgetItem(int gadget, int position, const std::string& text, int subleve
         return at;
     }
     if (sublevel < 0) sublevel = 0;
+    if (k->treeSuspended) {
+        const int deepest = k->treeLevels.empty() ? 0 : k->treeLevels.back() + 1;
+        k->pendingRows.push_back({text, std::nullopt, std::nullopt});
+        k->treeLevels.push_back(sublevel < deepest ? sublevel : deepest);
+        k->treeStates.push_back(0);
+        return static_cast<int>(k->treeLevels.size()) - 1;
+    }
     if (static_cast<size_t>(sublevel) > k->lastOnLevel.size()) sublevel = static_cast<int>(k->lastOnLevel.size());
     GtkTreeIter iter;
     GtkTreeIter* parent = sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
-    gtk_tree_store_insert_with_values(k->treeStore, &iter, parent, -1, 0, text.c_str(), 1, int64_t{0}, -1);
+    // After the last item of this level under the same parent (none: the parent's first child);
+    // appending would walk all siblings each time.
+    GtkTreeIter* previous = static_cast<size_t>(sublevel) < k->lastOnLevel.size()
+                                ? &k->lastOnLevel[static_cast<size_t>(sublevel)]
+                                : nullptr;
+    gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
+    gtk_tree_store_set(k->treeStore, &iter, kTreeText, text.c_str(), kTreeData, int64_t{0}, -1);
     k->lastOnLevel.resize(static_cast<size_t>(sublevel));
     k->lastOnLevel.push_back(iter);
-    return k->treeCount++;
+    k->treeItems.push_back(iter);
+    k->treeLevels.push_back(sublevel);
+    k->treeStates.push_back(0);
+    return static_cast<int>(k->treeItems.size()) - 1;
 }
 
 void ClearGadgetItems(int gadget) {
@@ -654,7 +683,10 @@ void ClearGadgetItems(int gadget) {
     } else {
         gtk_tree_store_clear(k->treeStore);
         k->lastOnLevel.clear();
-        k->treeCount = 0;
+        k->treeItems.clear();
+        k->treeLevels.clear();
+        k->treeStates.clear();
+        k->pendingRows.clear();
     }
 }
 
@@ -662,7 +694,7 @@ int CountGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return 0;
     if (k->listStore) return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
-    return k->treeCount;
+    return static_cast<int>(k->treeLevels.size());
 }
 
 std::string GetGadgetItemText(int gadget, int item, int column) {
@@ -683,7 +715,7 @@ void SetGadgetItemData(int gadget, int item, int64_t data) {
     GtkTreeIter iter;
     if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return;
     if (k->listStore) gtk_list_store_set(k->listStore, &iter, DataColumn(k), data, -1);
-    else gtk_tree_store_set(k->treeStore, &iter, 1, data, -1);
+    else gtk_tree_store_set(k->treeStore, &iter, kTreeData, data, -1);
 }
 
 int64_t GetGadgetItemData(int gadget, int item) {
@@ -691,7 +723,7 @@ int64_t GetGadgetItemData(int gadget, int item) {
     GtkTreeIter iter;
     if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return 0;
     gint64 data = 0;
-    gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : 1, &data, -1);
+    gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : kTreeData, &data, -1);
     return data;
 }
 
@@ -769,6 +801,224 @@ void SetGadgetItems(int gadget, const std::vector<GadgetItemRow>& rows) {
     g_object_unref(k->listStore);
     k->listStore = store;
     gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+}
+
+namespace {
+
+// The tree's store and the iterator of the item, or nullptr for anything else.
+GtkTreeStore* TreeItem(int gadget, int item, GtkTreeView** view, KindData** kind,
+                       GtkTreeIter* iter) {
+    *view = ItemView(gadget, kind);
+    if (!*view || !(*kind)->treeStore || !NthItem(*kind, item, iter)) return nullptr;
+    return (*kind)->treeStore;
+}
+
+// The item added while the view was suspended and not yet stored, or nullptr.
+KindData::PendingRow* PendingItem(int gadget, int item) {
+    KindData* k = nullptr;
+    if (!ItemView(gadget, &k) || !k->treeSuspended || item < 0) return nullptr;
+    const size_t stored = k->treeItems.size();
+    if (static_cast<size_t>(item) < stored || static_cast<size_t>(item) >= stored + k->pendingRows.size()) {
+        return nullptr;
+    }
+    return &k->pendingRows[static_cast<size_t>(item) - stored];
+}
+
+// Puts the pending items into an empty store. A tree store finds a row's path by counting its
+// earlier siblings on every insert, so appending costs the square of the siblings; here every
+// row is inserted as its parent's first child while its earlier siblings do not exist yet
+// (siblings in reverse order, each one's subtree right after it), which keeps each insert at the
+// cost of its depth.
+void StoreRowsIntoEmptyStore(KindData* k) {
+    const size_t n = k->pendingRows.size();
+    std::vector<std::vector<size_t>> children(n + 1);  // index n: the top level
+    std::vector<size_t> open;                          // the last row of each level so far
+    for (size_t r = 0; r < n; ++r) {
+        const size_t level = static_cast<size_t>(k->treeLevels[r]);
+        open.resize(level);
+        children[level == 0 ? n : open[level - 1]].push_back(r);
+        open.push_back(r);
+    }
+    k->treeItems.assign(n, GtkTreeIter{});
+    struct Frame {
+        GtkTreeIter parent;
+        bool hasParent;
+        size_t list;  // index into children
+        size_t left;
+    };
+    std::vector<Frame> stack{{GtkTreeIter{}, false, n, children[n].size()}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.left == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t r = children[f.list][--f.left];
+        const KindData::PendingRow& row = k->pendingRows[r];
+        GtkTreeIter iter;
+        gtk_tree_store_insert_with_values(k->treeStore, &iter, f.hasParent ? &f.parent : nullptr, 0,
+                                          kTreeText, row.text.c_str(), kTreeData, int64_t{0},
+                                          kTreeFront, row.front ? &*row.front : nullptr, kTreeBack,
+                                          row.back ? &*row.back : nullptr, -1);
+        k->treeItems[r] = iter;
+        if (!children[r].empty()) stack.push_back({iter, true, r, children[r].size()});
+    }
+    k->lastOnLevel.clear();
+    for (size_t r = 0; r < n; ++r) {
+        k->lastOnLevel.resize(static_cast<size_t>(k->treeLevels[r]));
+        k->lastOnLevel.push_back(k->treeItems[r]);
+    }
+}
+
+// Moves the items added while suspended into the store.
+void StorePendingRows(KindData* k) {
+    if (k->pendingRows.empty()) return;
+    if (k->treeItems.empty()) {
+        StoreRowsIntoEmptyStore(k);
+    } else {
+        // Behind existing items: one by one, as if added now.
+        const size_t first = k->treeItems.size();
+        for (size_t r = 0; r < k->pendingRows.size(); ++r) {
+            const KindData::PendingRow& row = k->pendingRows[r];
+            const size_t level = static_cast<size_t>(k->treeLevels[first + r]);
+            GtkTreeIter iter;
+            GtkTreeIter* parent = level > 0 ? &k->lastOnLevel[level - 1] : nullptr;
+            GtkTreeIter* previous = level < k->lastOnLevel.size() ? &k->lastOnLevel[level] : nullptr;
+            gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
+            gtk_tree_store_set(k->treeStore, &iter, kTreeText, row.text.c_str(), kTreeFront,
+                               row.front ? &*row.front : nullptr, kTreeBack,
+                               row.back ? &*row.back : nullptr, -1);
+            k->lastOnLevel.resize(level);
+            k->lastOnLevel.push_back(iter);
+            k->treeItems.push_back(iter);
+        }
+    }
+    k->pendingRows.clear();
+}
+
+// True for a top-level row and for a row whose parent is expanded (and so shown itself).
+bool ParentShowsChildren(GtkTreeView* view, GtkTreePath* path) {
+    if (gtk_tree_path_get_depth(path) <= 1) return true;
+    GtkTreePath* parent = gtk_tree_path_copy(path);
+    gtk_tree_path_up(parent);
+    const bool shown = gtk_tree_view_row_expanded(view, parent);
+    gtk_tree_path_free(parent);
+    return shown;
+}
+
+// Shows the item as the state asked for it says, when its parent shows its children (GTK
+// ignores expanding a row that is hidden); an item that opens shows its descendants as they
+// were asked for, top-down, since GTK opens every child row collapsed.
+void ApplyItemState(GtkTreeView* view, KindData* k, size_t item) {
+    if (k->treeSuspended) return;
+    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[item]);
+    const bool shown = ParentShowsChildren(view, path);
+    if (shown && k->treeStates[item] == ItemCollapsed) gtk_tree_view_collapse_row(view, path);
+    const bool opened = shown && k->treeStates[item] == ItemExpanded &&
+                        gtk_tree_view_expand_row(view, path, FALSE);
+    gtk_tree_path_free(path);
+    if (!opened) return;
+    for (size_t d = item + 1; d < k->treeItems.size() && k->treeLevels[d] > k->treeLevels[item]; ++d) {
+        if (k->treeStates[d] != ItemExpanded) continue;
+        GtkTreePath* child = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[d]);
+        if (ParentShowsChildren(view, child)) gtk_tree_view_expand_row(view, child, FALSE);
+        gtk_tree_path_free(child);
+    }
+}
+
+}  // namespace
+
+void SetGadgetItemText(int gadget, int item, const std::string& text) {
+    if (KindData::PendingRow* row = PendingItem(gadget, item)) {
+        row->text = text;
+        return;
+    }
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    if (GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter)) {
+        gtk_tree_store_set(store, &iter, kTreeText, text.c_str(), -1);
+    }
+}
+
+void SetGadgetItemColor(int gadget, int item, ItemColorType type, int64_t color) {
+    std::optional<GdkRGBA> rgba;
+    if (color != kNone) {
+        rgba = GdkRGBA{static_cast<double>(color & 0xFF) / 255.0,
+                       static_cast<double>((color >> 8) & 0xFF) / 255.0,
+                       static_cast<double>((color >> 16) & 0xFF) / 255.0, 1.0};
+    }
+    if (KindData::PendingRow* row = PendingItem(gadget, item)) {
+        (type == ItemFrontColor ? row->front : row->back) = rgba;
+        return;
+    }
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
+    if (!store) return;
+    gtk_tree_store_set(store, &iter, type == ItemFrontColor ? kTreeFront : kTreeBack,
+                       rgba ? &*rgba : nullptr, -1);
+}
+
+int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
+    if (!store) return kNone;
+    GdkRGBA* rgba = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, type == ItemFrontColor ? kTreeFront : kTreeBack,
+                       &rgba, -1);
+    if (!rgba) return kNone;
+    auto byte = [](double v) { return static_cast<int64_t>(v * 255.0 + 0.5); };
+    int64_t color = byte(rgba->red) | (byte(rgba->green) << 8) | (byte(rgba->blue) << 16);
+    gdk_rgba_free(rgba);
+    return color;
+}
+
+
+void SetGadgetItemState(int gadget, int item, int state) {
+    KindData* k = nullptr;
+    GtkTreeView* view = ItemView(gadget, &k);
+    if (!view || !k->treeStore || item < 0 || static_cast<size_t>(item) >= k->treeStates.size()) return;
+    const int wanted = state & (ItemExpanded | ItemCollapsed);
+    if (!wanted) return;
+    k->treeStates[static_cast<size_t>(item)] = static_cast<uint8_t>(wanted == ItemCollapsed ? ItemCollapsed : ItemExpanded);
+    ApplyItemState(view, k, static_cast<size_t>(item));
+}
+
+void SuspendGadgetItemView(int gadget, bool suspended) {
+    KindData* k = nullptr;
+    GtkTreeView* view = ItemView(gadget, &k);
+    if (!view || !k->treeStore || k->treeSuspended == suspended) return;
+    k->treeSuspended = suspended;
+    if (suspended) {
+        gtk_tree_view_set_model(view, nullptr);
+        return;
+    }
+    StorePendingRows(k);
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(k->treeStore));
+    // Top-down: a row opens only when its parent shows it.
+    GtkTreeModel* model = GTK_TREE_MODEL(k->treeStore);
+    for (size_t i = 0; i < k->treeItems.size(); ++i) {
+        if (k->treeStates[i] != ItemExpanded) continue;
+        GtkTreePath* path = gtk_tree_model_get_path(model, &k->treeItems[i]);
+        if (ParentShowsChildren(view, path)) gtk_tree_view_expand_row(view, path, FALSE);
+        gtk_tree_path_free(path);
+    }
+}
+
+int GetGadgetItemState(int gadget, int item) {
+    GtkTreeView* view = nullptr;
+    KindData* k = nullptr;
+    GtkTreeIter iter;
+    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
+    if (!store || !gtk_tree_model_iter_has_child(GTK_TREE_MODEL(store), &iter)) return 0;
+    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(store), &iter);
+    const bool expanded = gtk_tree_view_row_expanded(view, path);
+    gtk_tree_path_free(path);
+    return expanded ? ItemExpanded : ItemCollapsed;
 }
 
 namespace testing {

@@ -55,7 +55,7 @@ int ScrollAreaGadget(int number, int window, int x, int y, int width, int height
 void SetGadgetText(int gadget, const std::string& text);
 std::string GetGadgetText(int gadget);
 // State: check box 1 ticked / 0 not; spin value; list view selected row (-1 none); image gadget
-// the image number shown (kNone none).
+// the image number shown (kNone none). A tree's state is its selected item (-1 none).
 void SetGadgetState(int gadget, int64_t state);
 int64_t GetGadgetState(int gadget);
 
@@ -111,6 +111,26 @@ struct GadgetItemRow {
 // List view: replaces all rows at once. The rows go into a model that no view shows while it
 // fills, which keeps large lists fast.
 void SetGadgetItems(int gadget, const std::vector<GadgetItemRow>& rows);
+
+// Tree: rewrites an item's text.
+void SetGadgetItemText(int gadget, int item, const std::string& text);
+
+// Tree: an item's text or background colour, 0x00BBGGRR (red in the low byte); kNone returns
+// to the theme's colour, which is also what Get reports for an item without one.
+enum ItemColorType : int { ItemFrontColor = 1, ItemBackColor = 2 };
+void SetGadgetItemColor(int gadget, int item, ItemColorType type, int64_t color);
+int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type);
+
+// Tree: expansion of an item. The state asked for is kept with the item, so an item may be
+// expanded before its parent is: it shows expanded as soon as every item above it does.
+enum ItemStateFlags : int { ItemExpanded = 2, ItemCollapsed = 4 };
+void SetGadgetItemState(int gadget, int item, int state);
+// Tree: while suspended the view is detached from its items, so that adding many of them costs
+// only their storage; resuming shows them again with the expansion asked for each.
+void SuspendGadgetItemView(int gadget, bool suspended);
+// ItemExpanded when the item shows its children, ItemCollapsed when it has children that are
+// hidden, 0 for an item without children.
+int GetGadgetItemState(int gadget, int item);
 
 namespace testing {
 // Delivers a mouse click (button 1 left, 3 right) on the gadget's widget as the pointer would;

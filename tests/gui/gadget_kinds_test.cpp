@@ -1,6 +1,7 @@
 // Toolkit gadget kinds on a window of their own: list and tree items, images shown by image
 // gadgets, scroll areas that take gadgets, and the clean-up when a window closes.
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/images.h"
@@ -78,6 +79,71 @@ TEST_F(GadgetKindsTest, TreeItemsNestBySublevelInDisplayOrder) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(tk::GetGadgetItemText(tree, i), order[i]);
     tk::ClearGadgetItems(tree);
     EXPECT_EQ(tk::CountGadgetItems(tree), 0);
+}
+
+TEST_F(GadgetKindsTest, TreeItemsTakeTextColoursSelectionAndExpansionAskedBeforeTheirParents) {
+    int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 200, 100);
+    for (auto [text, level] : {std::pair{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 1}, {"f", 2}}) {
+        tk::AddGadgetItem(tree, -1, text, level);
+    }
+    tk::SetGadgetItemText(tree, 1, "b2");
+    EXPECT_EQ(tk::GetGadgetItemText(tree, 1), "b2");
+
+    EXPECT_EQ(tk::GetGadgetItemColor(tree, 0, tk::ItemFrontColor), tk::kNone);
+    tk::SetGadgetItemColor(tree, 0, tk::ItemFrontColor, 0x5DF5B8);
+    tk::SetGadgetItemColor(tree, 0, tk::ItemBackColor, 0x0000A5);
+    EXPECT_EQ(tk::GetGadgetItemColor(tree, 0, tk::ItemFrontColor), 0x5DF5B8);
+    EXPECT_EQ(tk::GetGadgetItemColor(tree, 0, tk::ItemBackColor), 0x0000A5);
+    tk::SetGadgetItemColor(tree, 0, tk::ItemBackColor, tk::kNone);
+    EXPECT_EQ(tk::GetGadgetItemColor(tree, 0, tk::ItemBackColor), tk::kNone);
+
+    // Inner items first, as a walk that finishes children before parents asks: GTK alone would
+    // drop the expansion of rows that are still hidden.
+    tk::SetGadgetItemState(tree, 2, tk::ItemExpanded);
+    tk::SetGadgetItemState(tree, 1, tk::ItemExpanded);
+    tk::SetGadgetItemState(tree, 4, tk::ItemCollapsed);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 0), tk::ItemCollapsed);
+    tk::SetGadgetItemState(tree, 0, tk::ItemExpanded);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 0), tk::ItemExpanded);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 1), tk::ItemExpanded);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 2), tk::ItemExpanded);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 3), 0);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 4), tk::ItemCollapsed);
+    tk::SetGadgetItemState(tree, 1, tk::ItemCollapsed);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 1), tk::ItemCollapsed);
+
+    tk::SetGadgetState(tree, 4);  // a shown item below the top level
+    EXPECT_EQ(tk::GetGadgetState(tree), 4);
+    tk::SetGadgetState(tree, -1);
+    EXPECT_EQ(tk::GetGadgetState(tree), -1);
+}
+
+TEST_F(GadgetKindsTest, ItemsAddedWhileTheTreeViewIsSuspendedShowWhenItResumes) {
+    int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 200, 100);
+    for (bool startEmpty : {true, false}) {
+        SCOPED_TRACE(startEmpty);
+        tk::ClearGadgetItems(tree);
+        if (!startEmpty) tk::AddGadgetItem(tree, -1, "first", 0);
+        const int base = tk::CountGadgetItems(tree);
+        tk::SuspendGadgetItemView(tree, true);
+        for (auto [text, level] : {std::pair{"a", 0}, {"b", 1}, {"c", 2}, {"d", 1}, {"e", 0}}) {
+            tk::AddGadgetItem(tree, -1, text, level);
+        }
+        tk::SetGadgetItemColor(tree, base + 3, tk::ItemBackColor, 0x123456);
+        tk::SetGadgetItemText(tree, base + 4, "e2");
+        tk::SetGadgetItemState(tree, base + 1, tk::ItemExpanded);
+        tk::SetGadgetItemState(tree, base, tk::ItemExpanded);
+        EXPECT_EQ(tk::CountGadgetItems(tree), base + 5);
+        tk::SuspendGadgetItemView(tree, false);
+        const char* order[] = {"a", "b", "c", "d", "e2"};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(tk::GetGadgetItemText(tree, base + i), order[i]);
+        EXPECT_EQ(tk::GetGadgetItemColor(tree, base + 3, tk::ItemBackColor), 0x123456);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, base), tk::ItemExpanded);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, base + 1), tk::ItemExpanded);
+        // Items added after resuming go behind the others.
+        tk::AddGadgetItem(tree, -1, "f", 1);
+        EXPECT_EQ(tk::GetGadgetItemText(tree, base + 5), "f");
+    }
 }
 
 TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {

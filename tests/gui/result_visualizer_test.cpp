@@ -109,21 +109,18 @@ TEST_F(ResultsTest, EmptyRegexEditorOrInvalidExpressionShowsPlainText) {
 }
 
 TEST_F(ResultsTest, AnEditTravelsThroughTheLoopToTheListAndTheVisualizer) {
+    const std::vector<std::string> expected{"1", "22"};
     SetSample("n=1 m=22");
-    // The loop's check compiles the editor's text; the same expression is set here.
-    if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
-    CompiledRegex = tk::CreateRegularExpression("\\d+");
     Scintilla_SetPlainText(gadget::RegexEditor, "\\d+");
     RunFor(500);
     // Still debounced: the refresh comes about a second after the last change.
-    EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 0);
+    EXPECT_NE(ItemTexts(), expected);
     int64_t end = tk::ElapsedMilliseconds() + 3000;
-    while (tk::ElapsedMilliseconds() < end && tk::CountGadgetItems(gadget::ResultList) == 0) {
-        RunEventLoopPass();
-    }
-    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"1", "22"}));
-    EXPECT_EQ(RawText(v), "n=1 m=22");
+    while (tk::ElapsedMilliseconds() < end && ItemTexts() != expected) RunEventLoopPass();
+    ASSERT_EQ(ItemTexts(), expected);
+    ASSERT_EQ(RawText(v), "n=1 m=22");
     std::vector<int> styles = Styles(v);
+    ASSERT_EQ(styles.size(), 8u);
     EXPECT_EQ(styles[2], MatchStyle);
     EXPECT_EQ(styles[6], MatchAltStyle);
     EXPECT_EQ(styles[0], VisualizerDefaultStyle);

@@ -9,6 +9,16 @@
 #include "app/startup.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+#include "Scintilla.h"
+#include "app/app_state.h"
+#include "app/preferences.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_text.h"
+#include "toolkit/gadget_kinds.h"
 
 namespace workbench_test {
 
@@ -43,3 +53,58 @@ class WorkbenchTest : public ::testing::Test {
 };
 
 }  // namespace workbench_test
+
+// The workbench started as the program does, with helpers to set the two editors and read
+// the information panel and the token tree back.
+class WorkbenchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CloseAllWindows();
+        Preferences = {};
+        char arg0[] = "tekavo";
+        char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(StartUp(1, argv));
+    }
+    void TearDown() override {
+        Preferences = {};
+        CloseAllWindows();
+    }
+    static void CloseAllWindows() {
+        for (int w : tk::OpenWindows()) tk::CloseWindow(w);
+        tk::FlushEvents();
+    }
+
+    static void SetRegex(const std::string& text) {
+        Scintilla_SetPlainText(gadget::RegexEditor, text);
+    }
+    static void SetSample(const std::string& text) {
+        Scintilla_SetPlainText(gadget::SampleEditor, text);
+    }
+    static int64_t Send(int64_t gadget, int64_t message, int64_t wParam = 0, int64_t lParam = 0) {
+        return _ScintillaSendMessage(gadget, message, wParam, lParam);
+    }
+    // The style of every byte of the editor's document.
+    static std::vector<int> Styles(int64_t gadget) {
+        std::vector<int> styles;
+        for (int64_t i = 0, n = Send(gadget, SCI_GETLENGTH); i < n; ++i) {
+            styles.push_back(static_cast<int>(Send(gadget, SCI_GETSTYLEAT, i)));
+        }
+        return styles;
+    }
+    static std::string PanelText() { return Scintilla_GetText(gadget::InformationPanel, 0); }
+
+    // Sub-level of every item of the token tree, in display order.
+    static std::vector<int> TreeLevels() {
+        std::vector<int> levels;
+        GtkTreeModel* model =
+            gtk_tree_view_get_model(GTK_TREE_VIEW(tk::GadgetWidget(gadget::TokenTree)));
+        gtk_tree_model_foreach(
+            model,
+            [](GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer p) -> gboolean {
+                static_cast<std::vector<int>*>(p)->push_back(gtk_tree_path_get_depth(path) - 1);
+                return FALSE;
+            },
+            &levels);
+        return levels;
+    }
+};

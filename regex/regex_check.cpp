@@ -1,0 +1,92 @@
+// The regex check: compile, report into the read-only information panel, colour the report.
+#include "regex/regex_check.h"
+
+#include <pcre.h>
+
+#include <string>
+
+#include "app/gadget_numbers.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_regex.h"
+#include "editor/scintilla_styles.h"
+#include "editor/scintilla_text.h"
+#include "editor/workbench_styles.h"
+#include "regex/regex_state.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/regex.h"
+#include "toolkit/toolkit.h"
+
+static_assert(kAnyNewLineOption == PCRE_NEWLINE_ANYCRLF && kDotAllOption == PCRE_DOTALL &&
+              kExtendedOption == PCRE_EXTENDED && kMultiLineOption == PCRE_MULTILINE &&
+              kNoCaseOption == PCRE_CASELESS);
+
+ScintillaRegex* InfoValueRegex = nullptr;
+ScintillaRegex* InfoErrorRegex = nullptr;
+bool InfoRegexesReady = false;
+
+namespace {
+
+// Every value of the report, and the white space before each count.
+constexpr const char* kInfoValuePattern = "(OK|ERROR|YES|NO|\\s[0-9]+)";
+// The compile error text after its label.
+constexpr const char* kInfoErrorPattern = "(?<=RegularExpressionError:)\\s+.*?$";
+
+bool Ticked(int box) { return tk::GetGadgetState(box) != 0; }
+
+// Number of matches of the expression in the text, each search starting where the last match
+// ended (one character further after an empty match).
+int64_t CountMatches(int regex, const std::string& text) {
+    tk::RegexMatcher matcher(regex, text);
+    int64_t count = 0;
+    while (matcher.NextMatch()) ++count;
+    return count;
+}
+
+}  // namespace
+
+unsigned RegexCheckOptions() {
+    unsigned options = 0;
+    if (Ticked(gadget::AnyNewLine)) options |= kAnyNewLineOption;
+    if (Ticked(gadget::DotAll)) options |= kDotAllOption;
+    if (Ticked(gadget::Extended)) options |= kExtendedOption;
+    if (Ticked(gadget::MultiLine)) options |= kMultiLineOption;
+    if (Ticked(gadget::NoCase)) options |= kNoCaseOption;
+    return options;
+}
+
+int CheckRegularExpression() {
+    if (!InfoRegexesReady) {
+        InfoValueRegex = ScintillaCreateRegex(kInfoValuePattern, PCRE_MULTILINE);
+        InfoErrorRegex = ScintillaCreateRegex(kInfoErrorPattern, PCRE_MULTILINE);
+        InfoRegexesReady = true;
+    }
+    RegexInvalid = false;
+    const unsigned options = RegexCheckOptions();
+    std::string report = "CreateRegularExpression:\t\t";
+    if (tk::IsRegularExpression(CompiledRegex)) tk::FreeRegularExpression(CompiledRegex);
+    CompiledRegex = tk::CreateRegularExpression(Scintilla_GetText(gadget::RegexEditor, 0), options);
+    if (tk::IsRegularExpression(CompiledRegex)) {
+        report += "OK\n";
+        const std::string sample = Scintilla_GetText(gadget::SampleEditor, 0);
+        report += "MatchRegularExpression:\t\t";
+        report += tk::MatchRegularExpression(CompiledRegex, sample) ? "YES\n" : "NO\n";
+        report += "CountRegularExpressionGroups:\t";
+        report += std::to_string(tk::CountRegularExpressionGroups(CompiledRegex)) + "\n";
+        report += "ExtractRegularExpression:\t";
+        report += std::to_string(CountMatches(CompiledRegex, sample));
+    } else {
+        CompiledRegex = 0;
+        RegexInvalid = true;
+        report += "ERROR\n";
+        report += "RegularExpressionError:\t\t";
+        report += tk::RegularExpressionError();
+    }
+    const int panel = gadget::InformationPanel;
+    Scintilla_SetReadonly(panel, 0);
+    Scintilla_SetText(panel, report);
+    Scintilla_SetReadonly(panel, 1);
+    Scintilla_StyleRegularExpression(panel, InfoValueRegex, InfoValueStyle, tk::kNone, 0);
+    Scintilla_StyleRegularExpression(panel, InfoErrorRegex, InfoErrorStyle, tk::kNone, 0);
+    return 0;
+}

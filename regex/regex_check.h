@@ -1,0 +1,27 @@
+// Compiling the user's expression with the ticked options into CompiledRegex and writing the
+// information panel: what creating, matching, counting groups and extracting give for the
+// expression and the sample data, values in green and a compile error in red.
+#pragma once
+
+#include <cstdint>
+
+struct ScintillaRegex;
+
+// Compile option bits of the five option boxes (PCRE's own values).
+inline constexpr unsigned kAnyNewLineOption = 0x500000;  // CR, LF and CR LF end a line
+inline constexpr unsigned kDotAllOption = 4;
+inline constexpr unsigned kExtendedOption = 8;
+inline constexpr unsigned kMultiLineOption = 2;
+inline constexpr unsigned kNoCaseOption = 1;
+
+// The two expressions that colour the panel, made on the first check and kept to the end.
+extern ScintillaRegex* InfoValueRegex;
+extern ScintillaRegex* InfoErrorRegex;
+extern bool InfoRegexesReady;
+
+// The compile options of the ticked option boxes.
+unsigned RegexCheckOptions();
+
+// Frees the previous CompiledRegex, compiles the regex editor's text with the ticked options,
+// sets RegexInvalid, and writes and colours the information panel. Returns 0.
+int CheckRegularExpression();
