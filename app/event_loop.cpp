@@ -5,6 +5,7 @@
 #include "app/cheat_sheet.h"
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
+#include "app/session.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
@@ -37,6 +38,13 @@ void DispatchTimer(int64_t timer) {
 
 void DispatchMenu(int64_t item) {
     switch (item) {
+        case menu::NewSession: NewSessionAction(); break;
+        case menu::LoadSession: LoadSessionAction(); break;
+        case menu::SaveSession: SaveSession(); break;
+        case menu::SaveSessionAs: SaveSessionAsAction(); break;
+        case menu::ImportRegex: ImportRegexAction(); break;
+        case menu::ExportRegex: ExportRegexAction(); break;
+        case menu::LineWrapping: ToggleLineWrapping(); break;
         case menu::Quit:
             QuitRequested = true;
             break;
@@ -71,7 +79,10 @@ void DispatchGadget(int64_t gadget, int64_t type) {
             if (type == tk::EventTypeLeftClick && IsTicked(gadget)) ResultRefreshPending = true;
             break;
         case gadget::ShowTokens:
-            if (type == tk::EventTypeLeftClick) RegexCheckPending = true;
+            if (type == tk::EventTypeLeftClick) {
+                StoreShowTokens();
+                RegexCheckPending = true;
+            }
             break;
         case gadget::DotAll:
         case gadget::Extended:
@@ -91,7 +102,7 @@ void DispatchGadget(int64_t gadget, int64_t type) {
 
 void DispatchClose(int window) {
     if (window == gadget::MainWindow) {
-        QuitRequested = true;
+        if (QueryUnsavedModifications()) QuitRequested = true;
     } else if (window == gadget::CheatSheetWindow) {
         HideCheatsheet();
     }
@@ -154,6 +165,7 @@ void RunAfterEventPipeline() {
     CompareEditorTexts();
     CheckExpressionWhenPending();
     RefreshResultsWhenPending();
+    UpdateWindowTitle();
     asgUpdate(CurrentEvent, 0);
     SyncSampleAndVisualizerScroll();
 }

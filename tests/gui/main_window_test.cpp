@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, GadgetsHaveTheirKindsPlacesTextsAndStates) {
     EXPECT_EQ(tk::GetGadgetToolTip(gadget::GroupId), "Set to -1/-2 for group-views!");
     EXPECT_EQ(tk::GetGadgetState(gadget::VisualizerStrip), tk::kNone);
 
-    EXPECT_EQ(tk::GetWindowTitle(gadget::MainWindow), "Tekavo");
+    // The start-up ends with the loaded session's title.
+    EXPECT_EQ(tk::GetWindowTitle(gadget::MainWindow), "Tekavo - [default.session]");
     EXPECT_EQ(tk::GetWindowColor(gadget::MainWindow), 0xF0F0F0);
     EXPECT_EQ(State(), "State: OK");
     EXPECT_EQ(tk::GetStatusBarText(gadget::MainWindow, 1), "[F1] ... Cheatsheet");
