@@ -7,6 +7,7 @@
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
 #include "app/preferences.h"
+#include "app/session.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
@@ -44,6 +45,13 @@ void DispatchTimer(int64_t timer) {
 
 void DispatchMenu(int64_t item) {
     switch (item) {
+        case menu::NewSession: NewSessionAction(); break;
+        case menu::LoadSession: LoadSessionAction(); break;
+        case menu::SaveSession: SaveSession(); break;
+        case menu::SaveSessionAs: SaveSessionAsAction(); break;
+        case menu::ImportRegex: ImportRegexAction(); break;
+        case menu::ExportRegex: ExportRegexAction(); break;
+        case menu::LineWrapping: ToggleLineWrapping(); break;
         case menu::Quit:
             QuitRequested = true;
             break;
@@ -92,8 +100,7 @@ void DispatchGadget(int64_t gadget, int64_t type) {
             break;
         case gadget::ShowTokens:
             if (type == tk::EventTypeLeftClick) {
-                Preferences.show_tokens = IsTicked(gadget) ? 1 : 0;
-                // SavePreferences() goes here.
+                StoreShowTokens();
                 RegexCheckPending = true;
             }
             break;
@@ -115,7 +122,7 @@ void DispatchGadget(int64_t gadget, int64_t type) {
 
 void DispatchClose(int window) {
     if (window == gadget::MainWindow) {
-        QuitRequested = true;
+        if (QueryUnsavedModifications()) QuitRequested = true;
     } else if (window == gadget::CheatSheetWindow) {
         HideCheatsheet();
     }
@@ -190,6 +197,7 @@ void RunAfterEventPipeline() {
     CompareEditorTexts();
     CheckExpressionWhenPending();
     RefreshResultsWhenPending();
+    UpdateWindowTitle();
     asgUpdate(CurrentEvent, 0);
     RenderStripsOnResize();
     SyncSampleAndVisualizerScroll();

@@ -9,6 +9,7 @@
 
 #include "app/cheat_sheet.h"
 #include "app/gadget_numbers.h"
+#include "app/session.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -204,6 +205,7 @@ void SetUpMainWindow() {
     tk::SetGadgetText(gadget::GroupId, "0");
     SetUpMainWindowEditors();
     for (const ShortcutRow& s : kShortcuts) tk::AddKeyboardShortcut(w, s.shortcut, s.item);
+    ApplyPreferences();
     for (int item : kDisabledItems) tk::DisableMenuItem(menu::MainMenu, item, true);
     OpenCheatsheetWindow();
     SetUpCheatsheet();

@@ -1,6 +1,8 @@
 // Start-up and shutdown of the workbench, in their fixed order.
 #include "app/startup.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "app/app_state.h"
@@ -8,6 +10,7 @@
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
 #include "app/main_window.h"
+#include "app/session.h"
 #include "editor/scintilla_core.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
@@ -53,13 +56,20 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     InitLayoutState();
     // 14. Workbench state.
     ResetWorkbenchState();
+    ResetSessionState();
     // 15. Popup menus, before any window exists.
     CreatePopupMenus();
+    // 16. Preferences (an older build's layout file goes before it is read).
+    LoadPreferences();
+    // 17. The work directory; it may exist already.
+    mkdir(WorkDirectoryPath().c_str(), 0777);
     // 18. The saved layout, before the windows it places exist.
     LoadWorkbenchLayout();
     // 19. The main window and its set-up, the cheat-sheet window last.
     OpenMainWindow(392, 141, 800, 600);
     SetUpMainWindow();
+    // 20. The last session, with its title.
+    LoadSession();
     // 21. The first check, so that the token tree and the information panel are filled before
     // the first event.
     CheckRegularExpression();

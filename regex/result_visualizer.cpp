@@ -17,10 +17,14 @@
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/regex.h"
 
-void RenderOverviewStrips(const StylesMapInfo* info) {
-    CallstackScope s("RenderOverviewStrips");
+void RenderSampleOverviewStrip(const StylesMapInfo* info) {
     tk::SetGadgetState(gadget::SampleStrip,
                        Scintilla_RenderStylesMap(gadget::SampleEditor, 3, 1, info, 0));
+}
+
+void RenderOverviewStrips(const StylesMapInfo* info) {
+    CallstackScope s("RenderOverviewStrips");
+    RenderSampleOverviewStrip(info);
     tk::SetGadgetState(gadget::VisualizerStrip,
                        Scintilla_RenderStylesMap(gadget::ResultVisualizer, 3, 1, info, 0));
 }

@@ -12,3 +12,5 @@ int RefreshResultVisualizer();
 // null: nothing excluded). For a resize or restore of the main window, the line-wrapping switch
 // and a loaded session.
 void RenderOverviewStrips(const StylesMapInfo* info = nullptr);
+// Only the sample editor's strip (a loaded session changes the sample, not the visualizer).
+void RenderSampleOverviewStrip(const StylesMapInfo* info = nullptr);

@@ -185,7 +185,8 @@ TEST_F(MainWindowTest, GadgetsHaveTheirKindsPlacesTextsAndStates) {
     // The first refresh of the loop has rendered the strip.
     EXPECT_NE(tk::GetGadgetState(gadget::VisualizerStrip), tk::kNone);
 
-    EXPECT_EQ(tk::GetWindowTitle(gadget::MainWindow), "Tekavo");
+    // The start-up ends with the loaded session's title.
+    EXPECT_EQ(tk::GetWindowTitle(gadget::MainWindow), "Tekavo - [default.session]");
     EXPECT_EQ(tk::GetWindowColor(gadget::MainWindow), 0xF0F0F0);
     EXPECT_EQ(State(), "State: OK");
     EXPECT_EQ(tk::GetStatusBarText(gadget::MainWindow, 1), "[F1] ... Cheatsheet");

@@ -1,0 +1,67 @@
+// Reading the keys of session, regex and preferences files, and the path and title texts.
+#include "app/session_codec.h"
+
+#include <algorithm>
+#include <cctype>
+
+int8_t ClampGroupId(int64_t value) {
+    return static_cast<int8_t>(std::clamp<int64_t>(value, kGroupIdMinimum, kGroupIdMaximum));
+}
+
+namespace {
+
+// A box state as stored: whatever number the file holds, cut to the 8 bits of the snapshot.
+int8_t ReadFlag(const tk::KeyValueDocument& file, std::string_view key, int64_t fallback) {
+    return static_cast<int8_t>(file.ReadInteger(key, fallback));
+}
+
+}  // namespace
+
+void ReadRegexKeys(const tk::KeyValueDocument& file, SessionFields& s) {
+    s.regex = UnHexifyString(file.ReadString("regex", ""));
+    s.anyNewLine = ReadFlag(file, "anynewline", 0);
+    s.dotAll = ReadFlag(file, "dotall", 0);
+    s.extended = ReadFlag(file, "extended", 0);
+    s.multiLine = ReadFlag(file, "multiline", 0);
+    s.noCase = ReadFlag(file, "nocase", 0);
+    s.refresh = ReadFlag(file, "refresh", 1);
+    s.normalizeLfs = ReadFlag(file, "normalize_lfs", 1);
+}
+
+SessionFields ReadSessionKeys(const tk::KeyValueDocument& file) {
+    SessionFields s;
+    ReadRegexKeys(file, s);
+    s.groupId = ClampGroupId(file.ReadInteger("groupid", 0));
+    s.sample = UnHexifyString(file.ReadString("sampledata", ""));
+    return s;
+}
+
+PreferencesRecord ReadPreferenceKeys(const tk::KeyValueDocument& file) {
+    PreferencesRecord p;
+    p.previously_used_build = file.ReadInteger("previously_used_build", 0);
+    p.line_wrap = file.ReadInteger("line_wrap", 0);
+    p.show_tokens = file.ReadInteger("show_tokens", 0);
+    return p;
+}
+
+std::string WithFileExtension(const std::string& answer, std::string_view extension) {
+    std::string lower = answer;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find(extension) != std::string::npos) return answer;
+    return answer + std::string(extension);
+}
+
+std::string FilePartOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirectoryPartOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string SessionWindowTitle(const std::string& sessionPath, bool modified) {
+    return "Tekavo - [" + FilePartOf(sessionPath) + (modified ? "*]" : "]");
+}

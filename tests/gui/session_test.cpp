@@ -1,0 +1,408 @@
+// Sessions through the running workbench: the files written and read, the title's modified mark,
+// the question on closing, failed saves, the File-menu actions and the preferences.
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Scintilla.h"
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/gadget_numbers.h"
+#include "app/preferences.h"
+#include "app/startup.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_text.h"
+#include "tests/support/test_support.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/menus.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+const std::string kMark = "\xEF\xBB\xBF\n";
+const std::string kEmptySession =
+    kMark +
+    "regex = 0000\nanynewline = 0\ndotall = 0\nextended = 0\nmultiline = 0\nnocase = 0\n"
+    "refresh = 1\nnormalize_lfs = 1\ngroupid = 0\nsampledata = 0000\n";
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("HOME");
+        oldHome_ = old ? old : "";
+        home_ = testsupport::MakeTempDir("tekavo-session");
+        testsupport::SetHome(home_);
+        home_ += "/";
+        mkdir((home_ + "Tekavo").c_str(), 0755);
+        tk::testing::ClearRequesterAnswers();
+        tk::testing::ClearShownRequesters();
+    }
+    void TearDown() override {
+        tk::testing::SetElapsedMillisecondsOverride(-1);
+        tk::testing::ClearRequesterAnswers();
+        CloseAll();
+        testsupport::RemoveTree(home_);
+        testsupport::SetHome(oldHome_);
+    }
+    // Ends a started workbench so that the next start begins afresh.
+    static void CloseAll() {
+        for (int popup : {menu::RegexPopupMenu, menu::ResultListPopupMenu, menu::SamplePopupMenu}) {
+            tk::ClosePopupMenu(popup);
+        }
+        for (int w : tk::OpenWindows()) tk::CloseWindow(w);
+        tk::FlushEvents();
+    }
+    void Start() {
+        char arg0[] = "tekavo";
+        char* argv[] = {arg0, nullptr};
+        tk::testing::SetElapsedMillisecondsOverride(-1);
+        clock_ = tk::ElapsedMilliseconds() + 100'000;
+        ASSERT_TRUE(StartUp(1, argv));
+        for (int i = 0; i < 3; ++i) Pass(tk::EventRepaint, 0, 0);
+    }
+    // One pass for exactly one posted event.
+    void Pass(int event, int window, int64_t object, int type = tk::EventTypeNone) {
+        tk::FlushEvents();
+        tk::PostEvent(event, window, object, type);
+        RunEventLoopPass();
+    }
+    void Menu(int item) { Pass(tk::EventMenu, gadget::MainWindow, item); }
+    void CloseBox() { Pass(tk::EventCloseWindow, gadget::MainWindow, 0); }
+    // A pass with the title check due: the clock moves on by more than a second.
+    void TitlePass() {
+        clock_ += 1500;
+        tk::testing::SetElapsedMillisecondsOverride(clock_);
+        Pass(tk::EventRepaint, gadget::MainWindow, 0);
+    }
+    std::string Title() { return tk::GetWindowTitle(gadget::MainWindow); }
+    std::string Session() { return home_ + "Tekavo/default.session"; }
+    size_t Shown(const std::string& kind) {
+        size_t n = 0;
+        for (const auto& r : tk::testing::ShownRequesters()) n += r.kind == kind;
+        return n;
+    }
+    bool ErrorShownAbout(const std::string& path) {
+        for (const auto& r : tk::testing::ShownRequesters()) {
+            if (r.kind == "message" && r.title == "Tekavo" &&
+                r.text.find("could not be saved") != std::string::npos &&
+                r.text.find(path) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string home_, oldHome_;
+    int64_t clock_ = 0;
+};
+
+TEST_F(SessionTest, FirstStartShowsDefaultsAndSavesAnEmptySessionByteForByte) {
+    rmdir((home_ + "Tekavo").c_str());
+    Start();
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+    EXPECT_TRUE(Exists(home_ + "Tekavo"));
+    EXPECT_FALSE(Exists(Session()));
+    EXPECT_EQ(tk::GetGadgetState(gadget::Refresh), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::NormalizeLfs), 1);
+    Menu(menu::SaveSession);
+    EXPECT_EQ(testsupport::ReadFile(Session()), kEmptySession);
+    EXPECT_EQ(Shown("message"), 0u);
+}
+
+TEST_F(SessionTest, TitleMarkFollowsEditsUndoAndSave) {
+    Start();
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+    Scintilla_SetPlainText(gadget::RegexEditor, "");
+    _ScintillaSendMessage(gadget::RegexEditor, SCI_EMPTYUNDOBUFFER);
+    ScintillaSendText(gadget::RegexEditor, SCI_ADDTEXT, 3, "\\d+");
+    // Within the second after the last check nothing changes yet.
+    Pass(tk::EventRepaint, gadget::MainWindow, 0);
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [default.session*]");
+    _ScintillaSendMessage(gadget::RegexEditor, SCI_UNDO);
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+
+    tk::SetGadgetState(gadget::GroupId, 5);
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [default.session*]");
+    Menu(menu::SaveSession);
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+    EXPECT_NE(testsupport::ReadFile(Session()).find("groupid = 5\n"), std::string::npos);
+}
+
+struct CloseCase {
+    const char* answer;
+    bool quits;
+    bool saved;
+};
+
+TEST_F(SessionTest, CloseBoxAsksAboutUnsavedModifications) {
+    const CloseCase cases[] = {{"yes", true, true}, {"no", true, false}, {"cancel", false, false}};
+    for (const CloseCase& c : cases) {
+        Start();
+        CloseBox();  // nothing modified: no question
+        EXPECT_TRUE(QuitRequested) << c.answer;
+        EXPECT_EQ(Shown("message"), 0u);
+        QuitRequested = false;
+
+        Scintilla_SetPlainText(gadget::SampleEditor, "some data");
+        tk::testing::QueueRequesterAnswer(c.answer);
+        CloseBox();
+        EXPECT_EQ(Shown("message"), 1u) << c.answer;
+        EXPECT_EQ(tk::testing::ShownRequesters().back().text,
+                  "There are unsaved modifications which will be lost!\nDo you want to save "
+                  "them now?");
+        EXPECT_EQ(QuitRequested, c.quits) << c.answer;
+        EXPECT_EQ(Exists(Session()), c.saved) << c.answer;
+        std::remove(Session().c_str());
+        tk::testing::ClearShownRequesters();
+        CloseAll();
+    }
+}
+
+TEST_F(SessionTest, QuitAsksNothing) {
+    Start();
+    Scintilla_SetPlainText(gadget::RegexEditor, "a");
+    Menu(menu::Quit);
+    EXPECT_TRUE(QuitRequested);
+    EXPECT_EQ(Shown("message"), 0u);
+}
+
+TEST_F(SessionTest, ReadOnlySessionFileIsReportedAndNothingIsLost) {
+    testsupport::WriteFile(Session(), kEmptySession);
+    chmod(Session().c_str(), 0444);
+    Start();
+    Scintilla_SetPlainText(gadget::RegexEditor, "kept");
+    TitlePass();
+    ASSERT_EQ(Title(), "Tekavo - [default.session*]");
+
+    tk::testing::QueueRequesterAnswer("ok");
+    Menu(menu::SaveSession);
+    EXPECT_TRUE(ErrorShownAbout(Session()));
+    EXPECT_EQ(testsupport::ReadFile(Session()), kEmptySession);
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [default.session*]");
+
+    // Yes cannot save: the program stays open and asks again next time.
+    tk::testing::ClearShownRequesters();
+    tk::testing::QueueRequesterAnswer("yes");
+    tk::testing::QueueRequesterAnswer("ok");
+    CloseBox();
+    EXPECT_FALSE(QuitRequested);
+    EXPECT_TRUE(ErrorShownAbout(Session()));
+    tk::testing::QueueRequesterAnswer("cancel");
+    CloseBox();
+    EXPECT_FALSE(QuitRequested);
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+}
+
+TEST_F(SessionTest, SaveIntoMissingFolderIsReported) {
+    Start();
+    std::string target = home_ + "missing/x.session";
+    tk::testing::QueueRequesterAnswer(target);
+    tk::testing::QueueRequesterAnswer("ok");
+    Menu(menu::SaveSessionAs);
+    EXPECT_TRUE(ErrorShownAbout(target));
+    EXPECT_FALSE(Exists(target));
+    EXPECT_NE(Title(), "Tekavo - [x.session]");
+}
+
+TEST_F(SessionTest, LoadRestoresEditorsBoxesAndSpinAndArmsTheTimers) {
+    std::string file = home_ + "mine.session";
+    testsupport::WriteFile(file,
+                           kMark +
+                               "regex = 00005C0064002B00\ndotall = 1\nnocase = 1\n"
+                               "refresh = 0\ngroupid = 2\nsampledata = 00006100310062003200\n");
+    Start();
+    tk::testing::QueueRequesterAnswer(file);
+    Menu(menu::LoadSession);
+    ASSERT_EQ(Shown("open-file"), 1u);
+    EXPECT_EQ(tk::testing::ShownRequesters().back().title,
+              "Choose file to load as Tekavo Session...");
+    EXPECT_EQ(tk::testing::ShownRequesters().back().text, home_ + "Tekavo/");
+    EXPECT_EQ(Scintilla_GetText(gadget::RegexEditor, 0), "\\d+");
+    EXPECT_EQ(Scintilla_GetText(gadget::SampleEditor, 0), "a1b2");
+    EXPECT_EQ(tk::GetGadgetState(gadget::DotAll), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::NoCase), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::Extended), 0);
+    EXPECT_EQ(tk::GetGadgetState(gadget::Refresh), 0);
+    EXPECT_EQ(tk::GetGadgetState(gadget::NormalizeLfs), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::GroupId), 2);
+    EXPECT_EQ(Title(), "Tekavo - [mine.session]");
+    EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 1));
+    EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 2));
+    EXPECT_EQ(SessionFilePath, file);
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [mine.session]");
+}
+
+TEST_F(SessionTest, ResavingAHandEditedFileKeepsItsCommentsAndUnknownKeys) {
+    testsupport::WriteFile(Session(), kMark + "; written by hand\ncolour = blue\n\ngroupid = 3\n");
+    Start();
+    EXPECT_EQ(tk::GetGadgetState(gadget::GroupId), 3);
+    Menu(menu::SaveSession);
+    EXPECT_EQ(testsupport::ReadFile(Session()),
+              kMark +
+                  "; written by hand\ncolour = blue\ngroupid = 3\nregex = 0000\nanynewline = 0\n"
+                  "dotall = 0\nextended = 0\nmultiline = 0\nnocase = 0\nrefresh = 1\n"
+                  "normalize_lfs = 1\nsampledata = 0000\n");
+}
+
+TEST_F(SessionTest, NewSessionIsMarkedAtOnceAndSavesWithoutAName) {
+    Start();
+    Scintilla_SetPlainText(gadget::RegexEditor, "abc");
+    tk::SetGadgetState(gadget::DotAll, 1);
+    TitlePass();
+    ASSERT_EQ(Title(), "Tekavo - [default.session*]");
+    tk::testing::QueueRequesterAnswer("no");
+    Menu(menu::NewSession);
+    EXPECT_EQ(Title(), "Tekavo - [new.session*]");
+    EXPECT_EQ(Scintilla_GetText(gadget::RegexEditor, 0), "");
+    EXPECT_EQ(tk::GetGadgetState(gadget::DotAll), 0);
+    EXPECT_EQ(tk::GetGadgetState(gadget::Refresh), 1);
+    TitlePass();
+    EXPECT_EQ(Title(), "Tekavo - [new.session*]");
+    Menu(menu::SaveSession);
+    EXPECT_EQ(Shown("save-file"), 0u);
+    EXPECT_EQ(testsupport::ReadFile(home_ + "Tekavo/new.session"), kEmptySession);
+    EXPECT_EQ(Title(), "Tekavo - [new.session]");
+}
+
+TEST_F(SessionTest, SaveAsAppendsTheExtensionAndAsksBeforeReplacingThatName) {
+    Start();
+    tk::testing::QueueRequesterAnswer("");  // cancelled: nothing changes
+    Menu(menu::SaveSessionAs);
+    EXPECT_EQ(SessionFilePath, Session());
+    EXPECT_EQ(tk::testing::ShownRequesters().back().title, "Choose/enter (new) filename ...");
+
+    tk::testing::QueueRequesterAnswer(home_ + "a");
+    Menu(menu::SaveSessionAs);
+    EXPECT_EQ(testsupport::ReadFile(home_ + "a.session"), kEmptySession);
+    EXPECT_EQ(Title(), "Tekavo - [a.session]");
+
+    tk::testing::QueueRequesterAnswer(home_ + "A.SESSION");
+    Menu(menu::SaveSessionAs);
+    EXPECT_TRUE(Exists(home_ + "A.SESSION"));
+    EXPECT_FALSE(Exists(home_ + "A.SESSION.session"));
+
+    // "a" again names the existing a.session, which the chooser did not ask about.
+    Scintilla_SetPlainText(gadget::RegexEditor, "new");
+    tk::testing::ClearShownRequesters();
+    tk::testing::QueueRequesterAnswer(home_ + "a");
+    tk::testing::QueueRequesterAnswer("no");
+    Menu(menu::SaveSessionAs);
+    EXPECT_EQ(Shown("message"), 1u);
+    EXPECT_EQ(testsupport::ReadFile(home_ + "a.session"), kEmptySession);
+    tk::testing::QueueRequesterAnswer(home_ + "a");
+    tk::testing::QueueRequesterAnswer("yes");
+    Menu(menu::SaveSessionAs);
+    EXPECT_NE(testsupport::ReadFile(home_ + "a.session").find("regex = 00006E0065007700\n"),
+              std::string::npos);
+}
+
+TEST_F(SessionTest, ImportAsksNothingAndKeepsTitleSampleAndGroupId) {
+    std::string file = home_ + "x.regex";
+    testsupport::WriteFile(file, kMark + "regex = 00007800\nmultiline = 1\nrefresh = 0\n");
+    Start();
+    Menu(menu::SaveSession);
+    Scintilla_SetPlainText(gadget::SampleEditor, "changed sample");
+    tk::testing::QueueRequesterAnswer(file);
+    Menu(menu::ImportRegex);
+    EXPECT_EQ(Shown("message"), 0u);
+    EXPECT_EQ(tk::testing::ShownRequesters().back().title,
+              "Choose file to import as Tekavo Regex...");
+    EXPECT_EQ(Scintilla_GetText(gadget::RegexEditor, 0), "x");
+    EXPECT_EQ(tk::GetGadgetState(gadget::MultiLine), 1);
+    EXPECT_EQ(tk::GetGadgetState(gadget::Refresh), 0);
+    EXPECT_EQ(Scintilla_GetText(gadget::SampleEditor, 0), "changed sample");
+    EXPECT_EQ(Title(), "Tekavo - [default.session]");
+    EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 1));
+    // Only the sample differs from the last saved session.
+    EXPECT_TRUE(IsSessionModified());
+    Scintilla_SetPlainText(gadget::SampleEditor, "");
+    EXPECT_FALSE(IsSessionModified());
+
+    tk::testing::QueueRequesterAnswer(home_ + "out");
+    Menu(menu::ExportRegex);
+    EXPECT_EQ(testsupport::ReadFile(home_ + "out.regex"),
+              kMark +
+                  "regex = 00007800\nanynewline = 0\ndotall = 0\nextended = 0\nmultiline = 1\n"
+                  "nocase = 0\nrefresh = 0\nnormalize_lfs = 1\n");
+    EXPECT_EQ(RegexFilePath, home_ + "out.regex");
+}
+
+TEST_F(SessionTest, LinewrappingTogglesEditorsCheckMarkAndPreferences) {
+    Start();
+    EXPECT_FALSE(tk::GetMenuItemState(menu::MainMenu, menu::LineWrapping));
+    EXPECT_EQ(_ScintillaSendMessage(gadget::SampleEditor, SCI_GETWRAPMODE), SC_WRAP_NONE);
+    Menu(menu::LineWrapping);
+    EXPECT_TRUE(tk::GetMenuItemState(menu::MainMenu, menu::LineWrapping));
+    for (int editor : {gadget::SampleEditor, gadget::ResultVisualizer}) {
+        EXPECT_EQ(_ScintillaSendMessage(editor, SCI_GETWRAPMODE), SC_WRAP_CHAR);
+        EXPECT_EQ(_ScintillaSendMessage(editor, SCI_GETWRAPVISUALFLAGS), SC_WRAPVISUALFLAG_END);
+    }
+    EXPECT_EQ(testsupport::ReadFile(home_ + ".tekavo.pref"),
+              kMark + "previously_used_build = 0\nline_wrap = 1\nshow_tokens = 0\n");
+    Menu(menu::LineWrapping);
+    EXPECT_FALSE(tk::GetMenuItemState(menu::MainMenu, menu::LineWrapping));
+    EXPECT_EQ(_ScintillaSendMessage(gadget::ResultVisualizer, SCI_GETWRAPMODE), SC_WRAP_NONE);
+    EXPECT_NE(testsupport::ReadFile(home_ + ".tekavo.pref").find("line_wrap = 0\n"),
+              std::string::npos);
+}
+
+TEST_F(SessionTest, ShowTokensClickIsStoredInThePreferences) {
+    Start();
+    tk::SetGadgetState(gadget::ShowTokens, 1);
+    Pass(tk::EventGadget, gadget::MainWindow, gadget::ShowTokens, tk::EventTypeLeftClick);
+    EXPECT_EQ(Preferences.show_tokens, 1);
+    EXPECT_NE(testsupport::ReadFile(home_ + ".tekavo.pref").find("show_tokens = 1\n"),
+              std::string::npos);
+}
+
+struct PreferencesCase {
+    const char* file;  // nullptr: no preferences file
+    bool wrap, tokens, layoutKept;
+};
+
+TEST_F(SessionTest, StartUpAppliesThePreferencesAndDropsAnOldBuildsLayout) {
+    const PreferencesCase cases[] = {
+        {"previously_used_build = 60\nline_wrap = 1\nshow_tokens = 1\n", true, true, true},
+        {"previously_used_build = 59\nline_wrap = 0\nshow_tokens = 1\n", false, true, false},
+        {nullptr, false, false, false},
+    };
+    for (const PreferencesCase& c : cases) {
+        std::remove((home_ + ".tekavo.pref").c_str());
+        if (c.file) testsupport::WriteFile(home_ + ".tekavo.pref", kMark + c.file);
+        // An empty layout file is reported as unusable when it is read: answer that message.
+        testsupport::WriteFile(home_ + ".tekavo.layout", "");
+        tk::testing::QueueRequesterAnswer("ok");
+        Start();
+        EXPECT_EQ(tk::testing::PendingRequesterAnswers(), c.layoutKept ? 0u : 1u);
+        tk::testing::ClearRequesterAnswers();
+        EXPECT_EQ(tk::GetMenuItemState(menu::MainMenu, menu::LineWrapping), c.wrap);
+        EXPECT_EQ(_ScintillaSendMessage(gadget::SampleEditor, SCI_GETWRAPMODE) == SC_WRAP_CHAR,
+                  c.wrap);
+        EXPECT_EQ(tk::GetGadgetState(gadget::ShowTokens) != 0, c.tokens);
+        EXPECT_EQ(Exists(home_ + ".tekavo.layout"), c.layoutKept) << (c.file ? c.file : "none");
+        // The start-up writes nothing.
+        EXPECT_EQ(Exists(home_ + ".tekavo.pref"), c.file != nullptr);
+        CloseAll();
+    }
+}
+
+}  // namespace
