@@ -25,8 +25,8 @@ bool ValidUtf8(const std::string& text) {
 int64_t CountMatches(const char* pattern, const std::string& text, unsigned options = 0) {
     const int regex = tk::CreateRegularExpression(pattern, options);
     std::vector<RegExResult> results;
-    const int64_t count = ExtractRegularExpression2RegExResultList(regex, text, results, false,
-                                                                   false);
+    const int64_t count =
+        ExtractRegularExpression2RegExResultList(regex, text, results, false, false);
     tk::FreeRegularExpression(regex);
     return count;
 }
@@ -50,8 +50,8 @@ TEST_F(AwkwardSampleInEditor, InvalidUtf8IsKeptInTheEditorAndMatchesMapOntoTheir
     ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, false, false), 4);
     tk::FreeRegularExpression(regex);
     for (const RegExResult& r : results) {
-        const ScintillaByteRange range = Scintilla_ConvertCharacterRange(
-            editor, r.matches[0].position - 1, r.matches[0].length);
+        const ScintillaByteRange range =
+            Scintilla_ConvertCharacterRange(editor, r.matches[0].position - 1, r.matches[0].length);
         EXPECT_EQ(bytes.substr(static_cast<size_t>(range.start), static_cast<size_t>(range.length)),
                   r.groups[0]);
     }

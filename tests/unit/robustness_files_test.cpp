@@ -49,8 +49,8 @@ class BadFiles : public testsupport::LoggerStubTest {
 struct KeyValueCase {
     const char* name;
     std::string bytes;
-    int64_t lineWrap;         // "line_wrap" read with the fallback 5
-    std::string showTokens;   // "show_tokens" read with the fallback "none"
+    int64_t lineWrap;        // "line_wrap" read with the fallback 5
+    std::string showTokens;  // "show_tokens" read with the fallback "none"
 };
 
 void PrintTo(const KeyValueCase& c, std::ostream* os) { *os << c.name; }
@@ -73,9 +73,11 @@ TEST_P(BadKeyValueFile, ReadsWhatItCanAndTheFallbacksForTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadKeyValueFile,
     ::testing::Values(
-        KeyValueCase{"Empty", "", 5, "none"},
-        KeyValueCase{"MarkOnly", "\xEF\xBB\xBF", 5, "none"},
-        KeyValueCase{"MarkCutShort", "\xEF\xBB" "line_wrap = 1\nshow_tokens = 1", 5, "1"},
+        KeyValueCase{"Empty", "", 5, "none"}, KeyValueCase{"MarkOnly", "\xEF\xBB\xBF", 5, "none"},
+        KeyValueCase{"MarkCutShort",
+                     "\xEF\xBB"
+                     "line_wrap = 1\nshow_tokens = 1",
+                     5, "1"},
         KeyValueCase{"CutInsideAKey", "line_wrap = 1\nshow_to", 1, "none"},
         KeyValueCase{"CutAfterTheEqualsSign", "line_wrap = 1\nshow_tokens =", 1, ""},
         KeyValueCase{"CutInsideACharacter", "\xEF\xBB\xBFshow_tokens = caf\xC3", 5,
@@ -95,7 +97,8 @@ TEST_F(BadFiles, AHugeKeyValueFileIsReadWhole) {
     std::string bytes = "\xEF\xBB\xBF\nline_wrap = 1\nshow_tokens = "s;
     bytes += std::string(8u << 20, 'x');
     bytes += "\n";
-    for (int i = 0; i < 200000; ++i) bytes += "key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    for (int i = 0; i < 200000; ++i)
+        bytes += "key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
     tk::KeyValueFile file;
     ASSERT_TRUE(file.Open(Write("huge.pref", bytes)));
     EXPECT_EQ(file.ReadInteger("line_wrap", 5), 1);
@@ -126,8 +129,8 @@ TEST_F(BadFiles, BinaryFilesDecodeToValidTextInEveryDefaultFormat) {
             EXPECT_EQ(text.find('\0'), std::string::npos);
         }
     }
-    for (const std::string& mark : {"\xEF\xBB\xBF"s, "\xFF\xFE"s, "\xFE\xFF"s,
-                                    "\xFF\xFE\0\0"s, "\0\0\xFE\xFF"s}) {
+    for (const std::string& mark :
+         {"\xEF\xBB\xBF"s, "\xFF\xFE"s, "\xFE\xFF"s, "\xFF\xFE\0\0"s, "\0\0\xFE\xFF"s}) {
         for (size_t size : {0u, 1u, 2u, 3u, 4097u}) {
             const std::string path = Write("marked", mark + Junk(size, 3).substr(0, size));
             EXPECT_TRUE(ValidUtf8(ReadFile2String(path, 0)));
@@ -223,7 +226,8 @@ TEST_F(BadLayoutFile, HandEditedValuesThatAreNoNumbersOrHugeStayInRange) {
     const float inf = std::numeric_limits<float>::infinity();
     const AutosizeGeometry window{392, 141, 800, 600, 0};
     std::string bytes = kLayoutHeader + "{1920x1080}\x01\x02\n";
-    bytes += SizedRecordBytes(EditedRecord(0, 1, 0, {nan, inf, -inf, 1e30f, 0}, {0, 0, 1920, 1080, 0}));
+    bytes +=
+        SizedRecordBytes(EditedRecord(0, 1, 0, {nan, inf, -inf, 1e30f, 0}, {0, 0, 1920, 1080, 0}));
     bytes += SizedRecordBytes(EditedRecord(0, 1, 3, {1e38f, -1e38f, nan, -5, 0}, window));
     bytes += SizedRecordBytes(EditedRecord(0, 1, 13, {10, 10, 100, 100, 0}, {nan, nan, 0, 0, 0}));
     Start(bytes);

@@ -41,8 +41,8 @@ TEST_P(CatastrophicBacktracking, EndsWithTheMatchesFoundAndOneWarningInTheLog) {
     const int regex = tk::CreateRegularExpression(c.pattern, c.options);
     ASSERT_NE(regex, 0);
     std::vector<RegExResult> results;
-    const int64_t count = ExtractRegularExpression2RegExResultList(regex, text, results, false,
-                                                                   false);
+    const int64_t count =
+        ExtractRegularExpression2RegExResultList(regex, text, results, false, false);
     ASSERT_EQ(count, static_cast<int64_t>(c.found.size()));
     for (size_t i = 0; i < c.found.size(); ++i) EXPECT_EQ(results[i].groups[0], c.found[i]);
 
@@ -71,8 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "aa\n" + std::string(40, 'a') + "b\naaa",
                      0,
                      {"aa"}},
-        Backtracking{"AnyCharacterOrLineFeedOverOneMegabyte", "(.|\\n)*", 0,
-                     "2026-12-14 error at 10.0.0.1 in worker 7\n", 1u << 20, {}}),
+        Backtracking{"AnyCharacterOrLineFeedOverOneMegabyte",
+                     "(.|\\n)*",
+                     0,
+                     "2026-12-14 error at 10.0.0.1 in worker 7\n",
+                     1u << 20,
+                     {}}),
     [](const ::testing::TestParamInfo<Backtracking>& info) { return info.param.name; });
 
 class AwkwardSample : public ::testing::Test {
@@ -91,25 +95,29 @@ class AwkwardSample : public ::testing::Test {
 
 TEST_F(AwkwardSample, InvalidUtf8AndZeroBytesCountOneCharacterEachAndComeBackValid) {
     // A lone continuation byte, a byte that never occurs, a lead byte cut short, a zero byte.
-    const char raw[] = "ab\x80\xFF" "cd\xC3" "\0" "12 \xE2\x82" "34";
+    const char raw[] =
+        "ab\x80\xFF"
+        "cd\xC3"
+        "\0"
+        "12 \xE2\x82"
+        "34";
     const std::string text(raw, sizeof raw - 1);
     std::vector<RegExResult> results;
-    ASSERT_EQ(ExtractRegularExpression2RegExResultList(Compile("\\d+"), text, results, false,
-                                                       false),
-              2);
+    ASSERT_EQ(
+        ExtractRegularExpression2RegExResultList(Compile("\\d+"), text, results, false, false), 2);
     EXPECT_EQ(results[0].groups[0], "12");
     EXPECT_EQ(results[0].matches[0].position, 9);
     EXPECT_EQ(results[1].groups[0], "34");
     // "\xE2\x82" is one bad sequence or two bad bytes: either way "34" comes after it.
     EXPECT_GE(results[1].matches[0].position, 13);
 
-    ASSERT_EQ(ExtractRegularExpression2RegExResultList(Compile("\\x{0}"), text, results, false,
-                                                       false),
-              1);
+    ASSERT_EQ(
+        ExtractRegularExpression2RegExResultList(Compile("\\x{0}"), text, results, false, false),
+        1);
     EXPECT_EQ(results[0].matches[0].position, 8);
 
-    const int64_t all = ExtractRegularExpression2RegExResultList(Compile("(?s)."), text, results,
-                                                                 false, false);
+    const int64_t all =
+        ExtractRegularExpression2RegExResultList(Compile("(?s)."), text, results, false, false);
     EXPECT_GE(all, 13);
     for (const RegExResult& r : results) EXPECT_TRUE(ValidUtf8(r.groups[0]));
     EXPECT_EQ(results[2].groups[0], "\xEF\xBF\xBD");
@@ -128,9 +136,9 @@ TEST_F(AwkwardSample, ASingleLineOfTenMegabytesIsMatchedWhole) {
               1);
     EXPECT_EQ(results[0].matches[0].length, static_cast<int64_t>(text.size()));
 
-    EXPECT_EQ(ExtractRegularExpression2RegExResultList(Compile("\\d+"), text, results, false,
-                                                       false),
-              units);
+    EXPECT_EQ(
+        ExtractRegularExpression2RegExResultList(Compile("\\d+"), text, results, false, false),
+        units);
     EXPECT_EQ(results.back().matches[0].position,
               static_cast<int64_t>(text.size() - unit.size()) + 19);
 }
