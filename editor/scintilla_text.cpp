@@ -54,12 +54,15 @@ void RebuildTable(int64_t gadget) {
             ++i;
             continue;
         }
-        int64_t l = GetUtf8CharacterLength(bytes[i]);
-        if (l < 2) {
+        // A sequence that is not one valid character counts one character per byte, as the
+        // text read from the editor (each such byte one U+FFFD) and the editor itself count it.
+        const gunichar c = g_utf8_get_char_validated(reinterpret_cast<const gchar*>(bytes + i),
+                                                     static_cast<gssize>(n - i));
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
             ++i;
             continue;
         }
-        if (i + l > n) break;  // cut off by the end of the document
+        const int64_t l = GetUtf8CharacterLength(bytes[i]);
         if (static_cast<int64_t>(g_cache.entries.size()) + 1 > g_cache.highestIndex) {
             g_cache.highestIndex += kCacheGrowth;
         }

@@ -3,7 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gui/autosize.h"
+#include "tests/support/test_support.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/toolkit.h"
 
@@ -29,6 +32,22 @@ class AutosizeTest : public ::testing::Test {
     AutosizeGeometry Gadget(int64_t gadget) { return source_.GadgetGeometry(gadget); }
 
     MemoryGeometrySource source_;
+};
+
+// The same with a private folder for the layout file at path_.
+class LayoutFileTest : public AutosizeTest {
+  protected:
+    void SetUp() override {
+        AutosizeTest::SetUp();
+        dir_ = testsupport::MakeTempDir();
+        path_ = dir_ + "/.tekavo.layout";
+    }
+    void TearDown() override {
+        testsupport::RemoveTree(dir_);
+        AutosizeTest::TearDown();
+    }
+
+    std::string dir_, path_;
 };
 
 }  // namespace autosize_test

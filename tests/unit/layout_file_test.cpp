@@ -40,17 +40,8 @@ float F32(const std::string& b, size_t at) { return std::bit_cast<float>(I32(b, 
 
 const std::string kHeader = Bytes({0x41, 0x53, 0x47, 0x20, 1, 0, 0, 0, 0xA1, 0, 0, 0});
 
-class LayoutFile : public AutosizeTest {
+class LayoutFile : public autosize_test::LayoutFileTest {
   protected:
-    void SetUp() override {
-        AutosizeTest::SetUp();
-        dir_ = testsupport::MakeTempDir();
-        path_ = dir_ + "/.tekavo.layout";
-    }
-    void TearDown() override {
-        testsupport::RemoveTree(dir_);
-        AutosizeTest::TearDown();
-    }
     // A start of the workbench on a desktop of this size: load, then register.
     void Start(int desktopWidth = 1920, int desktopHeight = 1080) {
         InitAutosize();
@@ -70,8 +61,6 @@ class LayoutFile : public AutosizeTest {
         ASSERT_TRUE(asgSaveLayout(path_, ""));
     }
     std::string File() { return testsupport::ReadFile(path_); }
-
-    std::string dir_, path_;
 };
 
 TEST_F(LayoutFile, FirstRunWritesHeaderSectionAndOneRecordPerEntry) {

@@ -1,0 +1,369 @@
+// The pipeline benchmark: the procedures one edit of the expression runs, in the real main
+// window, on generated log-like sample data of 100 KB, 1 MB and 10 MB, for a table of
+// expressions. Each case is timed next to a bare pcre_exec loop over the same text with the same
+// JIT settings (the floor no workbench can beat) and printed on one line with the ratio of the
+// two and the peak memory of the case. Needs a display (run it under xvfb-run).
+//
+//   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N]
+#include <pcre.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/event_loop.h"
+#include "app/gadget_numbers.h"
+#include "app/startup.h"
+#include "editor/scintilla_markup.h"
+#include "editor/scintilla_text.h"
+#include "foundation/callstack.h"
+#include "foundation/regex_extract.h"
+#include "regex/token_explain.h"
+#include "regex/tokenizer.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/regex.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+// ---- Sample data ---------------------------------------------------------------------------
+
+// Log lines with a date and time, a level, words (a few with a two-byte character), numbers,
+// mail addresses and IPv4 addresses; "error" and "warn" in several spellings now and then. The
+// same seed gives the same text; the text ends after the last whole line within the size.
+std::string MakeSampleData(size_t size, uint32_t seed) {
+    static const char* const kLevels[] = {"INFO", "DEBUG", "WARN", "ERROR", "info", "Warning"};
+    static const char* const kWords[] = {
+        "request", "served",  "client", "cache",   "session", "timeout", "retry",  "queue",
+        "worker",  "payload", "closed", "backend", "proxy",   "token",   "opened", "user",
+        "error",   "warned",  "café",   "größe",   "handler", "stream",  "socket", "disk"};
+    std::mt19937 random(seed);
+    // Draws one at a time, so that the text does not depend on the order in which a compiler
+    // evaluates arguments.
+    auto next = [&random](unsigned below) { return static_cast<unsigned>(random() % below); };
+    std::string out;
+    out.reserve(size + 256);
+    char field[64];
+    while (true) {
+        std::string line;
+        unsigned date[6];
+        const unsigned ranges[6] = {12, 28, 24, 60, 60, 1000};
+        for (int i = 0; i < 6; ++i) date[i] = next(ranges[i]);
+        std::snprintf(field, sizeof field, "2026-%02u-%02u %02u:%02u:%02u.%03u ", date[0] + 1,
+                      date[1] + 1, date[2], date[3], date[4], date[5]);
+        line += field;
+        line += kLevels[next(6)];
+        const int words = 4 + static_cast<int>(next(9));
+        for (int w = 0; w < words; ++w) {
+            line += ' ';
+            switch (next(10)) {
+                case 0: {
+                    const unsigned user = next(5000);
+                    const unsigned host = next(90);
+                    std::snprintf(field, sizeof field, "user%u@host%u.com", user, host);
+                    line += field;
+                    break;
+                }
+                case 1: {
+                    const unsigned a = next(256);
+                    const unsigned b = next(256);
+                    const unsigned c = next(256);
+                    std::snprintf(field, sizeof field, "10.%u.%u.%u", a, b, c);
+                    line += field;
+                    break;
+                }
+                case 2:
+                    line += std::to_string(next(100000));
+                    break;
+                default:
+                    line += kWords[next(sizeof kWords / sizeof kWords[0])];
+                    break;
+            }
+        }
+        line += '\n';
+        if (out.size() + line.size() > size) break;
+        out += line;
+    }
+    return out;
+}
+
+// ---- The floor: a bare pcre_exec loop ----------------------------------------------------
+
+// The toolkit layer's settings: UTF-8 without its check, JIT study, a JIT stack of up to 4 MB.
+pcre_jit_stack* FloorJitStack(void*) {
+    static pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 4 * 1024 * 1024);
+    return stack;
+}
+
+// Every match from the start, one character further on after an empty match; the count.
+int64_t BarePcreExecLoop(const std::string& pattern, unsigned options, const std::string& text) {
+    const char* error = nullptr;
+    int offset = 0;
+    pcre* code = pcre_compile(pattern.c_str(), options | PCRE_UTF8 | PCRE_NO_UTF8_CHECK, &error,
+                              &offset, nullptr);
+    if (!code) return -1;
+    pcre_extra* extra = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &error);
+    if (extra) pcre_assign_jit_stack(extra, FloorJitStack, nullptr);
+    int ovector[30];
+    const int length = static_cast<int>(text.size());
+    int64_t found = 0;
+    int start = 0;
+    while (start <= length && pcre_exec(code, extra, text.data(), length, start, PCRE_NO_UTF8_CHECK,
+                                        ovector, 30) >= 0) {
+        ++found;
+        start = ovector[1];
+        if (ovector[1] == ovector[0]) {
+            ++start;
+            while (start < length && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+                ++start;
+            }
+        }
+    }
+    if (extra) pcre_free_study(extra);
+    pcre_free(code);
+    return found;
+}
+
+// ---- The edit --------------------------------------------------------------------------
+
+struct Expression {
+    const char* label;
+    const char* pattern;
+    unsigned options;
+    int checkBox;  // the option's gadget, -1 for none
+};
+
+const Expression kExpressions[] = {
+    {"\\d+", "\\d+", 0, -1},
+    {"(\\w+)@(\\w+)\\.(\\w+)", "(\\w+)@(\\w+)\\.(\\w+)", 0, -1},
+    {"^.*error.*$ MultiLine", "^.*error.*$", tk::RegexMultiLine, gadget::MultiLine},
+    {"(?i)warn", "(?i)warn", 0, -1},
+    {"matches nothing", "qx{3}zj", 0, -1},
+    {"empty", "", 0, -1},
+};
+
+// What the stages of one edit share: the expression as the check left it and the results.
+struct EditState {
+    const Expression* expression = nullptr;
+    int regex = 0;
+    int64_t matches = 0;
+    size_t tokenItems = 0;
+    std::vector<RegExResult> results;
+};
+
+// One procedure of the edit, in the order the event loop runs them after the debounce timers.
+// A stage whose procedure the workbench does not have yet is run with the library calls it is
+// built from; a stage without any is left empty and printed as "-".
+struct Stage {
+    const char* name;
+    void (*run)(EditState&);
+};
+
+// CheckRegularExpression: the compile of the expression with the ticked options.
+void CheckStage(EditState& edit) {
+    if (edit.regex) tk::FreeRegularExpression(edit.regex);
+    edit.regex = tk::CreateRegularExpression(edit.expression->pattern, edit.expression->options);
+}
+
+// TokenizeRegex: the token tree and its explanation.
+void TokenizeStage(EditState& edit) {
+    const std::string expression = edit.expression->pattern;
+    std::unique_ptr<TokenNode> root = BuildTokenTree(expression);
+    const TokenExplanation explanation =
+        ExplainTokenTree(*root, CountCodePoints(expression), ExplainOptions{});
+    FreeTokenTree(root);
+    edit.tokenItems = explanation.items.size();
+}
+
+// FillResultList: the sample editor's text and every match with its groups.
+void FillStage(EditState& edit) {
+    const std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
+    edit.matches =
+        ExtractRegularExpression2RegExResultList(edit.regex, text, edit.results, false, false);
+}
+
+// One pass of the event loop for an event nothing dispatches, as the heartbeat gives it.
+void RunIdlePass() {
+    tk::PostEvent(tk::EventUser + 1, gadget::MainWindow, 0);
+    RunEventLoopPass();
+}
+
+// A heartbeat pass with nothing changed since the last one.
+void IdlePassStage(EditState&) { RunIdlePass(); }
+
+// Named after the workbench's procedures; a null run is a procedure still to come.
+const Stage kStages[] = {
+    {"CheckRegularExpression", CheckStage},  // after the check timer
+    {"TokenizeRegex", TokenizeStage},        // right after the check
+    {"FillResultList", FillStage},           // after the refresh timer
+    {"RefreshResultVisualizer", nullptr},    // right after the list
+    {"idle pass", IdlePassStage},            // the next heartbeat
+};
+constexpr size_t kStageCount = sizeof kStages / sizeof kStages[0];
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// ---- Peak memory -------------------------------------------------------------------------
+
+// Starts a new peak of the resident set (Linux keeps it in VmHWM); false when it cannot.
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+// The peak resident set in MB since the last reset (or since the start).
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// ---- Driver ------------------------------------------------------------------------------
+
+struct Options {
+    std::vector<size_t> sizes{100u << 10, 1u << 20, 10u << 20};
+    int repeat = 3;
+};
+
+size_t ParseSize(const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (*end == 'K' || *end == 'k') value *= 1024;
+    if (*end == 'M' || *end == 'm') value *= 1024 * 1024;
+    return static_cast<size_t>(value);
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--sizes=", 0) == 0) {
+            options.sizes.clear();
+            std::string list = arg.substr(8);
+            size_t from = 0;
+            while (from <= list.size()) {
+                size_t comma = list.find(',', from);
+                if (comma == std::string::npos) comma = list.size();
+                if (comma > from)
+                    options.sizes.push_back(ParseSize(list.substr(from, comma - from)));
+                from = comma + 1;
+            }
+        } else if (arg.rfind("--repeat=", 0) == 0) {
+            options.repeat = std::max(1, std::atoi(arg.c_str() + 9));
+        }
+    }
+    return options;
+}
+
+std::string SizeLabel(size_t size) {
+    char label[32];
+    if (size >= (1u << 20)) {
+        std::snprintf(label, sizeof label, "%g MB", static_cast<double>(size) / (1 << 20));
+    } else {
+        std::snprintf(label, sizeof label, "%g KB", static_cast<double>(size) / 1024);
+    }
+    return label;
+}
+
+void SetTick(int checkBox, bool ticked) {
+    if (checkBox >= 0) tk::SetGadgetState(checkBox, ticked ? 1 : 0);
+}
+
+// Times one expression over the sample text now in the sample editor; prints its line.
+void RunCase(const std::string& sizeLabel, const std::string& sample, const Expression& expression,
+             int repeat, bool peakResets) {
+    using Clock = std::chrono::steady_clock;
+    if (peakResets) ResetPeakMemory();
+
+    double floor = 1e300;
+    int64_t floorMatches = 0;
+    for (int r = 0; r < repeat; ++r) {
+        const auto start = Clock::now();
+        floorMatches = BarePcreExecLoop(expression.pattern, expression.options, sample);
+        floor = std::min(floor, Milliseconds(Clock::now() - start));
+    }
+
+    // The user's edit: the expression typed, its option ticked, a pass that sees it.
+    SetTick(expression.checkBox, true);
+    Scintilla_SetPlainText(gadget::RegexEditor, expression.pattern);
+    RunIdlePass();
+    EditState edit;
+    edit.expression = &expression;
+    double stageBest[kStageCount];
+    std::fill(std::begin(stageBest), std::end(stageBest), 1e300);
+    double totalBest = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        double total = 0;
+        for (size_t s = 0; s < kStageCount; ++s) {
+            if (!kStages[s].run) continue;
+            const auto start = Clock::now();
+            kStages[s].run(edit);
+            const double ms = Milliseconds(Clock::now() - start);
+            stageBest[s] = std::min(stageBest[s], ms);
+            total += ms;
+        }
+        totalBest = std::min(totalBest, total);
+    }
+    SetTick(expression.checkBox, false);
+
+    std::printf(
+        "%-7s %-26s matches %9lld (floor %9lld)  floor %9.2f ms  edit %9.2f ms  ratio %6.2f  [",
+        sizeLabel.c_str(), expression.label, static_cast<long long>(edit.matches),
+        static_cast<long long>(floorMatches), floor, totalBest,
+        floor > 0 ? totalBest / floor : 0.0);
+    for (size_t s = 0; s < kStageCount; ++s) {
+        if (kStages[s].run) {
+            std::printf("%s%s %.2f", s ? ", " : "", kStages[s].name, stageBest[s]);
+        } else {
+            std::printf("%s%s -", s ? ", " : "", kStages[s].name);
+        }
+    }
+    std::printf("]  peak %.0f MB\n", PeakMemoryMb());
+    std::fflush(stdout);
+
+    edit.results.clear();
+    edit.results.shrink_to_fit();
+    if (edit.regex) tk::FreeRegularExpression(edit.regex);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    char arg0[] = "tekavo";
+    char* startArgv[] = {arg0, nullptr};
+    if (!StartUp(1, startArgv)) return 1;
+    RouteRegexWarningsToLog();
+    const bool peakResets = ResetPeakMemory();
+    std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)%s\n",
+                options.repeat, peakResets ? "" : "; peak memory of the whole run");
+    for (size_t size : options.sizes) {
+        const std::string sample = MakeSampleData(size, 20261214u);
+        Scintilla_SetPlainText(gadget::SampleEditor, sample);
+        RunIdlePass();
+        for (const Expression& expression : kExpressions) {
+            RunCase(SizeLabel(size), sample, expression, options.repeat, peakResets);
+        }
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("Peak memory of the run: %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::fflush(stdout);
+    EndProgram(0);
+}

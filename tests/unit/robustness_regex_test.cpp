@@ -1,0 +1,146 @@
+// Expressions and sample texts from real use that must not hurt the matcher: catastrophic
+// backtracking ends with the matches found so far and one warning in the log; text with invalid
+// UTF-8, zero bytes and one line of 10 MB is matched with correct positions.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/regex_extract.h"
+#include "tests/support/logger_stub.h"
+#include "toolkit/regex.h"
+
+namespace {
+
+// Valid UTF-8, zero characters allowed (GLib's check refuses them).
+bool ValidUtf8(const std::string& text) {
+    std::string withoutZeros = text;
+    std::erase(withoutZeros, '\0');
+    return g_utf8_validate(withoutZeros.data(), static_cast<gssize>(withoutZeros.size()), nullptr);
+}
+
+struct Backtracking {
+    const char* name;
+    const char* pattern;
+    unsigned options;
+    std::string text;                // repeated up to ...
+    size_t size;                     // ... this many bytes (made when the case runs)
+    std::vector<std::string> found;  // the matches before matching gave up
+};
+
+void PrintTo(const Backtracking& c, std::ostream* os) { *os << c.name; }
+
+class CatastrophicBacktracking : public testsupport::LoggerStubTest,
+                                 public ::testing::WithParamInterface<Backtracking> {};
+
+TEST_P(CatastrophicBacktracking, EndsWithTheMatchesFoundAndOneWarningInTheLog) {
+    const Backtracking& c = GetParam();
+    std::string text = c.text;
+    while (text.size() < c.size) text += c.text;
+    const int regex = tk::CreateRegularExpression(c.pattern, c.options);
+    ASSERT_NE(regex, 0);
+    std::vector<RegExResult> results;
+    const int64_t count =
+        ExtractRegularExpression2RegExResultList(regex, text, results, false, false);
+    ASSERT_EQ(count, static_cast<int64_t>(c.found.size()));
+    for (size_t i = 0; i < c.found.size(); ++i) EXPECT_EQ(results[i].groups[0], c.found[i]);
+
+    const auto calls = LoggerCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0][2].rfind("Warning: Regular expression matching stopped after " +
+                                    std::to_string(count) + " matches: ",
+                                0),
+              0u)
+        << calls[0][2];
+
+    // The matcher is fit for the next examination.
+    std::vector<RegExResult> again;
+    EXPECT_GE(ExtractRegularExpression2RegExResultList(regex, "aa", again, false, false), 1);
+    EXPECT_EQ(again[0].groups[0], "aa");
+    tk::FreeRegularExpression(regex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatastrophicBacktracking,
+    ::testing::Values(
+        Backtracking{"NestedPlusAtTheEnd", "(a+)+$", 0, std::string(40, 'a') + "b", 0, {}},
+        Backtracking{"NestedPlusAfterAMatchOnAnEarlierLine",
+                     "(a+)+$",
+                     tk::RegexMultiLine,
+                     "aa\n" + std::string(40, 'a') + "b\naaa",
+                     0,
+                     {"aa"}},
+        Backtracking{"AnyCharacterOrLineFeedOverOneMegabyte",
+                     "(.|\\n)*",
+                     0,
+                     "2026-12-14 error at 10.0.0.1 in worker 7\n",
+                     1u << 20,
+                     {}}),
+    [](const ::testing::TestParamInfo<Backtracking>& info) { return info.param.name; });
+
+class AwkwardSample : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (int regex : regexes_) tk::FreeRegularExpression(regex);
+    }
+    int Compile(const char* pattern, unsigned options = 0) {
+        const int regex = tk::CreateRegularExpression(pattern, options);
+        EXPECT_NE(regex, 0) << pattern;
+        regexes_.push_back(regex);
+        return regex;
+    }
+    std::vector<int> regexes_;
+};
+
+TEST_F(AwkwardSample, InvalidUtf8AndZeroBytesCountOneCharacterEachAndComeBackValid) {
+    // A lone continuation byte, a byte that never occurs, a lead byte cut short, a zero byte.
+    const char raw[] =
+        "ab\x80\xFF"
+        "cd\xC3"
+        "\0"
+        "12 \xE2\x82"
+        "34";
+    const std::string text(raw, sizeof raw - 1);
+    std::vector<RegExResult> results;
+    ASSERT_EQ(
+        ExtractRegularExpression2RegExResultList(Compile("\\d+"), text, results, false, false), 2);
+    EXPECT_EQ(results[0].groups[0], "12");
+    EXPECT_EQ(results[0].matches[0].position, 9);
+    EXPECT_EQ(results[1].groups[0], "34");
+    // "\xE2\x82" is one bad sequence or two bad bytes: either way "34" comes after it.
+    EXPECT_GE(results[1].matches[0].position, 13);
+
+    ASSERT_EQ(
+        ExtractRegularExpression2RegExResultList(Compile("\\x{0}"), text, results, false, false),
+        1);
+    EXPECT_EQ(results[0].matches[0].position, 8);
+
+    const int64_t all =
+        ExtractRegularExpression2RegExResultList(Compile("(?s)."), text, results, false, false);
+    EXPECT_GE(all, 13);
+    for (const RegExResult& r : results) EXPECT_TRUE(ValidUtf8(r.groups[0]));
+    EXPECT_EQ(results[2].groups[0], "\xEF\xBF\xBD");
+}
+
+TEST_F(AwkwardSample, ASingleLineOfTenMegabytesIsMatchedWhole) {
+    const std::string unit = "words and numbers 12345 ";
+    std::string text;
+    text.reserve((10u << 20) + unit.size());
+    while (text.size() < (10u << 20)) text += unit;
+    const int64_t units = static_cast<int64_t>(text.size() / unit.size());
+
+    std::vector<RegExResult> results;
+    EXPECT_EQ(ExtractRegularExpression2RegExResultList(Compile("^.*$", tk::RegexMultiLine), text,
+                                                       results, false, false),
+              1);
+    EXPECT_EQ(results[0].matches[0].length, static_cast<int64_t>(text.size()));
+
+    EXPECT_EQ(
+        ExtractRegularExpression2RegExResultList(Compile("\\d+"), text, results, false, false),
+        units);
+    EXPECT_EQ(results.back().matches[0].position,
+              static_cast<int64_t>(text.size() - unit.size()) + 19);
+}
+
+}  // namespace
