@@ -26,8 +26,11 @@
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
 #include "foundation/regex_extract.h"
-#include "regex/token_explain.h"
-#include "regex/tokenizer.h"
+#include "regex/regex_check.h"
+#include "regex/regex_state.h"
+#include "regex/result_list.h"
+#include "regex/result_visualizer.h"
+#include "regex/token_view.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/regex.h"
 #include "toolkit/toolkit.h"
@@ -156,39 +159,34 @@ struct EditState {
     int regex = 0;
     int64_t matches = 0;
     size_t tokenItems = 0;
-    std::vector<RegExResult> results;
 };
 
 // One procedure of the edit, in the order the event loop runs them after the debounce timers.
-// A stage whose procedure the workbench does not have yet is run with the library calls it is
-// built from; a stage without any is left empty and printed as "-".
 struct Stage {
     const char* name;
     void (*run)(EditState&);
 };
 
-// CheckRegularExpression: the compile of the expression with the ticked options.
+// CheckRegularExpression: the compile with the ticked options and the information panel.
 void CheckStage(EditState& edit) {
-    if (edit.regex) tk::FreeRegularExpression(edit.regex);
-    edit.regex = tk::CreateRegularExpression(edit.expression->pattern, edit.expression->options);
+    CheckRegularExpression();
+    edit.regex = CompiledRegex;
 }
 
-// TokenizeRegex: the token tree and its explanation.
+// TokenizeRegex: the token tree gadget and the regex editor's styles.
 void TokenizeStage(EditState& edit) {
-    const std::string expression = edit.expression->pattern;
-    std::unique_ptr<TokenNode> root = BuildTokenTree(expression);
-    const TokenExplanation explanation =
-        ExplainTokenTree(*root, CountCodePoints(expression), ExplainOptions{});
-    FreeTokenTree(root);
-    edit.tokenItems = explanation.items.size();
+    TokenizeRegex();
+    edit.tokenItems = static_cast<size_t>(tk::CountGadgetItems(gadget::TokenTree));
 }
 
-// FillResultList: the sample editor's text and every match with its groups.
+// FillResultList: every match listed by the Group-ID.
 void FillStage(EditState& edit) {
-    const std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
-    edit.matches =
-        ExtractRegularExpression2RegExResultList(edit.regex, text, edit.results, false, false);
+    FillResultList();
+    edit.matches = static_cast<int64_t>(ResultListRows.size());
 }
+
+// RefreshResultVisualizer: the visualizer's copy, its styles and both overview strips.
+void VisualizerStage(EditState&) { RefreshResultVisualizer(); }
 
 // One pass of the event loop for an event nothing dispatches, as the heartbeat gives it.
 void RunIdlePass() {
@@ -204,7 +202,7 @@ const Stage kStages[] = {
     {"CheckRegularExpression", CheckStage},  // after the check timer
     {"TokenizeRegex", TokenizeStage},        // right after the check
     {"FillResultList", FillStage},           // after the refresh timer
-    {"RefreshResultVisualizer", nullptr},    // right after the list
+    {"RefreshResultVisualizer", VisualizerStage},  // right after the list
     {"idle pass", IdlePassStage},            // the next heartbeat
 };
 constexpr size_t kStageCount = sizeof kStages / sizeof kStages[0];
@@ -337,9 +335,6 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     std::printf("]  peak %.0f MB\n", PeakMemoryMb());
     std::fflush(stdout);
 
-    edit.results.clear();
-    edit.results.shrink_to_fit();
-    if (edit.regex) tk::FreeRegularExpression(edit.regex);
 }
 
 }  // namespace
