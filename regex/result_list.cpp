@@ -23,8 +23,6 @@ std::vector<ResultRowData> g_rowData;
 // Kept from one fill to the next: refilling a list is faster than building a new one.
 std::vector<RegExResult> g_matches;
 
-constexpr int64_t kTableRowColor = 0xDCDCDC;  // (220,220,220)
-constexpr int64_t kTableFirstCellColor = 0xFFFFFF;
 
 // Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
 void RecreateList(const ResultListLayout& layout) {

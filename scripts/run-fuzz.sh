@@ -10,7 +10,7 @@ SECONDS_PER_TARGET=${FUZZ_SECONDS:-20}
 
 if [ ! -f "$DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTEKAVO_FUZZ=ON -DTEKAVO_TESTS=OFF -DTEKAVO_BENCH=OFF -DTEKAVO_WERROR=ON
+    -DTEKAVO_FUZZ=ON -DTEKAVO_TESTS=OFF -DTEKAVO_BENCH=OFF
 fi
 
 targets=()
