@@ -17,6 +17,7 @@
 #include "editor/scintilla_markup.h"
 #include "regex/regex_state.h"
 #include "tests/gui/editor_test_fixture.h"
+#include "tests/gui/workbench_fixture.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/regex.h"
@@ -29,35 +30,15 @@ struct EditorReads : EditorTest {
     using EditorTest::Styles;
 };
 
-class ResultsTest : public ::testing::Test {
+class ResultsTest : public workbench_test::WorkbenchTest {
   protected:
-    void SetUp() override {
-        CloseAllWindows();
-        char arg0[] = "tekavo";
-        char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(StartUp(1, argv));
-        RunFor(300);
-    }
-
     void TearDown() override {
         if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
         CompiledRegex = 0;
-        for (int popup : {menu::RegexPopupMenu, menu::ResultListPopupMenu, menu::SamplePopupMenu}) {
-            tk::ClosePopupMenu(popup);
-        }
-        CloseAllWindows();
+        workbench_test::WorkbenchTest::TearDown();
     }
 
-    static void CloseAllWindows() {
-        for (int w : tk::OpenWindows()) tk::CloseWindow(w);
-        tk::FlushEvents();
-    }
-
-    // Runs loop passes for a while; the heartbeat keeps the passes coming.
-    static void RunFor(int ms) {
-        int64_t end = tk::ElapsedMilliseconds() + ms;
-        while (tk::ElapsedMilliseconds() < end) RunEventLoopPass();
-    }
+    static void RunFor(int ms) { workbench_test::RunFor(ms); }
 
     // The expression as the check would leave it: typed into the regex editor and compiled.
     static void SetRegex(const std::string& pattern, unsigned options = 0) {
