@@ -64,8 +64,7 @@ int64_t Scintilla_IndicateChars(int64_t gadget, int64_t start, int64_t length, i
 }
 
 namespace {
-template <class Regex>
-void IndicateMatches(int64_t gadget, Regex regex, int64_t indicator, int64_t altIndicator,
+void IndicateMatches(int64_t gadget, int regex, int64_t indicator, int64_t altIndicator,
                      int64_t group) {
     ScintillaForEachMatchRange(gadget, regex, group, IndicateRegExLimit, indicator, altIndicator,
                                [&](int64_t start, int64_t length, int64_t chosen) {
@@ -73,14 +72,6 @@ void IndicateMatches(int64_t gadget, Regex regex, int64_t indicator, int64_t alt
                                });
 }
 }  // namespace
-
-int64_t Scintilla_IndicateRegularExpression(int64_t gadget, const ScintillaRegex* regex,
-                                            int64_t indicator, int64_t altIndicator,
-                                            int64_t group) {
-    CallstackScope s("Scintilla_IndicateRegularExpression");
-    IndicateMatches(gadget, regex, indicator, altIndicator, group);
-    return 0;
-}
 
 int64_t Scintilla_IndicateRegularExpression(int64_t gadget, int regex, int64_t indicator,
                                             int64_t altIndicator, int64_t group) {

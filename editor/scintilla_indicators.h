@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-struct ScintillaRegex;
 
 // When not 0 every fill first clears all of the editor's indicators on the range.
 extern uint8_t ScintillaExclusiveIndicators;
@@ -19,8 +18,7 @@ int64_t Scintilla_CountIndicatorStyles(int64_t gadget);
 int64_t Scintilla_Unfind(int64_t gadget);
 // start and length in characters; the range is clamped to the document.
 int64_t Scintilla_IndicateChars(int64_t gadget, int64_t start, int64_t length, int64_t indicator);
-int64_t Scintilla_IndicateRegularExpression(int64_t gadget, const ScintillaRegex* regex,
-                                            int64_t indicator, int64_t altIndicator, int64_t group);
-// The same with a compiled expression of the toolkit's regular expressions (its number).
+// regex is a compiled expression of the toolkit (its number); group and altIndicator as for
+// Scintilla_StyleRegularExpression.
 int64_t Scintilla_IndicateRegularExpression(int64_t gadget, int regex, int64_t indicator,
                                             int64_t altIndicator, int64_t group);

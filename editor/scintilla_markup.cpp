@@ -7,15 +7,19 @@
 #include <pcre.h>
 
 #include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scintilla.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_indicators.h"
-#include "editor/scintilla_regex.h"
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
+#include "foundation/regex_extract.h"
+#include "toolkit/regex.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -197,30 +201,33 @@ void RegisterLinks(int64_t gadget, const DeclaredStyles& declared, std::string& 
         names += (names.empty() ? "" : "|") + EscapeForPattern(name);
     }
     std::string pattern = "\\<(" + names + "){1}(?:\\s+(\\w+)\\s*=\\s*\"([^\"]*)\")?\\s*\\>";
-    ScintillaRegex* regex = ScintillaCreateRegex(pattern, PCRE_CASELESS | PCRE_MULTILINE);
+    const int regex = tk::CreateRegularExpression(pattern, PCRE_CASELESS | PCRE_MULTILINE);
     if (!regex) return;
     std::string rewritten;
     size_t copied = 0;
-    ScintillaForEachMatch(regex, body, [&](const ScintillaRegexMatch& m) {
-        auto group = [&](size_t g) {
-            const auto& span = m.groups[g];
-            return span.byteStart < 0 ? std::string()
-                                      : Trim(body.substr(static_cast<size_t>(span.byteStart),
-                                                         static_cast<size_t>(span.byteLength)));
+    {
+        std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+        tk::RegexMatcher matcher(regex, body);
+        const std::string_view subject = matcher.Subject();
+        auto group = [&](int g) {
+            return matcher.GroupMatched(g) ? Trim(std::string(matcher.GroupString(g)))
+                                           : std::string();
         };
-        ScintillaHyperlink link;
-        link.gadget = gadget;
-        link.isLink = declared.links.count(group(1)) ? 1 : 0;
-        link.href = Lower(group(2)) == "href" ? group(3) : "";
-        g_hyperlinks.push_back(std::move(link));
-        const auto& whole = m.groups[0];
-        rewritten += body.substr(copied, static_cast<size_t>(whole.byteStart) - copied);
-        rewritten += "<" + group(1) + ">";
-        copied = static_cast<size_t>(whole.byteStart + whole.byteLength);
-        return true;
-    });
-    ScintillaFreeRegex(regex);
-    body = rewritten + body.substr(copied);
+        while (matcher.NextMatch()) {
+            ScintillaHyperlink link;
+            link.gadget = gadget;
+            link.isLink = declared.links.count(group(1)) ? 1 : 0;
+            link.href = Lower(group(2)) == "href" ? group(3) : "";
+            g_hyperlinks.push_back(std::move(link));
+            const size_t start = static_cast<size_t>(matcher.GroupByteStart(0));
+            rewritten += subject.substr(copied, start - copied);
+            rewritten += "<" + group(1) + ">";
+            copied = static_cast<size_t>(matcher.GroupByteEnd(0));
+        }
+        rewritten += subject.substr(copied);
+    }
+    tk::FreeRegularExpression(regex);
+    body = std::move(rewritten);
 }
 
 // --- Tags of declared styles, on code points --------------------------------------------------

@@ -78,21 +78,13 @@ int64_t Scintilla_UnstyleAll(int64_t gadget) {
 }
 
 namespace {
-template <class Regex>
-void StyleMatches(int64_t gadget, Regex regex, int64_t style, int64_t altStyle, int64_t group) {
+void StyleMatches(int64_t gadget, int regex, int64_t style, int64_t altStyle, int64_t group) {
     ScintillaForEachMatchRange(gadget, regex, group, StyleRegExLimit, style, altStyle,
                                [&](int64_t start, int64_t length, int64_t chosen) {
                                    Scintilla_StyleChars(gadget, start, length, chosen);
                                });
 }
 }  // namespace
-
-int64_t Scintilla_StyleRegularExpression(int64_t gadget, const ScintillaRegex* regex, int64_t style,
-                                         int64_t altStyle, int64_t group) {
-    CallstackScope s("Scintilla_StyleRegularExpression");
-    StyleMatches(gadget, regex, style, altStyle, group);
-    return 0;
-}
 
 int64_t Scintilla_StyleRegularExpression(int64_t gadget, int regex, int64_t style,
                                          int64_t altStyle, int64_t group) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-struct ScintillaRegex;
 
 // Flags of a new style.
 enum ScintillaStyleFlags : int64_t {
@@ -27,10 +26,8 @@ int64_t Scintilla_CountStyles(int64_t gadget);
 int64_t Scintilla_StyleChars(int64_t gadget, int64_t start, int64_t length, int64_t style);
 int64_t Scintilla_StyleAll(int64_t gadget, int64_t style);
 int64_t Scintilla_UnstyleAll(int64_t gadget);
-// group -1: the only group of a one-group regex, else the whole match; altStyle kNone: none.
-int64_t Scintilla_StyleRegularExpression(int64_t gadget, const ScintillaRegex* regex, int64_t style,
-                                         int64_t altStyle, int64_t group);
-// The same with a compiled expression of the toolkit's regular expressions (its number).
+// regex is a compiled expression of the toolkit (its number). group -1: the only group of a
+// one-group regex, else the whole match; altStyle kNone: none.
 int64_t Scintilla_StyleRegularExpression(int64_t gadget, int regex, int64_t style, int64_t altStyle,
                                          int64_t group);
 int64_t Scintilla_StyleRegularExpressionLimit(int64_t limit);

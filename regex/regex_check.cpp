@@ -21,8 +21,8 @@ static_assert(kAnyNewLineOption == PCRE_NEWLINE_ANYCRLF && kDotAllOption == PCRE
               kExtendedOption == PCRE_EXTENDED && kMultiLineOption == PCRE_MULTILINE &&
               kNoCaseOption == PCRE_CASELESS);
 
-ScintillaRegex* InfoValueRegex = nullptr;
-ScintillaRegex* InfoErrorRegex = nullptr;
+int InfoValueRegex = 0;
+int InfoErrorRegex = 0;
 bool InfoRegexesReady = false;
 
 namespace {
@@ -57,8 +57,8 @@ unsigned RegexCheckOptions() {
 
 int CheckRegularExpression() {
     if (!InfoRegexesReady) {
-        InfoValueRegex = ScintillaCreateRegex(kInfoValuePattern, PCRE_MULTILINE);
-        InfoErrorRegex = ScintillaCreateRegex(kInfoErrorPattern, PCRE_MULTILINE);
+        InfoValueRegex = tk::CreateRegularExpression(kInfoValuePattern, PCRE_MULTILINE);
+        InfoErrorRegex = tk::CreateRegularExpression(kInfoErrorPattern, PCRE_MULTILINE);
         InfoRegexesReady = true;
     }
     RegexInvalid = false;

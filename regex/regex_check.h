@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-struct ScintillaRegex;
 
 // Compile option bits of the five option boxes (PCRE's own values).
 inline constexpr unsigned kAnyNewLineOption = 0x500000;  // CR, LF and CR LF end a line
@@ -15,8 +14,8 @@ inline constexpr unsigned kMultiLineOption = 2;
 inline constexpr unsigned kNoCaseOption = 1;
 
 // The two expressions that colour the panel, made on the first check and kept to the end.
-extern ScintillaRegex* InfoValueRegex;
-extern ScintillaRegex* InfoErrorRegex;
+extern int InfoValueRegex;
+extern int InfoErrorRegex;
 extern bool InfoRegexesReady;
 
 // The compile options of the ticked option boxes.

@@ -4,7 +4,7 @@
 
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
-#include "editor/scintilla_regex.h"
+#include "toolkit/regex.h"
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
 #include "tests/gui/editor_test_fixture.h"
@@ -21,18 +21,18 @@ class StyledEditorTest : public EditorTest {
         }
     }
     void TearDown() override {
-        ScintillaFreeRegex(regex_);
+        if (regex_) tk::FreeRegularExpression(regex_);
         Scintilla_StyleRegularExpressionLimit(1000);
         ScintillaExclusiveIndicators = 1;
         EditorTest::TearDown();
     }
-    const ScintillaRegex* Regex(const std::string& pattern) {
-        ScintillaFreeRegex(regex_);
-        regex_ = ScintillaCreateRegex(pattern, 0);
+    int Regex(const std::string& pattern) {
+        if (regex_) tk::FreeRegularExpression(regex_);
+        regex_ = tk::CreateRegularExpression(pattern, 0);
         return regex_;
     }
     int64_t e_ = 0;
-    ScintillaRegex* regex_ = nullptr;
+    int regex_ = 0;
 };
 
 std::vector<int> Repeat(std::initializer_list<std::pair<int, int>> runs) {
