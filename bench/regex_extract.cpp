@@ -47,7 +47,7 @@ const std::string& SampleText() {
 }
 
 pcre_jit_stack* BareJitStack(void*) {
-    static pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 4 * 1024 * 1024);
+    static pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 8 * 1024 * 1024);
     return stack;
 }
 

@@ -54,7 +54,7 @@ void BM_BareJitLoop(benchmark::State& state) {
     int offset = 0;
     pcre* code = pcre_compile(kPattern, PCRE_UTF8 | PCRE_NO_UTF8_CHECK, &error, &offset, nullptr);
     pcre_extra* extra = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &error);
-    pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 4 * 1024 * 1024);
+    pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 8 * 1024 * 1024);
     pcre_assign_jit_stack(extra, nullptr, stack);
     int ovector[6];
     int64_t matches = 0;

@@ -3,7 +3,9 @@
 #include "toolkit/regex.h"
 
 #include <pthread.h>
+#include <time.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -31,7 +33,9 @@ namespace {
 
 constexpr unsigned long kMatchLimit = 10000000;
 constexpr int kJitStackStart = 64 * 1024;
-constexpr int kJitStackMax = 4 * 1024 * 1024;
+// The callout in front of every pattern makes backtracking frames larger; 8 MB lets the JIT go
+// at least as deep as a plain pattern on 4 MB.
+constexpr int kJitStackMax = 8 * 1024 * 1024;
 
 std::mutex g_registryMutex;
 std::unordered_map<int, std::shared_ptr<RegexObject>> g_registry;
@@ -39,6 +43,40 @@ int g_nextNumber = kFirstDynamicRegex;
 std::string g_lastError;
 int64_t g_lastErrorOffset = -1;
 RegexWarningHandler g_warningHandler = nullptr;
+std::atomic<int64_t> g_timeBudgetMs{kRegexTimeBudgetMs};
+
+// A coarse clock is enough for a budget of seconds and costs a few nanoseconds, which matters
+// because it is read at every start position.
+int64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '=';
+}
+
+// The pattern with a callout in front, so that PCRE calls back at every start position it tries
+// and the time budget can end a long examination. Settings such as (*UTF8) or (*CRLF) must stay
+// at the very beginning, so the callout goes after them. A callout changes no match: it consumes
+// nothing and, as the first item, leaves PCRE's start-up optimisations in place.
+std::string WithStartCallout(const std::string& pattern) {
+    size_t at = 0;
+    while (pattern.compare(at, 2, "(*") == 0) {
+        size_t end = at + 2;
+        while (end < pattern.size() && IsNameCharacter(pattern[end])) ++end;
+        if (end == at + 2 || end >= pattern.size() || pattern[end] != ')') break;
+        const std::string name = pattern.substr(at + 2, end - at - 2);
+        // Backtracking verbs are part of the match, not settings.
+        if (name == "ACCEPT" || name == "FAIL" || name == "F" || name == "COMMIT" ||
+            name == "PRUNE" || name == "SKIP" || name == "THEN") {
+            break;
+        }
+        at = end + 1;
+    }
+    return pattern.substr(0, at) + "(?C)" + pattern.substr(at);
+}
 
 // One JIT stack per thread, made on first use and released with the thread.
 struct JitStack {
@@ -85,11 +123,14 @@ const char* ErrorName(int rc) {
         case PCRE_ERROR_JIT_STACKLIMIT: return "JIT stack limit reached";
         case PCRE_ERROR_NOMEMORY: return "out of memory";
         case PCRE_ERROR_BADUTF8: return "invalid UTF-8";
+        case PCRE_ERROR_CALLOUT: return "time limit reached";
         default: return "match error";
     }
 }
 
 }  // namespace
+
+int RegexCallout(pcre_callout_block* block);
 
 int CreateRegularExpression(std::string_view pattern, unsigned options) {
     std::string valid;
@@ -112,6 +153,14 @@ int CreateRegularExpression(std::string_view pattern, unsigned options) {
     }
     g_lastError.clear();
     g_lastErrorOffset = -1;
+    pcre_callout = RegexCallout;
+    // Errors and their offsets come from the pattern as written; matching uses the guarded form.
+    if (pcre* guarded = pcre_compile(WithStartCallout(terminated).c_str(),
+                                     static_cast<int>(options) | PCRE_UTF8 | PCRE_NO_UTF8_CHECK,
+                                     &error, &offset, nullptr)) {
+        pcre_free(code);
+        code = guarded;
+    }
 
     auto object = std::make_shared<RegexObject>();
     object->code = code;
@@ -178,12 +227,32 @@ std::string ReplaceRegularExpression(int regex, std::string_view text,
 
 void SetRegexWarningHandler(RegexWarningHandler handler) { g_warningHandler = handler; }
 
+namespace testing {
+void SetRegexTimeBudget(int64_t ms) { g_timeBudgetMs = ms < 0 ? kRegexTimeBudgetMs : ms; }
+}  // namespace testing
+
+int RegexCallout(pcre_callout_block* block) {
+    const auto* matcher = static_cast<const RegexMatcher*>(block->callout_data);
+    return matcher ? matcher->CheckBudget() : 0;
+}
+
+int RegexMatcher::CheckBudget() const {
+    return spentNs_ + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
+}
+
 RegexMatcher::RegexMatcher(int regex, std::string_view text) : object_(Find(regex)) {
     if (!object_) {
         done_ = true;
         return;
     }
     groups_ = object_->groups;
+    budgetNs_ = g_timeBudgetMs.load() * 1000000;
+    jit_ = object_->jit;
+    interpreter_ = object_->interpreter;
+    for (pcre_extra* extra : {&jit_, &interpreter_}) {
+        extra->flags |= PCRE_EXTRA_CALLOUT_DATA;
+        extra->callout_data = this;
+    }
     ovector_.assign(static_cast<size_t>(groups_ + 1) * 3, -1);
     if (utf::IsValid(text, &ascii_)) {
         subject_ = text;
@@ -205,14 +274,16 @@ int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
     const int size = static_cast<int>(ovector_.size());
     int rc = PCRE_ERROR_JIT_STACKLIMIT;
+    execStartNs_ = NowNs();
     if (object_->hasJit) {
-        rc = pcre_exec(object_->code, &object_->jit, subject_.data(), length, start,
-                       PCRE_NO_UTF8_CHECK, ovector_.data(), size);
+        rc = pcre_exec(object_->code, &jit_, subject_.data(), length, start, PCRE_NO_UTF8_CHECK,
+                       ovector_.data(), size);
     }
     if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
-        rc = pcre_exec(object_->code, &object_->interpreter, subject_.data(), length, start,
+        rc = pcre_exec(object_->code, &interpreter_, subject_.data(), length, start,
                        PCRE_NO_UTF8_CHECK, ovector_.data(), size);
     }
+    spentNs_ += NowNs() - execStartNs_;
     return rc;
 }
 

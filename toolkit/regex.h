@@ -55,6 +55,17 @@ std::string ReplaceRegularExpression(int regex, std::string_view text,
 using RegexWarningHandler = void (*)(const std::string& text);
 void SetRegexWarningHandler(RegexWarningHandler handler);
 
+// PCRE's match limit counts per start position, so an expression that backtracks heavily at
+// every position of a long text would run for hours. An examination therefore also has a time
+// budget for the time spent inside PCRE; when it is used up the iteration ends like on any other
+// match error. The default is kRegexTimeBudgetMs.
+constexpr int64_t kRegexTimeBudgetMs = 2000;
+namespace testing {
+// A budget of ms milliseconds for the examinations that begin after the call; -1 restores the
+// default.
+void SetRegexTimeBudget(int64_t ms);
+}  // namespace testing
+
 struct RegexObject;
 
 // One examination of a subject text: each NextMatch yields the next match from the start, each
@@ -114,8 +125,11 @@ public:
     int64_t GroupByteEnd(int g) const { return GroupMatched(g) ? ovector_[2 * g + 1] : -1; }
 
 private:
+    friend int RegexCallout(pcre_callout_block* block);
     int Exec(int start);
     void Warn(int rc) const;
+    // PCRE_ERROR_CALLOUT once the time spent in PCRE passed the budget, else 0.
+    int CheckBudget() const;
     int64_t Characters(int fromByte, int toByte) const {
         return ascii_ ? toByte - fromByte
                       : utf::CountCodePoints(subject_.data() + fromByte, subject_.data() + toByte);
@@ -126,6 +140,11 @@ private:
     std::string_view subject_;
     int groups_ = 0;
     std::vector<int> ovector_;
+    pcre_extra jit_{};          // the expression's settings with this matcher as callout data
+    pcre_extra interpreter_{};
+    int64_t budgetNs_ = 0;      // time this examination may spend in PCRE ...
+    int64_t spentNs_ = 0;       // ... the time spent in earlier calls ...
+    int64_t execStartNs_ = 0;   // ... and when the running call began
     int start_ = 0;         // where the next search begins
     bool done_ = false;
     int error_ = 0;

@@ -76,8 +76,92 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      "2026-12-14 error at 10.0.0.1 in worker 7\n",
                      1u << 20,
+                     {}},
+        // Each run of "a" stays far below the match limit, but there are half a million of them:
+        // only the time budget of the whole examination ends this.
+        Backtracking{"NestedPlusOverTenMegabytesOfShortRuns",
+                     "(a+)+$",
+                     0,
+                     std::string(19, 'a') + "b\n",
+                     10u << 20,
                      {}}),
     [](const ::testing::TestParamInfo<Backtracking>& info) { return info.param.name; });
+
+class TimeBudget : public testsupport::LoggerStubTest {
+  protected:
+    void SetUp() override {
+        testsupport::LoggerStubTest::SetUp();
+        RouteRegexWarningsToLog();
+    }
+    void TearDown() override {
+        tk::testing::SetRegexTimeBudget(-1);
+        testsupport::LoggerStubTest::TearDown();
+    }
+};
+
+TEST_F(TimeBudget, EndsTheExaminationWithTheMatchesFoundAndSaysWhy) {
+    tk::testing::SetRegexTimeBudget(100);
+    std::string text = "a\n";
+    while (text.size() < (4u << 20)) text += std::string(21, 'b') + "c\n";
+    const int regex = tk::CreateRegularExpression("a|(b+)+$");
+    ASSERT_NE(regex, 0);
+    std::vector<RegExResult> results;
+    ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, false, false), 1);
+    EXPECT_EQ(results[0].groups[0], "a");
+    const auto calls = LoggerCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0][2],
+              "Warning: Regular expression matching stopped after 1 matches: time limit reached "
+              "(-9)");
+
+    // The budget belongs to one examination: the next one starts with all of it.
+    EXPECT_TRUE(tk::MatchRegularExpression(regex, "bbbbc a"));
+    tk::FreeRegularExpression(regex);
+}
+
+// The budget needs PCRE to call back at every start position; that must change no match,
+// including patterns that begin with settings which only work at the very start.
+struct Unchanged {
+    const char* pattern;
+    const char* text;
+    std::vector<std::string> found;
+};
+
+void PrintTo(const Unchanged& c, std::ostream* os) { *os << c.pattern; }
+
+class BudgetChangesNoMatch : public ::testing::TestWithParam<Unchanged> {};
+
+TEST_P(BudgetChangesNoMatch, FindsWhatThePatternFinds) {
+    const Unchanged& c = GetParam();
+    const int regex = tk::CreateRegularExpression(c.pattern);
+    ASSERT_NE(regex, 0) << tk::RegularExpressionError();
+    std::vector<RegExResult> results;
+    ExtractRegularExpression2RegExResultList(regex, c.text, results, false, false);
+    std::vector<std::string> found;
+    for (const RegExResult& r : results) found.push_back(r.groups[0]);
+    EXPECT_EQ(found, c.found);
+    tk::FreeRegularExpression(regex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, BudgetChangesNoMatch,
+    ::testing::Values(
+        Unchanged{"(*CRLF)(?m)^b$", "a\r\nb\r\nb\nc", {"b"}},
+        Unchanged{"(*UTF8)(*ANYCRLF)(?m)x$", "x\rx\n", {"x", "x"}},
+        Unchanged{"(*NO_START_OPT)a+", "baab", {"aa"}},
+        Unchanged{"(*LIMIT_MATCH=1000)\\d", "a1b2", {"1", "2"}},
+        Unchanged{"(*COMMIT)abc", "xyzabc", {"abc"}},
+        Unchanged{"(*FAIL)|b", "abc", {"b"}},
+        Unchanged{"(?C1)a(?C2)b", "abab", {"ab", "ab"}},
+        Unchanged{"^a|b", "ab\nab", {"a", "b", "b"}}));
+
+TEST(BudgetChangesNoError, ErrorsAndTheirOffsetsAreThoseOfThePatternAsWritten) {
+    EXPECT_EQ(tk::CreateRegularExpression("(*CRLF)ab("), 0);
+    EXPECT_EQ(tk::RegularExpressionError(), "missing )");
+    EXPECT_EQ(tk::RegularExpressionErrorOffset(), 10);
+    EXPECT_EQ(tk::CreateRegularExpression("a{2,1}"), 0);
+    EXPECT_EQ(tk::RegularExpressionErrorOffset(), 5);
+}
 
 class AwkwardSample : public ::testing::Test {
   protected:
