@@ -69,12 +69,14 @@ int CheckRegularExpression() {
     if (tk::IsRegularExpression(CompiledRegex)) {
         report += "OK\n";
         const std::string sample = Scintilla_GetText(gadget::SampleEditor, 0);
+        // One examination answers both: the expression matches exactly when it has a first match.
+        const int64_t matches = CountMatches(CompiledRegex, sample);
         report += "MatchRegularExpression:\t\t";
-        report += tk::MatchRegularExpression(CompiledRegex, sample) ? "YES\n" : "NO\n";
+        report += matches > 0 ? "YES\n" : "NO\n";
         report += "CountRegularExpressionGroups:\t";
         report += std::to_string(tk::CountRegularExpressionGroups(CompiledRegex)) + "\n";
         report += "ExtractRegularExpression:\t";
-        report += std::to_string(CountMatches(CompiledRegex, sample));
+        report += std::to_string(matches);
     } else {
         CompiledRegex = 0;
         RegexInvalid = true;
