@@ -2,9 +2,11 @@
 // window, on generated log-like sample data of 100 KB, 1 MB and 10 MB, for a table of
 // expressions. Each case is timed next to a bare pcre_exec loop over the same text with the same
 // JIT settings (the floor no workbench can beat) and printed on one line with the ratio of the
-// two and the peak memory of the case. Needs a display (run it under xvfb-run).
+// two, the check and the refresh next to the bounds they are held to, and the memory the case
+// adds at its peak. Needs a display (run it under xvfb-run).
 //
-//   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N]
+//   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
+#include <malloc.h>
 #include <pcre.h>
 #include <sys/resource.h>
 
@@ -100,9 +102,9 @@ std::string MakeSampleData(size_t size, uint32_t seed) {
 
 // ---- The floor: a bare pcre_exec loop ----------------------------------------------------
 
-// The toolkit layer's settings: UTF-8 without its check, JIT study, a JIT stack of up to 4 MB.
+// The toolkit layer's settings: UTF-8 without its check, JIT study, a JIT stack of up to 8 MB.
 pcre_jit_stack* FloorJitStack(void*) {
-    static pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 4 * 1024 * 1024);
+    static pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 8 * 1024 * 1024);
     return stack;
 }
 
@@ -220,16 +222,30 @@ bool ResetPeakMemory() {
     return static_cast<bool>(clear.flush());
 }
 
-// The peak resident set in MB since the last reset (or since the start).
-double PeakMemoryMb() {
+// A field of /proc/self/status in MB, -1 when it is missing.
+double StatusMb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     }
+    return -1;
+}
+
+// The peak resident set in MB since the last reset (or since the start).
+double PeakMemoryMb() {
+    const double peak = StatusMb("VmHWM:");
+    if (peak >= 0) return peak;
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The resident set in MB now, with the memory freed so far handed back first, so that what an
+// earlier case left in the allocator's free lists does not count as this case's.
+double ResidentMemoryMb() {
+    malloc_trim(0);
+    return StatusMb("VmRSS:");
 }
 
 // ---- Driver ------------------------------------------------------------------------------
@@ -237,6 +253,7 @@ double PeakMemoryMb() {
 struct Options {
     std::vector<size_t> sizes{100u << 10, 1u << 20, 10u << 20};
     int repeat = 3;
+    std::string only;  // run only the expressions whose label holds this text
 };
 
 size_t ParseSize(const std::string& text) {
@@ -264,6 +281,8 @@ Options ParseOptions(int argc, char** argv) {
             }
         } else if (arg.rfind("--repeat=", 0) == 0) {
             options.repeat = std::max(1, std::atoi(arg.c_str() + 9));
+        } else if (arg.rfind("--only=", 0) == 0) {
+            options.only = arg.substr(7);
         }
     }
     return options;
@@ -287,6 +306,7 @@ void SetTick(int checkBox, bool ticked) {
 void RunCase(const std::string& sizeLabel, const std::string& sample, const Expression& expression,
              int repeat, bool peakResets) {
     using Clock = std::chrono::steady_clock;
+    const double residentBefore = ResidentMemoryMb();
     if (peakResets) ResetPeakMemory();
 
     double floor = 1e300;
@@ -320,11 +340,27 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     }
     SetTick(expression.checkBox, false);
 
+    // The bounds the workbench is held to: the check (information panel, token tree and regex
+    // colours) within twice the floor plus 50 ms, the refresh (list and visualizer) within three
+    // times the floor plus one second, an idle pass within 0.2 ms, and memory at its peak below
+    // twelve times the sample.
+    const double check = stageBest[0] + stageBest[1];
+    const double refresh = stageBest[2] + stageBest[3];
+    const double idle = stageBest[4];
+    const double checkBound = 2 * floor + 50;
+    const double refreshBound = 3 * floor + 1000;
+    const double sampleMb = static_cast<double>(sample.size()) / (1 << 20);
+    const double added = PeakMemoryMb() - residentBefore;
+    auto mark = [](bool kept) { return kept ? "" : " OVER"; };
     std::printf(
-        "%-7s %-26s matches %9lld (floor %9lld)  floor %9.2f ms  edit %9.2f ms  ratio %6.2f  [",
+        "%-7s %-26s matches %9lld (floor %9lld)  floor %8.2f ms  edit %9.2f ms  ratio %6.2f  "
+        "check %8.2f ms (bound %7.0f%s)  refresh %9.2f ms (bound %6.0f%s)  idle %.3f ms%s  "
+        "memory +%.0f MB = %.1fx sample%s  [",
         sizeLabel.c_str(), expression.label, static_cast<long long>(edit.matches),
         static_cast<long long>(floorMatches), floor, totalBest,
-        floor > 0 ? totalBest / floor : 0.0);
+        floor > 0 ? totalBest / floor : 0.0, check, checkBound, mark(check <= checkBound),
+        refresh, refreshBound, mark(refresh <= refreshBound), idle, mark(idle < 0.2), added,
+        added / sampleMb, mark(added < 12 * sampleMb));
     for (size_t s = 0; s < kStageCount; ++s) {
         if (kStages[s].run) {
             std::printf("%s%s %.2f", s ? ", " : "", kStages[s].name, stageBest[s]);
@@ -332,7 +368,7 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
             std::printf("%s%s -", s ? ", " : "", kStages[s].name);
         }
     }
-    std::printf("]  peak %.0f MB\n", PeakMemoryMb());
+    std::printf("]\n");
     std::fflush(stdout);
 
 }
@@ -353,6 +389,7 @@ int main(int argc, char** argv) {
         Scintilla_SetPlainText(gadget::SampleEditor, sample);
         RunIdlePass();
         for (const Expression& expression : kExpressions) {
+            if (std::string(expression.label).find(options.only) == std::string::npos) continue;
             RunCase(SizeLabel(size), sample, expression, options.repeat, peakResets);
         }
     }
