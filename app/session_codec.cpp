@@ -10,9 +10,10 @@ int8_t ClampGroupId(int64_t value) {
 
 namespace {
 
-// A box state as stored: whatever number the file holds, cut to the 8 bits of the snapshot.
+// A box is ticked by any number but 0. Cutting the number to 8 bits first would untick it for
+// 256 and every other multiple of 256.
 int8_t ReadFlag(const tk::KeyValueDocument& file, std::string_view key, int64_t fallback) {
-    return static_cast<int8_t>(file.ReadInteger(key, fallback));
+    return file.ReadInteger(key, fallback) != 0 ? 1 : 0;
 }
 
 }  // namespace

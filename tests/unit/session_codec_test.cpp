@@ -100,6 +100,12 @@ TEST(SessionCodecTest, ReaderTable) {
          })},
         {"missing refresh and normalize_lfs tick both", kMark + "nocase = 1\n",
          With([](SessionFields& s) { s.noCase = 1; })},
+        {"any number but 0 ticks a box, 256 too", "anynewline = 256\ndotall = -1\nnocase = 7\n",
+         With([](SessionFields& s) {
+             s.anyNewLine = 1;
+             s.dotAll = 1;
+             s.noCase = 1;
+         })},
         {"a value that is no number reads as 0", kMark + "refresh = yes\nnormalize_lfs = 1x\n",
          With([](SessionFields& s) { s.refresh = 0; })},
         {"keys after a group line are not seen", kMark + "[group]\ndotall = 1\ngroupid = 3\n",
