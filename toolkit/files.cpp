@@ -63,15 +63,21 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error) {
     data.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on open: a named pipe without a writer would wait for ever.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetError(error, std::strerror(errno));
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        data.reserve(static_cast<size_t>(st.st_size));
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Pipes, devices and folders have no whole contents: /dev/zero would never end.
+        SetError(error, "not a regular file");
+        close(fd);
+        return false;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     while (true) {
         ssize_t n = read(fd, buffer, sizeof buffer);

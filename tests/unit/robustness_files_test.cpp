@@ -2,6 +2,7 @@
 // reader behind sessions, regex files and preferences, the whole-file decoders, and the layout
 // file. Each loads what it can, gives the defaults for the rest and never crashes.
 #include <glib.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_fixture.h"
+#include "toolkit/files.h"
 #include "toolkit/keyvalue_file.h"
 
 namespace {
@@ -145,6 +147,21 @@ TEST_F(BadFiles, AHugeFileWithoutLineEndsIsReadWhole) {
     const std::string text = ReadFile2String(Write("huge.txt", bytes), 2);
     EXPECT_TRUE(ValidUtf8(text));
     EXPECT_EQ(text.size(), bytes.size() + 2);  // the bad byte became U+FFFD
+}
+
+// A named pipe without a writer, an endless device and a folder chosen where a file belongs: each
+// is refused at once instead of waiting or reading for ever.
+TEST_F(BadFiles, PipesDevicesAndFoldersAreRefusedAtOnce) {
+    const std::string fifo = dir_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir_}) {
+        std::string data = "old";
+        std::string error;
+        EXPECT_FALSE(tk::ReadWholeFile(path, data, &error)) << path;
+        EXPECT_EQ(data, "") << path;
+        EXPECT_EQ(error, "not a regular file") << path;
+        EXPECT_EQ(ReadFile2String(path, 2), "") << path;
+    }
 }
 
 // ---- the layout file -----------------------------------------------------------------------
