@@ -237,7 +237,25 @@ int RegexCallout(pcre_callout_block* block) {
 }
 
 int RegexMatcher::CheckBudget() const {
+    // PCRE calls back at every start position it tries; reading the clock at every 16th keeps
+    // the cost small, and one position cannot run long because of the match limit.
+    if (++callouts_ % 16 != 0) return 0;
     return spentNs_ + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
+}
+
+void RegexMatcher::CountUpToMatch() const {
+    const int64_t matchStart = ovector_[0];
+    const char* base = subject_.data();
+    if (ascii_) {
+        countedChars_ = matchStart;
+    } else if (matchStart >= countedByte_) {
+        countedChars_ += utf::CountCodePoints(base + countedByte_, base + matchStart);
+    } else {
+        countedChars_ -= utf::CountCodePoints(base + matchStart, base + countedByte_);
+    }
+    countedByte_ = matchStart;
+    matchPosition_ = countedChars_ + 1;
+    positionKnown_ = true;
 }
 
 RegexMatcher::RegexMatcher(int regex, std::string_view text) : object_(Find(regex)) {
@@ -321,16 +339,7 @@ bool RegexMatcher::NextMatch() {
     if (ovector_[1] < matchStart) ovector_[1] = matchStart;
     const int matchEnd = ovector_[1];
 
-    const char* base = subject_.data();
-    if (ascii_) {
-        countedChars_ = matchStart;
-    } else if (matchStart >= countedByte_) {
-        countedChars_ += utf::CountCodePoints(base + countedByte_, base + matchStart);
-    } else {
-        countedChars_ -= utf::CountCodePoints(base + matchStart, base + countedByte_);
-    }
-    countedByte_ = matchStart;
-    matchPosition_ = countedChars_ + 1;
+    positionKnown_ = false;
 
     int next = matchEnd;
     if (matchEnd == matchStart) {

@@ -93,7 +93,10 @@ public:
     std::string_view Subject() const { return subject_; }
 
     // The current match: 1-based character position in the subject, length in characters.
-    int64_t MatchPosition() const { return matchPosition_; }
+    int64_t MatchPosition() const {
+        if (!positionKnown_) CountUpToMatch();
+        return matchPosition_;
+    }
     int64_t MatchLength() const { return GroupLength(0); }
     std::string_view MatchString() const { return GroupString(0); }
     // Group g (0 = the whole match): its text, its 1-based character position counted from the
@@ -109,7 +112,7 @@ public:
     }
     int64_t GroupPosition(int g) const {
         if (!GroupMatched(g)) return 1;
-        if (g == 0) return matchPosition_;
+        if (g == 0) return MatchPosition();
         const int start = ovector_[2 * g];
         const int matchStart = ovector_[0];
         // A group inside a lookbehind may begin before the match.
@@ -130,6 +133,9 @@ private:
     void Warn(int rc) const;
     // PCRE_ERROR_CALLOUT once the time spent in PCRE passed the budget, else 0.
     int CheckBudget() const;
+    // Character positions are counted only when asked for: a caller that only counts matches
+    // or wants byte offsets never walks the text.
+    void CountUpToMatch() const;
     int64_t Characters(int fromByte, int toByte) const {
         return ascii_ ? toByte - fromByte
                       : utf::CountCodePoints(subject_.data() + fromByte, subject_.data() + toByte);
@@ -149,9 +155,11 @@ private:
     bool done_ = false;
     int error_ = 0;
     int64_t matches_ = 0;
-    int64_t countedByte_ = 0;  // byte offset up to which characters are counted ...
-    int64_t countedChars_ = 0; // ... and how many characters lie before it
-    int64_t matchPosition_ = 0;
+    mutable int64_t countedByte_ = 0;   // byte offset up to which characters are counted ...
+    mutable int64_t countedChars_ = 0;  // ... and how many characters lie before it
+    mutable int64_t matchPosition_ = 0;
+    mutable bool positionKnown_ = false;
+    mutable unsigned callouts_ = 0;
     bool ascii_ = false;  // every character one byte: positions are byte offsets
 };
 
