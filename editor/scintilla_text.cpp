@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "Scintilla.h"
 #include "editor/scintilla_core.h"
@@ -97,6 +98,17 @@ std::string Scintilla_GetText(int64_t gadget, int64_t ascii) {
     std::string text(valid);
     g_free(valid);
     return text;
+}
+
+std::string_view Scintilla_GetTextView(int64_t gadget) {
+    CallstackScope s("Scintilla_GetTextView");
+    const int64_t n = Scintilla_GetTextLength(gadget);
+    const auto* text =
+        reinterpret_cast<const char*>(_ScintillaSendMessage(gadget, SCI_GETCHARACTERPOINTER));
+    if (!text || n <= 0) return {};
+    const void* zero = std::memchr(text, 0, static_cast<size_t>(n));
+    return {text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text)
+                       : static_cast<size_t>(n)};
 }
 
 int64_t Scintilla_GetTextLength(int64_t gadget) {

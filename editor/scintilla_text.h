@@ -4,11 +4,15 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The editor's whole text, valid UTF-8 (bytes that are not valid become U+FFFD). With ascii not
 // 0 every byte is one character U+0000..U+00FF. The first zero byte ends the text.
 std::string Scintilla_GetText(int64_t gadget, int64_t ascii);
+// The editor's document as it lies in the editing component, without a copy, up to its first
+// zero byte; it may hold invalid UTF-8. Valid until the document changes.
+std::string_view Scintilla_GetTextView(int64_t gadget);
 // The document length in bytes.
 int64_t Scintilla_GetTextLength(int64_t gadget);
 // Length of the UTF-8 sequence a lead byte starts; 1 for continuation and invalid bytes.

@@ -16,6 +16,7 @@
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/regex.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/unicode.h"
 
 static_assert(kAnyNewLineOption == PCRE_NEWLINE_ANYCRLF && kDotAllOption == PCRE_DOTALL &&
               kExtendedOption == PCRE_EXTENDED && kMultiLineOption == PCRE_MULTILINE &&
@@ -36,7 +37,7 @@ bool Ticked(int box) { return tk::GetGadgetState(box) != 0; }
 
 // Number of matches of the expression in the text, each search starting where the last match
 // ended (one character further after an empty match).
-int64_t CountMatches(int regex, const std::string& text) {
+int64_t CountMatches(int regex, std::string_view text) {
     tk::RegexMatcher matcher(regex, text);
     int64_t count = 0;
     while (matcher.NextMatch()) ++count;
@@ -68,9 +69,14 @@ int CheckRegularExpression() {
     CompiledRegex = tk::CreateRegularExpression(Scintilla_GetText(gadget::RegexEditor, 0), options);
     if (tk::IsRegularExpression(CompiledRegex)) {
         report += "OK\n";
-        const std::string sample = Scintilla_GetText(gadget::SampleEditor, 0);
         // One examination answers both: the expression matches exactly when it has a first match.
-        const int64_t matches = CountMatches(CompiledRegex, sample);
+        // Valid sample data is examined where the editor keeps it; only text that must be made
+        // valid is copied, the same way the result list reads it.
+        const std::string_view view = Scintilla_GetTextView(gadget::SampleEditor);
+        const int64_t matches =
+            utf::IsValid(view)
+                ? CountMatches(CompiledRegex, view)
+                : CountMatches(CompiledRegex, Scintilla_GetText(gadget::SampleEditor, 0));
         report += "MatchRegularExpression:\t\t";
         report += matches > 0 ? "YES\n" : "NO\n";
         report += "CountRegularExpressionGroups:\t";

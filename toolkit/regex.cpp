@@ -272,6 +272,7 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text) : object_(Find(rege
         extra->callout_data = this;
     }
     ovector_.assign(static_cast<size_t>(groups_ + 1) * 3, -1);
+    if (text.data() == nullptr) text = "";  // PCRE refuses a null subject even when it is empty
     if (utf::IsValid(text, &ascii_)) {
         subject_ = text;
     } else {

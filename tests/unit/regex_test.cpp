@@ -87,6 +87,17 @@ TEST_F(Regex, GroupsArePlacedRelativeToTheirMatch) {
     EXPECT_EQ(before.GroupPosition(1), 0);  // one character before the match
 }
 
+TEST_F(Regex, AnEmptyViewWithoutStorageIsAnEmptySubject) {
+    g_warnings.clear();
+    tk::SetRegexWarningHandler(CollectWarning);
+    tk::RegexMatcher m(Make("x*"), std::string_view());
+    ASSERT_TRUE(m.NextMatch());
+    EXPECT_EQ(m.MatchLength(), 0);
+    EXPECT_FALSE(m.NextMatch());
+    EXPECT_EQ(m.Error(), 0);
+    EXPECT_TRUE(g_warnings.empty());
+}
+
 TEST_F(Regex, TextThatIsNotValidUtf8IsMatchedAsItsValidForm) {
     EXPECT_EQ(All(Make("."), std::string("a\xFF" "b", 3)),
               (std::vector<Found>{{1, 1, "a"}, {2, 1, "\xEF\xBF\xBD"}, {3, 1, "b"}}));
