@@ -9,11 +9,10 @@
 
 namespace {
 
-struct ListRow {
-    std::string text;  // the cells separated by "\n", no more of them than the model's columns
-    int64_t data = 0;
-    int64_t rowColor = tk::kNone;
-};
+// The rows as SetGadgetItems hands them over, taken without a copy: the text holds no more
+// cells than the model has columns, and the cell colours are those in `backs` (firstCellColor
+// is not read again).
+using ListRow = tk::GadgetItemRow;
 
 struct ListRows {
     size_t columns = 1;
@@ -73,9 +72,8 @@ G_DEFINE_TYPE_WITH_CODE(TkListModel, tk_list_model, G_TYPE_OBJECT,
 
 namespace {
 
-TkListModel* Self(GtkTreeModel* model) {
-    return G_TYPE_CHECK_INSTANCE_CAST(model, tk_list_model_get_type(), TkListModel);
-}
+// Unchecked: the view calls in here once per row, and only with this model.
+TkListModel* Self(GtkTreeModel* model) { return reinterpret_cast<TkListModel*>(model); }
 
 ListRows& RowsOf(GtkTreeModel* model) { return *Self(model)->rows; }
 
@@ -243,26 +241,22 @@ int ListModelCount(GtkTreeModel* model) { return static_cast<int>(RowsOf(model).
 
 void ListModelAssign(GtkTreeModel* model, std::vector<GadgetItemRow>&& rows) {
     ListRows& r = RowsOf(model);
-    r.rows.clear();
-    r.rows.shrink_to_fit();
-    r.rows.reserve(rows.size());
-    r.backs.assign(rows.size() * r.columns, static_cast<int32_t>(kNone));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        GadgetItemRow& from = rows[i];
-        KeepColumns(from.text, r.columns);
-        r.rows.push_back(ListRow{std::move(from.text), from.data, from.rowColor});
+    r.rows = std::move(rows);
+    r.backs.resize(r.rows.size() * r.columns);
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        ListRow& row = r.rows[i];
+        KeepColumns(row.text, r.columns);
         int32_t* backs = &r.backs[i * r.columns];
-        std::fill(backs, backs + r.columns, CellColor(from.rowColor));
-        if (from.firstCellColor != kNone) backs[0] = CellColor(from.firstCellColor);
+        std::fill(backs, backs + r.columns, CellColor(row.rowColor));
+        if (row.firstCellColor != kNone) backs[0] = CellColor(row.firstCellColor);
     }
-    rows.clear();
 }
 
 int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
     ListRows& r = RowsOf(model);
     const int count = static_cast<int>(r.rows.size());
     if (at < 0 || at > count) at = count;
-    ListRow row{text, 0, kNone};
+    ListRow row{text, 0, kNone, kNone};
     KeepColumns(row.text, r.columns);
     r.rows.insert(r.rows.begin() + at, std::move(row));
     r.backs.insert(r.backs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * r.columns),
