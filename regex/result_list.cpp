@@ -22,6 +22,8 @@ namespace {
 
 // The rows' data blocks; a row's item data is its index here.
 std::vector<ResultRowData> g_rowData;
+// A list longer than this is counted before it grows further.
+constexpr size_t kCountMatchesAbove = 4096;
 
 
 // Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
@@ -59,8 +61,9 @@ int FillResultList() {
     ResultListExtraColumns = 0;
     ClickedResultRow = nullptr;
     tk::ClearGadgetItems(list);
-    g_rowData.clear();
-    ResultListRows.clear();
+    // The room of the last list goes too: a long list is followed by a short one as often as not.
+    std::vector<ResultRowData>().swap(g_rowData);
+    std::vector<ResultListRow>().swap(ResultListRows);
     if (!tk::IsRegularExpression(CompiledRegex)) return 0;
 
     const int64_t groups = tk::CountRegularExpressionGroups(CompiledRegex);
@@ -73,8 +76,19 @@ int FillResultList() {
     // Each match becomes its row at once, from views into the text: the row's item text goes to
     // the list, its whole match to the data block, and its cells stay for the copy actions.
     std::vector<tk::GadgetItemRow> items;
+    // A long list counts its matches once and takes its room in one piece: one more run of the
+    // expression costs less than regrowing the three vectors (copies, fresh pages, twice the
+    // memory at the peak). A short list never pays for the count.
+    auto reserve = [&] {
+        const auto count = static_cast<size_t>(
+            ForEachRegularExpressionMatch(CompiledRegex, text, [](const tk::RegexMatcher&) {}));
+        items.reserve(count);
+        g_rowData.reserve(count);
+        ResultListRows.reserve(count);
+    };
     std::vector<std::string_view> groupTexts;
     ForEachRegularExpressionMatch(CompiledRegex, text, [&](const tk::RegexMatcher& matcher) {
+        if (items.size() == kCountMatchesAbove) reserve();
         groupTexts.clear();
         for (int g = 0; g <= matcher.GroupCount(); ++g) groupTexts.push_back(matcher.GroupString(g));
         ResultListRow row = MakeResultRow(layout, groupTexts, matcher.GroupPosition(0),
