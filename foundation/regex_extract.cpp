@@ -83,6 +83,20 @@ std::string_view TrimMatchText(std::string_view text, bool trim, bool trimAll) {
     return text.substr(first, text.find_last_not_of(set) - first + 1);
 }
 
+int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
+                                      const std::function<void(const tk::RegexMatcher&)>& visit) {
+    CallstackScope s("ForEachRegularExpressionMatch");
+    EnsureWarningsLogged();
+    std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    tk::RegexMatcher matcher(regex, text);
+    int64_t count = 0;
+    while (matcher.NextMatch()) {
+        visit(matcher);
+        ++count;
+    }
+    return count;
+}
+
 int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view text,
                                                  std::vector<RegExResult>& results, bool trim,
                                                  bool trimAll) {

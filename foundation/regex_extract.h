@@ -4,10 +4,13 @@
 // match. All of them hold RegexMutex while they iterate.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "toolkit/regex.h"
 
 struct RegExMatch {
     std::string text;
@@ -26,6 +29,10 @@ struct RegExResult {
 // the matches of a compiled expression.
 extern std::recursive_mutex RegexMutex;
 
+// Calls visit with the matcher on each match in turn (never when regex is no expression), for
+// a caller that takes the groups it needs straight from the text; returns the match count.
+int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
+                                      const std::function<void(const tk::RegexMatcher&)>& visit);
 // Clears results and fills it with one element per match; returns the element count (0 when
 // regex is no expression).
 int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view text,

@@ -1,6 +1,8 @@
 // Filling the result list; the columns and rows are worked out by regex/result_layout.h.
 #include "regex/result_list.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Scintilla.h"
@@ -20,8 +22,8 @@ namespace {
 
 // The rows' data blocks; a row's item data is its index here.
 std::vector<ResultRowData> g_rowData;
-// Kept from one fill to the next: refilling a list is faster than building a new one.
-std::vector<RegExResult> g_matches;
+// A list longer than this is counted before it grows further.
+constexpr size_t kCountMatchesAbove = 4096;
 
 
 // Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
@@ -59,8 +61,9 @@ int FillResultList() {
     ResultListExtraColumns = 0;
     ClickedResultRow = nullptr;
     tk::ClearGadgetItems(list);
-    g_rowData.clear();
-    ResultListRows.clear();
+    // The room of the last list goes too: a long list is followed by a short one as often as not.
+    std::vector<ResultRowData>().swap(g_rowData);
+    std::vector<ResultListRow>().swap(ResultListRows);
     if (!tk::IsRegularExpression(CompiledRegex)) return 0;
 
     const int64_t groups = tk::CountRegularExpressionGroups(CompiledRegex);
@@ -70,22 +73,35 @@ int FillResultList() {
     ResultListExtraColumns = layout.extraColumns;
 
     const std::string text = SearchedSampleText();
-    ExtractRegularExpression2RegExResultList(CompiledRegex, text, g_matches, false, false);
-    ResultListRows = BuildResultRows(layout, g_matches);
-
-    std::vector<tk::GadgetItemRow> items(ResultListRows.size());
-    g_rowData.resize(ResultListRows.size());
-    for (size_t i = 0; i < ResultListRows.size(); ++i) {
-        const ResultListRow& row = ResultListRows[i];
-        items[i].text = row.itemText;
-        items[i].data = static_cast<int64_t>(i);
-        items[i].rowColor = row.rowBackColor;
-        items[i].firstCellColor = row.firstCellBackColor;
-        g_rowData[i] = ResultRowData{row.wholeMatch, row.position, row.length};
-    }
+    // Each match becomes its row at once, from views into the text: the row's item text goes to
+    // the list, its whole match to the data block, and its cells stay for the copy actions.
+    std::vector<tk::GadgetItemRow> items;
+    // A long list counts its matches once and takes its room in one piece: one more run of the
+    // expression costs less than regrowing the three vectors (copies, fresh pages, twice the
+    // memory at the peak). A short list never pays for the count.
+    auto reserve = [&] {
+        const auto count = static_cast<size_t>(
+            ForEachRegularExpressionMatch(CompiledRegex, text, [](const tk::RegexMatcher&) {}));
+        items.reserve(count);
+        g_rowData.reserve(count);
+        ResultListRows.reserve(count);
+    };
+    std::vector<std::string_view> groupTexts;
+    ForEachRegularExpressionMatch(CompiledRegex, text, [&](const tk::RegexMatcher& matcher) {
+        if (items.size() == kCountMatchesAbove) reserve();
+        groupTexts.clear();
+        for (int g = 0; g <= matcher.GroupCount(); ++g) groupTexts.push_back(matcher.GroupString(g));
+        ResultListRow row = MakeResultRow(layout, groupTexts, matcher.GroupPosition(0),
+                                          matcher.GroupLength(0));
+        items.push_back(tk::GadgetItemRow{std::move(row.itemText),
+                                          static_cast<int64_t>(items.size()), row.rowBackColor,
+                                          row.firstCellBackColor});
+        g_rowData.push_back(ResultRowData{std::move(row.wholeMatch), row.position, row.length});
+        ResultListRows.push_back(std::move(row));
+    });
     const bool hide = items.size() > kResultListHideAbove;
     if (hide) tk::HideGadget(list, true);
-    tk::SetGadgetItems(list, items);
+    tk::SetGadgetItems(list, std::move(items));
     if (hide) tk::HideGadget(list, false);
     return 0;
 }

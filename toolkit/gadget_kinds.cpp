@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/images.h"
+#include "toolkit/list_model.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
@@ -25,8 +26,8 @@ struct KindData {
     std::string fontFamily;
     int fontPoints = 0;
     GtkCssProvider* fontProvider = nullptr;
-    // List view: a store of one text column per list column and a last column of item data.
-    GtkListStore* listStore = nullptr;
+    // List view: its rows (toolkit/list_model.h).
+    GtkTreeModel* listModel = nullptr;
     std::vector<ListColumn> columns;
     // Tree: the last item added on each level, the parents of the next items; every item in
     // display order (a tree store's iterators persist) with its level and the expansion asked
@@ -54,7 +55,7 @@ struct KindData {
 void FreeKindData(void* p) {
     auto* k = static_cast<KindData*>(p);
     if (k->fontProvider) g_object_unref(k->fontProvider);
-    if (k->listStore) g_object_unref(k->listStore);
+    if (k->listModel) g_object_unref(k->listModel);
     if (k->treeStore) g_object_unref(k->treeStore);
     if (k->surface) cairo_surface_destroy(k->surface);
     delete k;
@@ -177,26 +178,23 @@ GtkTreeView* ItemView(int gadget, KindData** kind) {
 }
 
 GtkTreeModel* ItemModel(KindData* k) {
-    return k->listStore ? GTK_TREE_MODEL(k->listStore) : GTK_TREE_MODEL(k->treeStore);
+    return k->listModel ? k->listModel : GTK_TREE_MODEL(k->treeStore);
 }
 
 // The iterator of the item with this index (display order for trees).
 bool NthItem(KindData* k, int item, GtkTreeIter* iter) {
     if (item < 0) return false;
     GtkTreeModel* model = ItemModel(k);
-    if (k->listStore) return gtk_tree_model_iter_nth_child(model, iter, nullptr, item);
+    if (k->listModel) return gtk_tree_model_iter_nth_child(model, iter, nullptr, item);
     if (static_cast<size_t>(item) >= k->treeItems.size()) return false;
     *iter = k->treeItems[static_cast<size_t>(item)];
     return true;
 }
 
-// A list view's store: one text column per list column, the item data, one background colour
-// per list column ("#rrggbb" text or none) and the colour last given to the whole row.
-int DataColumn(const KindData* k) { return static_cast<int>(k->columns.size()); }
+// The list model's background colour column of a list column.
 int BackColumn(const KindData* k, size_t column) {
     return static_cast<int>(k->columns.size() + 1 + column);
 }
-int RowColorColumn(const KindData* k) { return static_cast<int>(2 * k->columns.size() + 1); }
 
 // The list view's columns in the view, rebuilt from the column records.
 void RebuildListColumns(GtkTreeView* view, KindData* k) {
@@ -212,47 +210,6 @@ void RebuildListColumns(GtkTreeView* view, KindData* k) {
         gtk_tree_view_column_set_fixed_width(col, k->columns[i].width > 0 ? k->columns[i].width : 1);
         gtk_tree_view_column_set_resizable(col, TRUE);
         gtk_tree_view_append_column(view, col);
-    }
-}
-
-GtkListStore* NewListStore(size_t columns) {
-    std::vector<GType> types(columns, G_TYPE_STRING);
-    types.push_back(G_TYPE_INT64);
-    types.insert(types.end(), columns, G_TYPE_STRING);
-    types.push_back(G_TYPE_INT64);
-    return gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
-}
-
-// 0x00BBGGRR as "#rrggbb"; an empty text for kNone.
-std::string ColorText(int64_t color) {
-    if (color == kNone) return {};
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(color & 0xFF),
-                  static_cast<unsigned>((color >> 8) & 0xFF),
-                  static_cast<unsigned>((color >> 16) & 0xFF));
-    return text;
-}
-
-int64_t ColorValue(const gchar* text) {
-    if (!text || text[0] != '#') return kNone;
-    unsigned long rgb = std::strtoul(text + 1, nullptr, 16);
-    return static_cast<int64_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
-}
-
-void SetCellBack(GtkListStore* store, GtkTreeIter* iter, int storeColumn, int64_t color) {
-    std::string text = ColorText(color);
-    gtk_list_store_set(store, iter, storeColumn, text.empty() ? nullptr : text.c_str(), -1);
-}
-
-// Puts the cells of "\n"-separated text into the row's text columns.
-void SetRowCells(GtkListStore* store, GtkTreeIter* iter, const std::string& text, size_t columns) {
-    size_t start = 0;
-    for (size_t c = 0; c < columns; ++c) {
-        size_t end = text.find('\n', start);
-        std::string cell = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        gtk_list_store_set(store, iter, static_cast<int>(c), cell.c_str(), -1);
-        if (end == std::string::npos) break;
-        start = end + 1;
     }
 }
 
@@ -315,10 +272,10 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
     number = NumberFor(number);
     auto* k = new KindData;
     k->columns.push_back({firstColumnTitle, firstColumnWidth});
-    k->listStore = NewListStore(1);
+    k->listModel = ListModelNew(1);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
-    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->listStore));
+    GtkWidget* view = gtk_tree_view_new_with_model(k->listModel);
     if (flags & ListGridLines) gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), GTK_TREE_VIEW_GRID_LINES_BOTH);
     if (flags & ListNoHeaders) gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     RebuildListColumns(GTK_TREE_VIEW(view), k);
@@ -597,53 +554,28 @@ GadgetKind GadgetType(int gadget) {
 void AddGadgetColumn(int gadget, int position, const std::string& title, int width) {
     KindData* k = nullptr;
     GtkTreeView* view = ItemView(gadget, &k);
-    if (!view || !k->listStore) return;
+    if (!view || !k->listModel) return;
     size_t old = k->columns.size();
     size_t at = position < 0 || static_cast<size_t>(position) > old ? old : static_cast<size_t>(position);
     k->columns.insert(k->columns.begin() + static_cast<std::ptrdiff_t>(at), {title, width});
-    // A store's columns are fixed: copy the rows into one with the new column.
-    GtkListStore* store = NewListStore(k->columns.size());
-    GtkTreeModel* from = GTK_TREE_MODEL(k->listStore);
-    auto moved = [&](size_t c) { return c < at ? c : c + 1; };
-    const size_t now = k->columns.size();
-    GtkTreeIter src;
-    for (bool ok = gtk_tree_model_get_iter_first(from, &src); ok; ok = gtk_tree_model_iter_next(from, &src)) {
-        GtkTreeIter dst;
-        gtk_list_store_append(store, &dst);
-        for (size_t c = 0; c < 2 * old + 2; ++c) {
-            size_t to = c < old            ? moved(c)
-                        : c == old         ? now
-                        : c < 2 * old + 1  ? now + 1 + moved(c - old - 1)
-                                           : 2 * now + 1;
-            GValue value = G_VALUE_INIT;
-            gtk_tree_model_get_value(from, &src, static_cast<int>(c), &value);
-            gtk_list_store_set_value(store, &dst, static_cast<int>(to), &value);
-            g_value_unset(&value);
-        }
-    }
-    g_object_unref(k->listStore);
-    k->listStore = store;
-    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+    // The view lets go of the model while its columns change.
+    g_object_ref(k->listModel);
+    gtk_tree_view_set_model(view, nullptr);
+    ListModelInsertColumn(k->listModel, at);
+    gtk_tree_view_set_model(view, k->listModel);
+    g_object_unref(k->listModel);
     RebuildListColumns(view, k);
 }
 
 int CountGadgetColumns(int gadget) {
     KindData* k = nullptr;
-    return ItemView(gadget, &k) && k->listStore ? static_cast<int>(k->columns.size()) : 0;
+    return ItemView(gadget, &k) && k->listModel ? static_cast<int>(k->columns.size()) : 0;
 }
 
 int AddGadgetItem(int gadget, int position, const std::string& text, int sublevel) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return -1;
-    if (k->listStore) {
-        int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
-        int at = position < 0 || position > count ? count : position;
-        GtkTreeIter iter;
-        gtk_list_store_insert_with_values(k->listStore, &iter, at, DataColumn(k), int64_t{0},
-                                          RowColorColumn(k), kNone, -1);
-        SetRowCells(k->listStore, &iter, text, k->columns.size());
-        return at;
-    }
+    if (k->listModel) return ListModelInsert(k->listModel, position, text);
     if (sublevel < 0) sublevel = 0;
     if (k->treeSuspended) {
         const int deepest = k->treeLevels.empty() ? 0 : k->treeLevels.back() + 1;
@@ -673,13 +605,13 @@ int AddGadgetItem(int gadget, int position, const std::string& text, int subleve
 void ClearGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return;
-    if (k->listStore) {
-        // An empty store in place of the old one: clearing it row by row under the view makes
+    if (k->listModel) {
+        // An empty model in place of the old one: clearing it row by row under the view makes
         // the view handle every deletion.
-        GtkListStore* empty = NewListStore(k->columns.size());
-        gtk_tree_view_set_model(GTK_TREE_VIEW(FindGadget(gadget)->inner), GTK_TREE_MODEL(empty));
-        g_object_unref(k->listStore);
-        k->listStore = empty;
+        GtkTreeModel* empty = ListModelNew(k->columns.size());
+        gtk_tree_view_set_model(GTK_TREE_VIEW(FindGadget(gadget)->inner), empty);
+        g_object_unref(k->listModel);
+        k->listModel = empty;
     } else {
         gtk_tree_store_clear(k->treeStore);
         k->lastOnLevel.clear();
@@ -693,18 +625,18 @@ void ClearGadgetItems(int gadget) {
 int CountGadgetItems(int gadget) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return 0;
-    if (k->listStore) return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(k->listStore), nullptr);
+    if (k->listModel) return ListModelCount(k->listModel);
     return static_cast<int>(k->treeLevels.size());
 }
 
 std::string GetGadgetItemText(int gadget, int item, int column) {
     KindData* k = nullptr;
+    if (!ItemView(gadget, &k)) return {};
+    if (k->listModel) return column < 0 ? std::string() : ListModelCell(k->listModel, item, static_cast<size_t>(column));
     GtkTreeIter iter;
-    if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return {};
-    int columns = k->listStore ? static_cast<int>(k->columns.size()) : 1;
-    if (column < 0 || column >= columns) return {};
+    if (column != 0 || !NthItem(k, item, &iter)) return {};
     gchar* text = nullptr;
-    gtk_tree_model_get(ItemModel(k), &iter, column, &text, -1);
+    gtk_tree_model_get(ItemModel(k), &iter, kTreeText, &text, -1);
     std::string out = text ? text : "";
     g_free(text);
     return out;
@@ -712,95 +644,47 @@ std::string GetGadgetItemText(int gadget, int item, int column) {
 
 void SetGadgetItemData(int gadget, int item, int64_t data) {
     KindData* k = nullptr;
+    if (!ItemView(gadget, &k)) return;
+    if (k->listModel) {
+        ListModelSetData(k->listModel, item, data);
+        return;
+    }
     GtkTreeIter iter;
-    if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return;
-    if (k->listStore) gtk_list_store_set(k->listStore, &iter, DataColumn(k), data, -1);
-    else gtk_tree_store_set(k->treeStore, &iter, kTreeData, data, -1);
+    if (NthItem(k, item, &iter)) gtk_tree_store_set(k->treeStore, &iter, kTreeData, data, -1);
 }
 
 int64_t GetGadgetItemData(int gadget, int item) {
     KindData* k = nullptr;
+    if (!ItemView(gadget, &k)) return 0;
+    if (k->listModel) return ListModelData(k->listModel, item);
     GtkTreeIter iter;
-    if (!ItemView(gadget, &k) || !NthItem(k, item, &iter)) return 0;
+    if (!NthItem(k, item, &iter)) return 0;
     gint64 data = 0;
-    gtk_tree_model_get(ItemModel(k), &iter, k->listStore ? DataColumn(k) : kTreeData, &data, -1);
+    gtk_tree_model_get(ItemModel(k), &iter, kTreeData, &data, -1);
     return data;
 }
 
 void SetGadgetItemColor(int gadget, int item, int column, int64_t color) {
     KindData* k = nullptr;
-    GtkTreeIter iter;
-    if (!ItemView(gadget, &k) || !k->listStore || !NthItem(k, item, &iter)) return;
-    if (column >= static_cast<int>(k->columns.size())) return;
-    if (column >= 0) {
-        SetCellBack(k->listStore, &iter, BackColumn(k, static_cast<size_t>(column)), color);
-        return;
-    }
-    for (size_t c = 0; c < k->columns.size(); ++c) SetCellBack(k->listStore, &iter, BackColumn(k, c), color);
-    gtk_list_store_set(k->listStore, &iter, RowColorColumn(k), color, -1);
+    if (ItemView(gadget, &k) && k->listModel) ListModelSetColor(k->listModel, item, column, color);
 }
 
 int64_t GetGadgetItemColor(int gadget, int item, int column) {
     KindData* k = nullptr;
-    GtkTreeIter iter;
-    if (!ItemView(gadget, &k) || !k->listStore || !NthItem(k, item, &iter)) return kNone;
-    if (column >= static_cast<int>(k->columns.size())) return kNone;
-    GtkTreeModel* model = GTK_TREE_MODEL(k->listStore);
-    if (column < 0) {
-        gint64 color = kNone;
-        gtk_tree_model_get(model, &iter, RowColorColumn(k), &color, -1);
-        return color;
-    }
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, &iter, BackColumn(k, static_cast<size_t>(column)), &text, -1);
-    int64_t color = ColorValue(text);
-    g_free(text);
-    return color;
+    if (!ItemView(gadget, &k) || !k->listModel) return kNone;
+    return ListModelColor(k->listModel, item, column);
 }
 
-void SetGadgetItems(int gadget, const std::vector<GadgetItemRow>& rows) {
+void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows) {
     KindData* k = nullptr;
     GtkTreeView* view = ItemView(gadget, &k);
-    if (!view || !k->listStore) return;
-    // The view lets go of the model while it fills: no row is measured or drawn one by one.
-    GtkListStore* store = NewListStore(k->columns.size());
-    const size_t columns = k->columns.size();
-    // Every column of a row in one call: text cells, data, cell colours, row colour.
-    const size_t count = 2 * columns + 2;
-    std::vector<gint> indices(count);
-    for (size_t c = 0; c < count; ++c) indices[c] = static_cast<gint>(c);
-    std::vector<GValue> values(count, GValue G_VALUE_INIT);
-    for (size_t c = 0; c < count; ++c) {
-        g_value_init(&values[c], c == columns || c == count - 1 ? G_TYPE_INT64 : G_TYPE_STRING);
-    }
-    std::vector<std::string> backs(columns);
-    for (const GadgetItemRow& row : rows) {
-        size_t start = 0;
-        for (size_t c = 0; c < columns; ++c) {
-            if (start == std::string::npos) {
-                g_value_set_static_string(&values[c], nullptr);
-                continue;
-            }
-            size_t end = row.text.find('\n', start);
-            size_t length = end == std::string::npos ? row.text.size() - start : end - start;
-            g_value_take_string(&values[c], g_strndup(row.text.data() + start, length));
-            start = end == std::string::npos ? end : end + 1;
-        }
-        g_value_set_int64(&values[columns], row.data);
-        const std::string rowBack = ColorText(row.rowColor);
-        for (size_t c = 0; c < columns; ++c) {
-            backs[c] = c == 0 && row.firstCellColor != kNone ? ColorText(row.firstCellColor) : rowBack;
-            g_value_set_static_string(&values[columns + 1 + c], backs[c].empty() ? nullptr : backs[c].c_str());
-        }
-        g_value_set_int64(&values[count - 1], row.rowColor);
-        GtkTreeIter iter;
-        gtk_list_store_insert_with_valuesv(store, &iter, -1, indices.data(), values.data(),
-                                           static_cast<gint>(count));
-    }
-    for (GValue& value : values) g_value_unset(&value);
-    g_object_unref(k->listStore);
-    k->listStore = store;
-    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+    if (!view || !k->listModel) return;
+    // A new model, filled before any view shows it: no row is measured or drawn one by one.
+    GtkTreeModel* model = ListModelNew(k->columns.size());
+    ListModelAssign(model, std::move(rows));
+    g_object_unref(k->listModel);
+    k->listModel = model;
+    gtk_tree_view_set_model(view, model);
 }
 
 namespace {

@@ -108,9 +108,9 @@ struct GadgetItemRow {
     int64_t rowColor = kNone;       // background of the whole row
     int64_t firstCellColor = kNone;  // background of the first cell
 };
-// List view: replaces all rows at once. The rows go into a model that no view shows while it
-// fills, which keeps large lists fast.
-void SetGadgetItems(int gadget, const std::vector<GadgetItemRow>& rows);
+// List view: replaces all rows at once. The rows (moved in) go into a model that no view shows
+// while it fills, which keeps large lists fast.
+void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows);
 
 // Tree: rewrites an item's text.
 void SetGadgetItemText(int gadget, int item, const std::string& text);

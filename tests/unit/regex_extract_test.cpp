@@ -107,6 +107,21 @@ TEST(ExtractToResultList, PositionsAreCharactersAndTakenBeforeTrimming) {
     EXPECT_TRUE(results.empty());
 }
 
+TEST(ForEachMatch, VisitsEveryMatchInOrderAndNothingForANumberThatIsNoExpression) {
+    Compiled regex("(\\d)(x)?");
+    std::vector<std::string> seen;
+    EXPECT_EQ(ForEachRegularExpressionMatch(regex, "a1 \xE2\x82\xAC" "2x",
+                                            [&](const tk::RegexMatcher& m) {
+                                                seen.push_back(std::string(m.GroupString(0)) + "@" +
+                                                               std::to_string(m.GroupPosition(0)));
+                                            }),
+              2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1@2", "2x@5"}));
+    int visits = 0;
+    EXPECT_EQ(ForEachRegularExpressionMatch(0, "a1", [&](const tk::RegexMatcher&) { ++visits; }), 0);
+    EXPECT_EQ(visits, 0);
+}
+
 struct GroupRuleCase {
     std::string pattern;
     int group;

@@ -1,0 +1,337 @@
+// The list-icon gadget's own tree model. A row is its "\n"-joined text, its data and its row
+// colour; the cell backgrounds sit in one flat array beside the rows. An iterator is the row's
+// index: the model is a flat list and its views ask for rows by index or one after the other.
+#include "toolkit/list_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// The rows as SetGadgetItems hands them over, taken without a copy: the text holds no more
+// cells than the model has columns, and the cell colours are those in `backs` (firstCellColor
+// is not read again).
+using ListRow = tk::GadgetItemRow;
+
+struct ListRows {
+    size_t columns = 1;
+    std::vector<ListRow> rows;
+    // The cell backgrounds, `columns` of them per row: 0x00BBGGRR or kNone.
+    std::vector<int32_t> backs;
+};
+
+// A cell keeps what a "#rrggbb" text would: the low 24 bits.
+int32_t CellColor(int64_t color) {
+    return color == tk::kNone ? static_cast<int32_t>(tk::kNone) : static_cast<int32_t>(color & 0xFFFFFF);
+}
+
+// At most `columns` cells: the pieces after the last column's are never shown.
+void KeepColumns(std::string& text, size_t columns) {
+    size_t at = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        at = text.find('\n', at);
+        if (at == std::string::npos) return;
+        if (c + 1 == columns) {
+            text.resize(at);
+            return;
+        }
+        ++at;
+    }
+}
+
+// Cell c of a row's text; a cell ends at a NUL as a C string would.
+std::string_view Cell(const std::string& text, size_t column) {
+    size_t start = 0;
+    for (size_t c = 0; c < column; ++c) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    std::string_view cell(text.data() + start, text.size() - start);
+    cell = cell.substr(0, cell.find('\n'));
+    return cell.substr(0, cell.find('\0'));
+}
+
+}  // namespace
+
+struct TkListModel {
+    GObject parent;
+    ListRows* rows;
+    gint stamp;
+};
+
+struct TkListModelClass {
+    GObjectClass parent_class;
+};
+
+static void tk_list_model_tree_model_init(GtkTreeModelIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(TkListModel, tk_list_model, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, tk_list_model_tree_model_init))
+
+namespace {
+
+// Unchecked: the view calls in here once per row, and only with this model.
+TkListModel* Self(GtkTreeModel* model) { return reinterpret_cast<TkListModel*>(model); }
+
+ListRows& RowsOf(GtkTreeModel* model) { return *Self(model)->rows; }
+
+// The row index of an iterator of this model, -1 for any other.
+int IndexOf(GtkTreeModel* model, GtkTreeIter* iter) {
+    if (!iter || iter->stamp != Self(model)->stamp) return -1;
+    const size_t index = GPOINTER_TO_SIZE(iter->user_data);
+    return index < RowsOf(model).rows.size() ? static_cast<int>(index) : -1;
+}
+
+gboolean SetIter(GtkTreeModel* model, GtkTreeIter* iter, size_t index) {
+    if (index >= RowsOf(model).rows.size()) {
+        iter->stamp = 0;
+        return FALSE;
+    }
+    iter->stamp = Self(model)->stamp;
+    iter->user_data = GSIZE_TO_POINTER(index);
+    iter->user_data2 = nullptr;
+    iter->user_data3 = nullptr;
+    return TRUE;
+}
+
+bool ValidRow(GtkTreeModel* model, int row) {
+    return row >= 0 && static_cast<size_t>(row) < RowsOf(model).rows.size();
+}
+
+void RowChanged(GtkTreeModel* model, int row) {
+    GtkTreeIter iter;
+    SetIter(model, &iter, static_cast<size_t>(row));
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_model_row_changed(model, path, &iter);
+    gtk_tree_path_free(path);
+}
+
+GtkTreeModelFlags GetFlags(GtkTreeModel*) { return GTK_TREE_MODEL_LIST_ONLY; }
+
+gint GetNColumns(GtkTreeModel* model) { return static_cast<gint>(2 * RowsOf(model).columns + 2); }
+
+GType GetColumnType(GtkTreeModel* model, gint index) {
+    const size_t columns = RowsOf(model).columns;
+    const size_t i = static_cast<size_t>(index);
+    return i == columns || i == 2 * columns + 1 ? G_TYPE_INT64 : G_TYPE_STRING;
+}
+
+gboolean GetIter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) {
+    if (gtk_tree_path_get_depth(path) != 1) return FALSE;
+    const int index = gtk_tree_path_get_indices(path)[0];
+    return index >= 0 && SetIter(model, iter, static_cast<size_t>(index));
+}
+
+GtkTreePath* GetPath(GtkTreeModel* model, GtkTreeIter* iter) {
+    const int index = IndexOf(model, iter);
+    return index < 0 ? nullptr : gtk_tree_path_new_from_indices(index, -1);
+}
+
+void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value) {
+    const ListRows& r = RowsOf(model);
+    const size_t c = static_cast<size_t>(column);
+    g_value_init(value, GetColumnType(model, column));
+    const int index = IndexOf(model, iter);
+    if (index < 0) return;
+    const ListRow& row = r.rows[static_cast<size_t>(index)];
+    if (c < r.columns) {
+        const std::string_view cell = Cell(row.text, c);
+        g_value_take_string(value, g_strndup(cell.data(), cell.size()));
+    } else if (c == r.columns) {
+        g_value_set_int64(value, row.data);
+    } else if (c < 2 * r.columns + 1) {
+        const int32_t color = r.backs[static_cast<size_t>(index) * r.columns + (c - r.columns - 1)];
+        if (color == tk::kNone) return;
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(color & 0xFF),
+                      static_cast<unsigned>((color >> 8) & 0xFF),
+                      static_cast<unsigned>((color >> 16) & 0xFF));
+        g_value_set_string(value, text);
+    } else {
+        g_value_set_int64(value, row.rowColor);
+    }
+}
+
+gboolean IterNext(GtkTreeModel* model, GtkTreeIter* iter) {
+    const int index = IndexOf(model, iter);
+    if (index < 0) {
+        iter->stamp = 0;
+        return FALSE;
+    }
+    return SetIter(model, iter, static_cast<size_t>(index) + 1);
+}
+
+gboolean IterPrevious(GtkTreeModel* model, GtkTreeIter* iter) {
+    const int index = IndexOf(model, iter);
+    if (index <= 0) {
+        iter->stamp = 0;
+        return FALSE;
+    }
+    return SetIter(model, iter, static_cast<size_t>(index) - 1);
+}
+
+gboolean IterNthChild(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
+    if (parent || n < 0) {
+        iter->stamp = 0;
+        return FALSE;
+    }
+    return SetIter(model, iter, static_cast<size_t>(n));
+}
+
+gboolean IterChildren(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) {
+    return IterNthChild(model, iter, parent, 0);
+}
+
+gboolean IterHasChild(GtkTreeModel*, GtkTreeIter*) { return FALSE; }
+
+gint IterNChildren(GtkTreeModel* model, GtkTreeIter* iter) {
+    return iter ? 0 : static_cast<gint>(RowsOf(model).rows.size());
+}
+
+gboolean IterParent(GtkTreeModel*, GtkTreeIter* iter, GtkTreeIter*) {
+    iter->stamp = 0;
+    return FALSE;
+}
+
+}  // namespace
+
+static void tk_list_model_init(TkListModel* self) {
+    self->rows = new ListRows;
+    self->stamp = static_cast<gint>(g_random_int() | 1u);
+}
+
+static void tk_list_model_finalize(GObject* object) {
+    delete G_TYPE_CHECK_INSTANCE_CAST(object, tk_list_model_get_type(), TkListModel)->rows;
+    G_OBJECT_CLASS(tk_list_model_parent_class)->finalize(object);
+}
+
+static void tk_list_model_class_init(TkListModelClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = tk_list_model_finalize;
+}
+
+static void tk_list_model_tree_model_init(GtkTreeModelIface* iface) {
+    iface->get_flags = GetFlags;
+    iface->get_n_columns = GetNColumns;
+    iface->get_column_type = GetColumnType;
+    iface->get_iter = GetIter;
+    iface->get_path = GetPath;
+    iface->get_value = GetValue;
+    iface->iter_next = IterNext;
+    iface->iter_previous = IterPrevious;
+    iface->iter_children = IterChildren;
+    iface->iter_has_child = IterHasChild;
+    iface->iter_n_children = IterNChildren;
+    iface->iter_nth_child = IterNthChild;
+    iface->iter_parent = IterParent;
+}
+
+namespace tk {
+
+GtkTreeModel* ListModelNew(size_t columns) {
+    auto* model = GTK_TREE_MODEL(g_object_new(tk_list_model_get_type(), nullptr));
+    RowsOf(model).columns = columns > 0 ? columns : 1;
+    return model;
+}
+
+size_t ListModelColumns(GtkTreeModel* model) { return RowsOf(model).columns; }
+
+int ListModelCount(GtkTreeModel* model) { return static_cast<int>(RowsOf(model).rows.size()); }
+
+void ListModelAssign(GtkTreeModel* model, std::vector<GadgetItemRow>&& rows) {
+    ListRows& r = RowsOf(model);
+    r.rows = std::move(rows);
+    r.backs.resize(r.rows.size() * r.columns);
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        ListRow& row = r.rows[i];
+        KeepColumns(row.text, r.columns);
+        int32_t* backs = &r.backs[i * r.columns];
+        std::fill(backs, backs + r.columns, CellColor(row.rowColor));
+        if (row.firstCellColor != kNone) backs[0] = CellColor(row.firstCellColor);
+    }
+}
+
+int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
+    ListRows& r = RowsOf(model);
+    const int count = static_cast<int>(r.rows.size());
+    if (at < 0 || at > count) at = count;
+    ListRow row{text, 0, kNone, kNone};
+    KeepColumns(row.text, r.columns);
+    r.rows.insert(r.rows.begin() + at, std::move(row));
+    r.backs.insert(r.backs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * r.columns),
+                   r.columns, static_cast<int32_t>(kNone));
+    GtkTreeIter iter;
+    SetIter(model, &iter, static_cast<size_t>(at));
+    GtkTreePath* path = gtk_tree_path_new_from_indices(at, -1);
+    gtk_tree_model_row_inserted(model, path, &iter);
+    gtk_tree_path_free(path);
+    return at;
+}
+
+void ListModelInsertColumn(GtkTreeModel* model, size_t at) {
+    ListRows& r = RowsOf(model);
+    const size_t old = r.columns;
+    if (at > old) at = old;
+    for (ListRow& row : r.rows) {
+        // Cells from `at` on move one column to the right; a row with fewer cells keeps its text.
+        size_t pos = 0;
+        bool present = true;
+        for (size_t c = 0; c < at && present; ++c) {
+            pos = row.text.find('\n', pos);
+            if (pos == std::string::npos) present = false;
+            else ++pos;
+        }
+        if (present) row.text.insert(pos, 1, '\n');
+    }
+    std::vector<int32_t> backs;
+    backs.reserve(r.rows.size() * (old + 1));
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        const int32_t* from = &r.backs[i * old];
+        backs.insert(backs.end(), from, from + at);
+        backs.push_back(static_cast<int32_t>(kNone));
+        backs.insert(backs.end(), from + at, from + old);
+    }
+    r.backs = std::move(backs);
+    r.columns = old + 1;
+}
+
+std::string ListModelCell(GtkTreeModel* model, int row, size_t column) {
+    const ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || column >= r.columns) return {};
+    return std::string(Cell(r.rows[static_cast<size_t>(row)].text, column));
+}
+
+int64_t ListModelData(GtkTreeModel* model, int row) {
+    return ValidRow(model, row) ? RowsOf(model).rows[static_cast<size_t>(row)].data : 0;
+}
+
+void ListModelSetData(GtkTreeModel* model, int row, int64_t data) {
+    if (!ValidRow(model, row)) return;
+    RowsOf(model).rows[static_cast<size_t>(row)].data = data;
+    RowChanged(model, row);
+}
+
+int64_t ListModelColor(GtkTreeModel* model, int row, int column) {
+    const ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || column >= static_cast<int>(r.columns)) return kNone;
+    const size_t index = static_cast<size_t>(row);
+    if (column < 0) return r.rows[index].rowColor;
+    return r.backs[index * r.columns + static_cast<size_t>(column)];
+}
+
+void ListModelSetColor(GtkTreeModel* model, int row, int column, int64_t color) {
+    ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || column >= static_cast<int>(r.columns)) return;
+    const size_t index = static_cast<size_t>(row);
+    int32_t* backs = &r.backs[index * r.columns];
+    if (column >= 0) {
+        backs[column] = CellColor(color);
+    } else {
+        std::fill(backs, backs + r.columns, CellColor(color));
+        r.rows[index].rowColor = color;
+    }
+    RowChanged(model, row);
+}
+
+}  // namespace tk

@@ -1,0 +1,46 @@
+// The rows of a list-icon gadget: a GtkTreeModel of our own over one compact vector of rows, so
+// that filling a list with millions of rows costs no GTK allocation per row. Its columns are
+// the ones the list view's renderers read: one text column per list column, the item data
+// (int64), one background colour per list column ("#rrggbb" or none) and the colour last given
+// to the whole row (int64).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolkit/gadget_kinds.h"
+
+namespace tk {
+
+// A new empty model of that many list columns (at least 1); the caller owns the reference.
+GtkTreeModel* ListModelNew(size_t columns);
+
+size_t ListModelColumns(GtkTreeModel* model);
+int ListModelCount(GtkTreeModel* model);
+
+// Replaces every row without telling any view: for a model no view shows yet.
+void ListModelAssign(GtkTreeModel* model, std::vector<GadgetItemRow>&& rows);
+
+// Inserts a row at the index (clamped to the end); text holds the cells separated by "\n".
+// Its data is 0 and it has no colours. Returns the index.
+int ListModelInsert(GtkTreeModel* model, int at, const std::string& text);
+
+// A new empty list column at the index; for a model no view shows (the view's columns change
+// with it).
+void ListModelInsertColumn(GtkTreeModel* model, size_t at);
+
+// The cell's text, empty for a row or column out of range.
+std::string ListModelCell(GtkTreeModel* model, int row, size_t column);
+
+int64_t ListModelData(GtkTreeModel* model, int row);
+void ListModelSetData(GtkTreeModel* model, int row, int64_t data);
+
+// Colours, 0x00BBGGRR or kNone. Column -1 is the whole row: Set gives every cell that
+// background, Get reports the colour last set for the row. A cell keeps the low 24 bits.
+int64_t ListModelColor(GtkTreeModel* model, int row, int column);
+void ListModelSetColor(GtkTreeModel* model, int row, int column, int64_t color);
+
+}  // namespace tk
