@@ -53,6 +53,35 @@ std::string PreferencesFilePath() { return tk::HomeDirectory() + ".tekavo.pref";
 
 std::string EditorText(int editor) { return Scintilla_GetText(editor, 0); }
 
+// The title check runs every second; copying and comparing a sample of many megabytes each time
+// would take most of an idle pass. The answer is kept until the sample editor changes or the
+// snapshot is replaced.
+uint64_t g_snapshotGeneration = 0;
+struct SampleComparison {
+    bool known = false;
+    uint64_t editorChanges = 0;
+    uint64_t snapshotGeneration = 0;
+    bool differs = false;
+};
+SampleComparison g_sampleComparison;
+
+void ReplaceSnapshot(SessionFields fields) {
+    SessionSnapshot = std::move(fields);
+    ++g_snapshotGeneration;
+}
+
+bool SampleDiffersFromSnapshot() {
+    SampleComparison& c = g_sampleComparison;
+    const uint64_t changes = Scintilla_GetChangeCounter(gadget::SampleEditor);
+    if (!c.known || c.editorChanges != changes || c.snapshotGeneration != g_snapshotGeneration) {
+        c.differs = EditorText(gadget::SampleEditor) != SessionSnapshot.sample;
+        c.editorChanges = changes;
+        c.snapshotGeneration = g_snapshotGeneration;
+        c.known = true;
+    }
+    return c.differs;
+}
+
 SessionFields CurrentSession() {
     SessionFields s;
     s.regex = EditorText(gadget::RegexEditor);
@@ -180,7 +209,7 @@ void ApplyLineWrapping() {
 void ResetSessionState() {
     RegexFilePath = WorkDirectoryPath() + "/default.regex";
     SessionFilePath = WorkDirectoryPath() + "/default.session";
-    SessionSnapshot = {};
+    ReplaceSnapshot({});
 }
 
 std::string WorkDirectoryPath() { return tk::HomeDirectory() + "Tekavo"; }
@@ -202,14 +231,14 @@ bool SaveSession() {
         return false;
     }
     SetTitle(false);
-    SessionSnapshot = current;
+    ReplaceSnapshot(std::move(current));
     return true;
 }
 
 void LoadSession() {
     ApplySession(ReadSessionKeys(ReadKeyFile(SessionFilePath)));
     RenderSampleOverviewStrip();
-    SessionSnapshot = CurrentSession();
+    ReplaceSnapshot(CurrentSession());
     SetTitle(false);
 }
 
@@ -235,7 +264,7 @@ bool IsSessionModified() {
         if (tk::GetGadgetState(box.gadget) != SessionSnapshot.*box.field) return true;
     }
     if (tk::GetGadgetState(gadget::GroupId) != SessionSnapshot.groupId) return true;
-    return EditorText(gadget::SampleEditor) != SessionSnapshot.sample;
+    return SampleDiffersFromSnapshot();
 }
 
 bool QueryUnsavedModifications() {
@@ -269,7 +298,7 @@ void NewSessionAction() {
                     gadget::NoCase}) {
         tk::SetGadgetState(box, 0);
     }
-    SessionSnapshot = {};
+    ReplaceSnapshot({});
     SessionSnapshot.regex = kNewSessionMarker;
     RegexFilePath = WorkDirectoryPath() + "/new.regex";
     SessionFilePath = WorkDirectoryPath() + "/new.session";
