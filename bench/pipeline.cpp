@@ -10,7 +10,10 @@
 #include <pcre.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/event_loop.h"
@@ -215,38 +219,40 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 
 // ---- Peak memory -------------------------------------------------------------------------
 
-// Starts a new peak of the resident set (Linux keeps it in VmHWM); false when it cannot.
-bool ResetPeakMemory() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
-}
-
-// A field of /proc/self/status in MB, -1 when it is missing.
-double StatusMb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return -1;
-}
-
-// The peak resident set in MB since the last reset (or since the start).
-double PeakMemoryMb() {
-    const double peak = StatusMb("VmHWM:");
-    if (peak >= 0) return peak;
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// The resident set in MB now, with the memory freed so far handed back first, so that what an
-// earlier case left in the allocator's free lists does not count as this case's.
+// The resident set in MB now (/proc/self/statm counts pages).
 double ResidentMemoryMb() {
-    malloc_trim(0);
-    return StatusMb("VmRSS:");
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
 }
+
+// The highest resident set while it lives, read every millisecond by a thread of its own: the
+// kernel's own high-water mark is only brought up to date when memory is unmapped, so it misses
+// peaks that the allocator keeps.
+class PeakSampler {
+  public:
+    PeakSampler() : thread_([this] {
+        while (!stop_) {
+            peak_ = std::max(peak_.load(), ResidentMemoryMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }) {}
+    ~PeakSampler() { Stop(); }
+    double Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+        return std::max(peak_.load(), ResidentMemoryMb());
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0};
+    std::thread thread_;
+};
 
 // ---- Driver ------------------------------------------------------------------------------
 
@@ -304,10 +310,12 @@ void SetTick(int checkBox, bool ticked) {
 
 // Times one expression over the sample text now in the sample editor; prints its line.
 void RunCase(const std::string& sizeLabel, const std::string& sample, const Expression& expression,
-             int repeat, bool peakResets) {
+             int repeat) {
     using Clock = std::chrono::steady_clock;
+    // What an earlier case freed goes back first, so that it does not count as this case's.
+    malloc_trim(0);
     const double residentBefore = ResidentMemoryMb();
-    if (peakResets) ResetPeakMemory();
+    PeakSampler sampler;
 
     double floor = 1e300;
     int64_t floorMatches = 0;
@@ -350,7 +358,7 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     const double checkBound = 2 * floor + 50;
     const double refreshBound = 3 * floor + 1000;
     const double sampleMb = static_cast<double>(sample.size()) / (1 << 20);
-    const double added = PeakMemoryMb() - residentBefore;
+    const double added = sampler.Stop() - residentBefore;
     auto mark = [](bool kept) { return kept ? "" : " OVER"; };
     std::printf(
         "%-7s %-26s matches %9lld (floor %9lld)  floor %8.2f ms  edit %9.2f ms  ratio %6.2f  "
@@ -381,16 +389,15 @@ int main(int argc, char** argv) {
     char* startArgv[] = {arg0, nullptr};
     if (!StartUp(1, startArgv)) return 1;
     RouteRegexWarningsToLog();
-    const bool peakResets = ResetPeakMemory();
-    std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)%s\n",
-                options.repeat, peakResets ? "" : "; peak memory of the whole run");
+    std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)\n",
+                options.repeat);
     for (size_t size : options.sizes) {
         const std::string sample = MakeSampleData(size, 20261214u);
         Scintilla_SetPlainText(gadget::SampleEditor, sample);
         RunIdlePass();
         for (const Expression& expression : kExpressions) {
             if (std::string(expression.label).find(options.only) == std::string::npos) continue;
-            RunCase(SizeLabel(size), sample, expression, options.repeat, peakResets);
+            RunCase(SizeLabel(size), sample, expression, options.repeat);
         }
     }
     struct rusage usage {};
