@@ -312,7 +312,13 @@ void SetTick(int checkBox, bool ticked) {
 void RunCase(const std::string& sizeLabel, const std::string& sample, const Expression& expression,
              int repeat) {
     using Clock = std::chrono::steady_clock;
-    // What an earlier case freed goes back first, so that it does not count as this case's.
+    // The workbench holding the sample but no results (an expression that does not compile
+    // empties the list), and what the earlier case freed given back: the memory the case adds
+    // is counted from there.
+    Scintilla_SetPlainText(gadget::RegexEditor, "(");
+    CheckRegularExpression();
+    FillResultList();
+    RefreshResultVisualizer();
     malloc_trim(0);
     const double residentBefore = ResidentMemoryMb();
     PeakSampler sampler;
