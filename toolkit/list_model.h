@@ -23,6 +23,9 @@ int ListModelCount(GtkTreeModel* model);
 
 // Replaces every row without telling any view: for a model no view shows yet.
 void ListModelAssign(GtkTreeModel* model, std::vector<GadgetItemRow>&& rows);
+// Likewise with provided rows (none when the source has no text function). Inserting a row or
+// column, or giving one row data or a colour, first turns them into rows of their own.
+void ListModelProvide(GtkTreeModel* model, GadgetItemSource&& source);
 
 // Inserts a row at the index (clamped to the end); text holds the cells separated by "\n".
 // Its data is 0 and it has no colours. Returns the index.

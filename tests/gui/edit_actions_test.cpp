@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +47,7 @@ class EditActionsTest : public workbench_test::WorkbenchTest {
         if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
         CompiledRegex = 0;
         RegexInvalid = false;
-        ResultListRows.clear();
+        ResultListMatches.reset();
         ResultListExtraColumns = 0;
         WorkbenchTest::TearDown();
     }
@@ -181,15 +183,24 @@ TEST_F(EditActionsTest, StatementCarriesTheTickedOptionsInTheirOrder) {
     }
 }
 
-// Rows as the result list keeps them for Group-ID -1: the whole match, then each group.
+// Matches as the result list keeps them for Group-ID -1 (the whole match, then each group):
+// the groups' texts one after the other in the searched text.
 void FillTableRows(const std::vector<std::vector<std::string>>& matches, int64_t groups) {
     ResultListLayout layout = LayoutResultList(-1, groups, 600);
     ResultListExtraColumns = layout.extraColumns;
-    ResultListRows.clear();
+    std::string text;
+    std::vector<std::vector<int64_t>> offsets;
     for (const auto& match : matches) {
-        std::vector<std::string_view> texts(match.begin(), match.end());
-        ResultListRows.push_back(MakeResultRow(layout, texts, 1, 1));
+        offsets.emplace_back();
+        for (const std::string& group : match) {
+            offsets.back().push_back(static_cast<int64_t>(text.size()));
+            text += group;
+            offsets.back().push_back(static_cast<int64_t>(text.size()));
+        }
     }
+    auto kept = std::make_shared<ResultMatches>(layout, text);
+    for (const auto& match : offsets) kept->Add(match);
+    ResultListMatches = kept;
 }
 
 TEST_F(EditActionsTest, ResultListCopiesPlainAndTrimmed) {
@@ -213,7 +224,7 @@ TEST_F(EditActionsTest, ResultListCopyKeepsAMatchThatHoldsTheTextOfAnEscape) {
 TEST_F(EditActionsTest, EmptyResultListCopiesTheEmptyText) {
     tk::SetGadgetState(gadget::Refresh, 0);
     tk::SetClipboardText("before");
-    ResultListRows.clear();
+    ResultListMatches.reset();
     Choose(menu::CopyResultList);
     EXPECT_EQ(tk::GetClipboardText(), "");
 }

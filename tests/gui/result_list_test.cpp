@@ -130,7 +130,8 @@ TEST_P(ResultListLineEndTest, CrLfShowsEscapedAndRowDataCountsTheSearchedText) {
     EXPECT_EQ(data->position, c.position);
     EXPECT_EQ(data->length, c.length);
     EXPECT_EQ(data->text, c.normalize ? "y\na" : "y\r\na");
-    EXPECT_EQ(ResultListRows.size(), 1u);
+    ASSERT_NE(ResultListMatches, nullptr);
+    EXPECT_EQ(ResultListMatches->size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalizeLfs, ResultListLineEndTest,
@@ -149,7 +150,7 @@ TEST_F(ResultsTest, InvalidExpressionLeavesTheListEmptyInItsForm) {
     EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 0);
     EXPECT_EQ(ResultListExtraColumns, 0);
     EXPECT_EQ(tk::CountGadgetColumns(gadget::ResultList), 3);
-    EXPECT_TRUE(ResultListRows.empty());
+    EXPECT_EQ(ResultListMatches, nullptr);
 }
 
 TEST_F(ResultsTest, ManyMatchesAreAllListedAndTheListIsShownAfterwards) {
