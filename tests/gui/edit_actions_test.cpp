@@ -21,6 +21,7 @@
 #include "editor/scintilla_text.h"
 #include "regex/regex_state.h"
 #include "regex/result_layout.h"
+#include "regex/result_list.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/clipboard.h"
@@ -219,6 +220,20 @@ TEST_F(EditActionsTest, ResultListCopyKeepsAMatchThatHoldsTheTextOfAnEscape) {
     FillTableRows({{"a{TAB}b{LF}", "{CR}"}}, 1);
     Choose(menu::CopyResultList);
     EXPECT_EQ(tk::GetClipboardText(), "a{TAB}b{LF}\t{CR}\r\n");
+}
+
+TEST_F(EditActionsTest, ResultListCopiesTheMatchesOfAFilledList) {
+    tk::SetGadgetState(gadget::Refresh, 0);
+    Scintilla_SetPlainText(gadget::SampleEditor, "a1 b2\tc 3 ");
+    if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
+    CompiledRegex = tk::CreateRegularExpression("(\\w)(\\d)|(\\d\\s)", 0);
+    tk::SetGadgetState(gadget::GroupId, -2);
+    FillResultList();
+    ASSERT_EQ(tk::CountGadgetItems(gadget::ResultList), 3);
+    Choose(menu::CopyResultList);
+    EXPECT_EQ(tk::GetClipboardText(), "a\t1\t\r\nb\t2\t\r\n\t\t3 \r\n");
+    Choose(menu::CopyResultListTrimmed);
+    EXPECT_EQ(tk::GetClipboardText(), "a\t1\t\r\nb\t2\t\r\n\t\t3\r\n");
 }
 
 TEST_F(EditActionsTest, EmptyResultListCopiesTheEmptyText) {

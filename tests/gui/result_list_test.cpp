@@ -184,6 +184,19 @@ TEST_F(ResultsTest, DoubleClickSelectsTheRowsMatchAfterMultiByteCharacters) {
     EXPECT_EQ(ClickedResultRow->text, "22");
 }
 
+TEST_F(ResultsTest, SampleThatIsNotValidUtf8ListsTheMatchesOfItsValidForm) {
+    // The byte 0xFF is searched as U+FFFD (three bytes): the rows are taken from that text.
+    SetRegex("\\d+|\\x{FFFD}");
+    SetSample("a\xFF 22 333");
+    FillResultList();
+    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"\xEF\xBF\xBD", "22", "333"}));
+    const ResultRowData* data = ResultRowDataOfRow(2);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text, "333");
+    EXPECT_EQ(data->position, 7);
+    EXPECT_EQ(data->length, 3);
+}
+
 TEST_F(ResultsTest, DoubleClickWithoutASelectedRowSelectsNothing) {
     SetRegex("\\d+");
     SetSample("a 1 b 22");
