@@ -132,13 +132,16 @@ std::string CreateRegularExpressionStatement(std::string_view expression,
     return statement;
 }
 
-std::string ResultListCopyText(const std::vector<ResultListRow>& rows, int64_t extraColumns,
+std::string ResultListCopyText(size_t rows, const ResultCellsOf& cellsOf, int64_t extraColumns,
                                bool trimmed) {
     std::string out;
     const size_t columns = extraColumns < 0 ? 1 : static_cast<size_t>(extraColumns) + 1;
-    for (const ResultListRow& row : rows) {
+    std::vector<std::string_view> cells;
+    for (size_t row = 0; row < rows; ++row) {
+        cells.clear();
+        cellsOf(row, cells);
         for (size_t column = 0; column < columns; ++column) {
-            if (column < row.cells.size()) AppendCell(out, row.cells[column], trimmed);
+            if (column < cells.size()) AppendCell(out, cells[column], trimmed);
             if (column + 1 < columns) out += '\t';
         }
         out += "\r\n";

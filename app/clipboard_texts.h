@@ -5,6 +5,7 @@
 // requesters are left to the menu actions.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,12 +44,15 @@ struct RegexOptionBoxes {
 std::string CreateRegularExpressionStatement(std::string_view expression,
                                              const RegexOptionBoxes& boxes);
 
+// The original texts of the cells of row 0 to rows - 1 (ResultListRow::cells), put into cells.
+using ResultCellsOf = std::function<void(size_t row, std::vector<std::string_view>& cells)>;
+
 // The result list as clipboard text: per row the cells of columns 0 to extraColumns
 // separated by TAB, each row ended by CR LF; the empty text for no rows. The cells are the
-// rows' original texts (ResultListRow::cells), never the escaped texts the list shows, so a
-// match that holds the text "{TAB}" is copied as written. trimmed drops each cell's trailing
-// characters with a code of 32 or less. A row with fewer cells gives empty ones.
-std::string ResultListCopyText(const std::vector<ResultListRow>& rows, int64_t extraColumns,
+// rows' original texts, never the escaped texts the list shows, so a match that holds the
+// text "{TAB}" is copied as written. trimmed drops each cell's trailing characters with a
+// code of 32 or less. A row with fewer cells gives empty ones.
+std::string ResultListCopyText(size_t rows, const ResultCellsOf& cellsOf, int64_t extraColumns,
                                bool trimmed);
 
 // The replacement the user asked for with the replacement requester: nothing (cancel) for an

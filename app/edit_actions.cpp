@@ -52,7 +52,11 @@ void CopyRegexToClipboard() { tk::SetClipboardText(RegexText()); }
 void CopyRegexToClipboardChr34() { tk::SetClipboardText(QuoteWithChr34(RegexText())); }
 
 void CopyResultListToClipboard(bool trimmed) {
-    tk::SetClipboardText(ResultListCopyText(ResultListRows, ResultListExtraColumns, trimmed));
+    const ResultMatches* matches = ResultListMatches.get();
+    tk::SetClipboardText(ResultListCopyText(
+        matches ? matches->size() : 0,
+        [&](size_t row, std::vector<std::string_view>& cells) { matches->Cells(row, cells); },
+        ResultListExtraColumns, trimmed));
 }
 
 std::string SampleTextOfFile(const FileText& file) {

@@ -188,7 +188,7 @@ void TokenizeStage(EditState& edit) {
 // FillResultList: every match listed by the Group-ID.
 void FillStage(EditState& edit) {
     FillResultList();
-    edit.matches = static_cast<int64_t>(ResultListRows.size());
+    edit.matches = tk::CountGadgetItems(gadget::ResultList);
 }
 
 // RefreshResultVisualizer: the visualizer's copy, its styles and both overview strips.

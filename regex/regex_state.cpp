@@ -3,5 +3,5 @@
 
 int CompiledRegex = 0;
 bool RegexInvalid = false;
-std::vector<ResultListRow> ResultListRows;
+std::shared_ptr<const ResultMatches> ResultListMatches;
 int64_t ResultListExtraColumns = 0;

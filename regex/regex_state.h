@@ -2,7 +2,7 @@
 // its last compile failed, and the rows of the result list as they were filled.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "regex/result_layout.h"
 
@@ -12,7 +12,8 @@ extern int CompiledRegex;
 // Set when the last compile failed.
 extern bool RegexInvalid;
 
-// The rows of the result list with their original cell texts (the copy to the clipboard reads
-// these, not the escaped texts shown), and the extra columns of the table form.
-extern std::vector<ResultListRow> ResultListRows;
+// The matches the result list shows (null before a fill with a valid expression): the copy to
+// the clipboard takes their original texts, not the escaped texts shown. And the extra columns
+// of the table form.
+extern std::shared_ptr<const ResultMatches> ResultListMatches;
 extern int64_t ResultListExtraColumns;

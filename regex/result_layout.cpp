@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "toolkit/unicode.h"
+
 namespace {
 
 constexpr int64_t kTableRowBack = 220 | (220 << 8) | (220 << 16);
@@ -60,36 +62,102 @@ ResultListLayout LayoutResultList(int64_t groupId, int64_t groupCount, int64_t l
     return layout;
 }
 
-ResultListRow MakeResultRow(const ResultListLayout& layout,
-                            std::span<const std::string_view> groupTexts, int64_t position,
-                            int64_t length) {
+void ResultRowCells(const ResultListLayout& layout, std::span<const std::string_view> groupTexts,
+                    std::vector<std::string_view>& cells) {
     auto group = [&](int64_t g) -> std::string_view {
         return g >= 0 && static_cast<size_t>(g) < groupTexts.size() ? groupTexts[g]
                                                                     : std::string_view();
     };
     const int64_t n = layout.groupCount;
     const int64_t sel = layout.groupId;
-    ResultListRow row;
+    cells.clear();
     if (layout.form == ResultListForm::List) {
         const bool oneGroup = n > 0 && sel >= 0 && sel <= n;
-        row.cells.emplace_back(group(oneGroup ? sel : 0));
-    } else {
-        if (sel == -1) {
-            row.cells.emplace_back(group(0));
-            row.rowBackColor = kTableRowBack;
-            row.firstCellBackColor = kTableFirstCellBack;
-        }
-        for (int64_t g = 1; g <= n; ++g) row.cells.emplace_back(group(g));
+        cells.push_back(group(oneGroup ? sel : 0));
+        return;
     }
-    for (size_t i = 0; i < row.cells.size(); ++i) {
-        if (i > 0) row.itemText += '\n';
-        AppendEscaped(row.itemText, row.cells[i]);
+    if (sel == -1) cells.push_back(group(0));
+    for (int64_t g = 1; g <= n; ++g) cells.push_back(group(g));
+}
+
+std::string ResultItemText(std::span<const std::string_view> cells) {
+    std::string text;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) text += '\n';
+        AppendEscaped(text, cells[i]);
     }
-    while (!row.itemText.empty() && row.itemText.back() == '\n') row.itemText.pop_back();
-    row.wholeMatch = group(0);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+ResultRowColors RowColorsOf(const ResultListLayout& layout) {
+    if (layout.form != ResultListForm::Table || layout.groupId != -1) return {};
+    return ResultRowColors{kTableRowBack, kTableFirstCellBack};
+}
+
+ResultListRow MakeResultRow(const ResultListLayout& layout,
+                            std::span<const std::string_view> groupTexts, int64_t position,
+                            int64_t length) {
+    std::vector<std::string_view> cells;
+    ResultRowCells(layout, groupTexts, cells);
+    ResultListRow row;
+    row.cells.assign(cells.begin(), cells.end());
+    row.itemText = ResultItemText(cells);
+    const ResultRowColors colors = RowColorsOf(layout);
+    row.rowBackColor = colors.row;
+    row.firstCellBackColor = colors.firstCell;
+    if (!groupTexts.empty()) row.wholeMatch = groupTexts[0];
     row.position = position;
     row.length = length;
     return row;
+}
+
+ResultMatches::ResultMatches(ResultListLayout layout, std::string text)
+    : layout_(std::move(layout)),
+      text_(std::move(text)),
+      stride_(2 * static_cast<size_t>(std::max<int64_t>(layout_.groupCount, 0) + 1)) {}
+
+void ResultMatches::Add(std::span<const int64_t> startEnd) {
+    const auto size = static_cast<int64_t>(text_.size());
+    for (size_t i = 0; i < stride_; i += 2) {
+        int64_t start = i + 1 < startEnd.size() ? startEnd[i] : -1;
+        int64_t end = i + 1 < startEnd.size() ? startEnd[i + 1] : -1;
+        // The whole match keeps its start even when empty: its position is counted from there.
+        if (start < 0 || start > size || (end < 0 && i > 0)) start = end = 0;
+        end = std::clamp(end, start, size);
+        offsets_.push_back(static_cast<int32_t>(start));
+        offsets_.push_back(static_cast<int32_t>(end));
+    }
+}
+
+std::string_view ResultMatches::Group(size_t match, int64_t g) const {
+    if (match >= size() || g < 0 || static_cast<size_t>(g) >= stride_ / 2) return {};
+    const int32_t* at = &offsets_[match * stride_ + 2 * static_cast<size_t>(g)];
+    return std::string_view(text_).substr(static_cast<size_t>(at[0]),
+                                          static_cast<size_t>(at[1] - at[0]));
+}
+
+void ResultMatches::Cells(size_t match, std::vector<std::string_view>& cells) const {
+    std::vector<std::string_view> groups;
+    groups.reserve(stride_ / 2);
+    for (size_t g = 0; g < stride_ / 2; ++g) groups.push_back(Group(match, static_cast<int64_t>(g)));
+    ResultRowCells(layout_, groups, cells);
+}
+
+std::string ResultMatches::ItemText(size_t match) const {
+    std::vector<std::string_view> cells;
+    Cells(match, cells);
+    return ResultItemText(cells);
+}
+
+int64_t ResultMatches::Position(size_t match) const {
+    if (match >= size()) return 1;
+    return 1 + utf::CountCodePoints(text_.data(), text_.data() + offsets_[match * stride_]);
+}
+
+int64_t ResultMatches::Length(size_t match) const {
+    const std::string_view whole = Group(match, 0);
+    return utf::CountCodePoints(whole.data(), whole.data() + whole.size());
 }
 
 std::string NormalizeLineFeeds(std::string_view text) {

@@ -52,10 +52,11 @@ struct ResultListLayout {
 // becomes 1. Any other negative Group-ID gives the single-column list of whole matches.
 ResultListLayout LayoutResultList(int64_t groupId, int64_t groupCount, int64_t listWidth);
 
-// One row of the list.
+// One row of the list worked out in full (the list itself makes its rows from ResultMatches
+// when they are shown, by the same rules).
 struct ResultListRow {
-    // The original texts of the row's cells, one per column (extraColumns + 1 of them). Keep
-    // them with the list: the clipboard copy reads these, not the escaped item text.
+    // The original texts of the row's cells, one per column (extraColumns + 1 of them): what the
+    // clipboard copy takes, not the escaped item text.
     std::vector<std::string> cells;
     // What the list shows: the cells with LF, CR and TAB written as "{LF}", "{CR}" and
     // "{TAB}", joined by line feeds, trailing line feeds (empty last cells) left out.
@@ -67,6 +68,19 @@ struct ResultListRow {
     int64_t position = 1;  // 1-based code-point position in the searched text
     int64_t length = 0;    // code points
 };
+
+// The cells of the row of one match given the texts of its groups 0 to n (missing ones count
+// as empty): views into those texts.
+void ResultRowCells(const ResultListLayout& layout, std::span<const std::string_view> groupTexts,
+                    std::vector<std::string_view>& cells);
+// The item text of a row with these cells (ResultListRow::itemText).
+std::string ResultItemText(std::span<const std::string_view> cells);
+// The backgrounds of every row of the layout (ResultListRow::rowBackColor, firstCellBackColor).
+struct ResultRowColors {
+    int64_t row = tk::kNone;
+    int64_t firstCell = tk::kNone;
+};
+ResultRowColors RowColorsOf(const ResultListLayout& layout);
 
 // The row of one match given the texts of its groups 0 to n (missing ones count as empty)
 // and the whole match's position and length.
@@ -94,6 +108,40 @@ std::vector<ResultListRow> BuildResultRows(const ResultListLayout& layout, const
     }
     return rows;
 }
+
+// The matches of a filled list as compactly as they can be kept: the searched text and, per
+// match, the byte offsets of its groups 0 to n in it. Rows, cells and the whole match's place
+// are worked out from them when asked.
+class ResultMatches {
+  public:
+    ResultMatches() = default;
+    ResultMatches(ResultListLayout layout, std::string text);
+
+    const ResultListLayout& Layout() const { return layout_; }
+    const std::string& Text() const { return text_; }
+    size_t size() const { return offsets_.size() / stride_; }
+    bool empty() const { return offsets_.empty(); }
+    void Reserve(size_t matches) { offsets_.reserve(matches * stride_); }
+    // Adds a match given start and end in Text() of groups 0, 1, ... in turn; a pair with -1,
+    // or one that ends before it starts, is an empty group. Groups past the layout's group
+    // count are left out, missing ones are empty.
+    void Add(std::span<const int64_t> startEnd);
+
+    // Group g's text of a match; empty for a group out of range.
+    std::string_view Group(size_t match, int64_t g) const;
+    // The cells of a match's row (views into Text()), its item text.
+    void Cells(size_t match, std::vector<std::string_view>& cells) const;
+    std::string ItemText(size_t match) const;
+    // The whole match's 1-based code-point position in Text() and its length in code points.
+    int64_t Position(size_t match) const;
+    int64_t Length(size_t match) const;
+
+  private:
+    ResultListLayout layout_;
+    std::string text_;
+    size_t stride_ = 2;  // offsets per match
+    std::vector<int32_t> offsets_;
+};
 
 // More matches than this: hide the list while its rows are added.
 inline constexpr size_t kResultListHideAbove = 100;

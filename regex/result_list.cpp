@@ -1,6 +1,7 @@
 // Filling the result list; the columns and rows are worked out by regex/result_layout.h.
 #include "regex/result_list.h"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@ const ResultRowData* ClickedResultRow = nullptr;
 
 namespace {
 
-// The rows' data blocks; a row's item data is its index here.
-std::vector<ResultRowData> g_rowData;
+// The data blocks last asked for and last clicked, made from ResultListMatches when asked.
+ResultRowData g_askedRow;
+ResultRowData g_clickedRow;
 // A list longer than this is counted before it grows further.
 constexpr size_t kCountMatchesAbove = 4096;
 
@@ -60,57 +62,71 @@ int FillResultList() {
     const int list = gadget::ResultList;
     ResultListExtraColumns = 0;
     ClickedResultRow = nullptr;
+    // The old rows go before the new ones are made: a long list is followed by a short one as
+    // often as not, and the two should not both be held at the peak.
     tk::ClearGadgetItems(list);
-    // The room of the last list goes too: a long list is followed by a short one as often as not.
-    std::vector<ResultRowData>().swap(g_rowData);
-    std::vector<ResultListRow>().swap(ResultListRows);
+    ResultListMatches.reset();
     if (!tk::IsRegularExpression(CompiledRegex)) return 0;
 
     const int64_t groups = tk::CountRegularExpressionGroups(CompiledRegex);
     const int64_t groupId = tk::GetGadgetState(gadget::GroupId);
-    const ResultListLayout layout = LayoutResultList(groupId, groups, tk::GadgetWidth(list));
+    ResultListLayout layout = LayoutResultList(groupId, groups, tk::GadgetWidth(list));
     RecreateList(layout);
     ResultListExtraColumns = layout.extraColumns;
+    const ResultRowColors colors = RowColorsOf(layout);
 
-    const std::string text = SearchedSampleText();
-    // Each match becomes its row at once, from views into the text: the row's item text goes to
-    // the list, its whole match to the data block, and its cells stay for the copy actions.
-    std::vector<tk::GadgetItemRow> items;
+    // The list keeps the searched text and the byte offsets of every match's groups; its rows'
+    // texts are made from them when the view or a copy asks.
+    auto matches = std::make_shared<ResultMatches>(std::move(layout), SearchedSampleText());
+    const std::string& text = matches->Text();
     // A long list counts its matches once and takes its room in one piece: one more run of the
-    // expression costs less than regrowing the three vectors (copies, fresh pages, twice the
-    // memory at the peak). A short list never pays for the count.
-    auto reserve = [&] {
-        const auto count = static_cast<size_t>(
-            ForEachRegularExpressionMatch(CompiledRegex, text, [](const tk::RegexMatcher&) {}));
-        items.reserve(count);
-        g_rowData.reserve(count);
-        ResultListRows.reserve(count);
-    };
-    std::vector<std::string_view> groupTexts;
+    // expression costs less than regrowing the offsets (copies, fresh pages, twice the memory
+    // at the peak). A short list never pays for the count.
+    std::vector<int64_t> startEnd;
+    bool subjectChecked = false;
     ForEachRegularExpressionMatch(CompiledRegex, text, [&](const tk::RegexMatcher& matcher) {
-        if (items.size() == kCountMatchesAbove) reserve();
-        groupTexts.clear();
-        for (int g = 0; g <= matcher.GroupCount(); ++g) groupTexts.push_back(matcher.GroupString(g));
-        ResultListRow row = MakeResultRow(layout, groupTexts, matcher.GroupPosition(0),
-                                          matcher.GroupLength(0));
-        items.push_back(tk::GadgetItemRow{std::move(row.itemText),
-                                          static_cast<int64_t>(items.size()), row.rowBackColor,
-                                          row.firstCellBackColor});
-        g_rowData.push_back(ResultRowData{std::move(row.wholeMatch), row.position, row.length});
-        ResultListRows.push_back(std::move(row));
+        if (!subjectChecked) {
+            subjectChecked = true;
+            // A text that is not valid UTF-8 is searched in its valid form: the offsets are
+            // offsets into that.
+            if (matcher.Subject().data() != text.data()) {
+                *matches = ResultMatches(matches->Layout(), std::string(matcher.Subject()));
+            }
+        }
+        if (matches->size() == kCountMatchesAbove) {
+            matches->Reserve(static_cast<size_t>(ForEachRegularExpressionMatch(
+                CompiledRegex, matches->Text(), [](const tk::RegexMatcher&) {})));
+        }
+        startEnd.clear();
+        for (int g = 0; g <= matcher.GroupCount(); ++g) {
+            startEnd.push_back(matcher.GroupByteStart(g));
+            startEnd.push_back(matcher.GroupByteEnd(g));
+        }
+        matches->Add(startEnd);
     });
-    const bool hide = items.size() > kResultListHideAbove;
+    const size_t count = matches->size();
+    ResultListMatches = matches;
+    tk::GadgetItemSource source;
+    source.count = static_cast<int>(count);
+    source.text = [matches](int row) { return matches->ItemText(static_cast<size_t>(row)); };
+    source.rowColor = colors.row;
+    source.firstCellColor = colors.firstCell;
+    const bool hide = count > kResultListHideAbove;
     if (hide) tk::HideGadget(list, true);
-    tk::SetGadgetItems(list, std::move(items));
+    tk::SetGadgetItemSource(list, std::move(source));
     if (hide) tk::HideGadget(list, false);
     return 0;
 }
 
 const ResultRowData* ResultRowDataOfRow(int row) {
     if (row < 0 || row >= tk::CountGadgetItems(gadget::ResultList)) return nullptr;
-    int64_t index = tk::GetGadgetItemData(gadget::ResultList, row);
-    if (index < 0 || static_cast<size_t>(index) >= g_rowData.size()) return nullptr;
-    return &g_rowData[static_cast<size_t>(index)];
+    const ResultMatches* matches = ResultListMatches.get();
+    const int64_t index = tk::GetGadgetItemData(gadget::ResultList, row);
+    if (!matches || index < 0 || static_cast<size_t>(index) >= matches->size()) return nullptr;
+    const auto match = static_cast<size_t>(index);
+    g_askedRow = ResultRowData{std::string(matches->Group(match, 0)), matches->Position(match),
+                               matches->Length(match)};
+    return &g_askedRow;
 }
 
 bool SelectResultRowMatch() {
@@ -118,7 +134,8 @@ bool SelectResultRowMatch() {
     const int row = static_cast<int>(tk::GetGadgetState(gadget::ResultList));
     const ResultRowData* data = ResultRowDataOfRow(row);
     if (!data) return false;
-    ClickedResultRow = data;
+    g_clickedRow = *data;
+    ClickedResultRow = data = &g_clickedRow;
     const int64_t v = gadget::ResultVisualizer;
     const int64_t start = Scintilla_ConvertBytePos2CharacterBytePos(v, data->position - 1);
     const int64_t line = _ScintillaSendMessage(v, SCI_LINEFROMPOSITION, start);

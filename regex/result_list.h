@@ -21,7 +21,8 @@ std::string SearchedSampleText();
 // expression the list is left empty in its current form. Returns 0.
 int FillResultList();
 
-// The data block of a row of the list, nullptr for a row that has none.
+// The data block of a row of the list, nullptr for a row that has none. Made when asked: it
+// stays until the next fill or the next call.
 const ResultRowData* ResultRowDataOfRow(int row);
 
 // The row whose match was selected last by SelectResultRowMatch (nullptr before).

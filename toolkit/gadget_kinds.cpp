@@ -675,16 +675,31 @@ int64_t GetGadgetItemColor(int gadget, int item, int column) {
     return ListModelColor(k->listModel, item, column);
 }
 
-void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows) {
+namespace {
+
+// A new model of the list's columns, filled by fill before any view shows it: no row is
+// measured or drawn one by one.
+template <class Fill>
+void ReplaceListModel(int gadget, Fill&& fill) {
     KindData* k = nullptr;
     GtkTreeView* view = ItemView(gadget, &k);
     if (!view || !k->listModel) return;
-    // A new model, filled before any view shows it: no row is measured or drawn one by one.
     GtkTreeModel* model = ListModelNew(k->columns.size());
-    ListModelAssign(model, std::move(rows));
+    fill(model);
     g_object_unref(k->listModel);
     k->listModel = model;
     gtk_tree_view_set_model(view, model);
+}
+
+}  // namespace
+
+void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows) {
+    ReplaceListModel(gadget, [&](GtkTreeModel* model) { ListModelAssign(model, std::move(rows)); });
+}
+
+void SetGadgetItemSource(int gadget, GadgetItemSource source) {
+    ReplaceListModel(gadget,
+                     [&](GtkTreeModel* model) { ListModelProvide(model, std::move(source)); });
 }
 
 namespace {

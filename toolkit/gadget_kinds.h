@@ -4,6 +4,7 @@
 // program makes itself queue nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,19 @@ struct GadgetItemRow {
 // List view: replaces all rows at once. The rows (moved in) go into a model that no view shows
 // while it fills, which keeps large lists fast.
 void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows);
+
+// Rows of a list view whose texts are made when asked: a list of a million rows then holds no
+// text of its own. A row's data is its index; the colours are those of every row.
+struct GadgetItemSource {
+    int count = 0;
+    // The text of row 0 to count - 1: its cells separated by "\n", as GadgetItemRow::text.
+    std::function<std::string(int row)> text;
+    int64_t rowColor = kNone;
+    int64_t firstCellColor = kNone;
+};
+// List view: replaces all rows by the source's, as SetGadgetItems does. Adding an item or a
+// column, or setting one row's data or colour afterwards, makes every row's text once.
+void SetGadgetItemSource(int gadget, GadgetItemSource source);
 
 // Tree: rewrites an item's text.
 void SetGadgetItemText(int gadget, int item, const std::string& text);

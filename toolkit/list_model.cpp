@@ -1,5 +1,7 @@
 // The list-icon gadget's own tree model. A row is its "\n"-joined text, its data and its row
-// colour; the cell backgrounds sit in one flat array beside the rows. An iterator is the row's
+// colour; the cell backgrounds sit in one flat array beside the rows. Or the rows are provided:
+// the model keeps only their count, and a row's text is made when a view or a caller asks (the
+// view is in fixed-height mode, so it asks for the rows it shows). An iterator is the row's
 // index: the model is a flat list and its views ask for rows by index or one after the other.
 #include "toolkit/list_model.h"
 
@@ -19,6 +21,11 @@ struct ListRows {
     std::vector<ListRow> rows;
     // The cell backgrounds, `columns` of them per row: 0x00BBGGRR or kNone.
     std::vector<int32_t> backs;
+    // Provided rows (source.text set): `rows` and `backs` stay empty; the last text made is
+    // kept, as the view asks for every column of a row in turn.
+    tk::GadgetItemSource source;
+    int cachedRow = -1;
+    std::string cachedText;
 };
 
 // A cell keeps what a "#rrggbb" text would: the low 24 bits.
@@ -53,6 +60,64 @@ std::string_view Cell(const std::string& text, size_t column) {
     return cell.substr(0, cell.find('\0'));
 }
 
+bool Provided(const ListRows& r) { return static_cast<bool>(r.source.text); }
+
+size_t RowCount(const ListRows& r) {
+    return Provided(r) ? static_cast<size_t>(std::max(r.source.count, 0)) : r.rows.size();
+}
+
+// The text of a row in range.
+const std::string& RowText(ListRows& r, size_t index) {
+    if (!Provided(r)) return r.rows[index].text;
+    if (r.cachedRow != static_cast<int>(index)) {
+        r.cachedText = r.source.text(static_cast<int>(index));
+        r.cachedRow = static_cast<int>(index);
+    }
+    return r.cachedText;
+}
+
+int64_t RowData(const ListRows& r, size_t index) {
+    return Provided(r) ? static_cast<int64_t>(index) : r.rows[index].data;
+}
+
+int64_t RowColor(const ListRows& r, size_t index) {
+    return Provided(r) ? r.source.rowColor : r.rows[index].rowColor;
+}
+
+// The background of a cell of a row in range.
+int32_t CellBack(const ListRows& r, size_t index, size_t column) {
+    if (!Provided(r)) return r.backs[index * r.columns + column];
+    if (column == 0 && r.source.firstCellColor != tk::kNone) return CellColor(r.source.firstCellColor);
+    return CellColor(r.source.rowColor);
+}
+
+void AssignRows(ListRows& r, std::vector<tk::GadgetItemRow>&& rows) {
+    r.source = {};
+    r.cachedRow = -1;
+    r.cachedText.clear();
+    r.rows = std::move(rows);
+    r.backs.assign(r.rows.size() * r.columns, static_cast<int32_t>(tk::kNone));
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        ListRow& row = r.rows[i];
+        KeepColumns(row.text, r.columns);
+        int32_t* backs = &r.backs[i * r.columns];
+        std::fill(backs, backs + r.columns, CellColor(row.rowColor));
+        if (row.firstCellColor != tk::kNone) backs[0] = CellColor(row.firstCellColor);
+    }
+}
+
+// Provided rows become rows of their own before one of them changes alone.
+void MakeRowsOwn(ListRows& r) {
+    if (!Provided(r)) return;
+    std::vector<tk::GadgetItemRow> rows;
+    rows.reserve(RowCount(r));
+    for (size_t i = 0; i < RowCount(r); ++i) {
+        rows.push_back(tk::GadgetItemRow{r.source.text(static_cast<int>(i)), static_cast<int64_t>(i),
+                                         r.source.rowColor, r.source.firstCellColor});
+    }
+    AssignRows(r, std::move(rows));
+}
+
 }  // namespace
 
 struct TkListModel {
@@ -81,11 +146,11 @@ ListRows& RowsOf(GtkTreeModel* model) { return *Self(model)->rows; }
 int IndexOf(GtkTreeModel* model, GtkTreeIter* iter) {
     if (!iter || iter->stamp != Self(model)->stamp) return -1;
     const size_t index = GPOINTER_TO_SIZE(iter->user_data);
-    return index < RowsOf(model).rows.size() ? static_cast<int>(index) : -1;
+    return index < RowCount(RowsOf(model)) ? static_cast<int>(index) : -1;
 }
 
 gboolean SetIter(GtkTreeModel* model, GtkTreeIter* iter, size_t index) {
-    if (index >= RowsOf(model).rows.size()) {
+    if (index >= RowCount(RowsOf(model))) {
         iter->stamp = 0;
         return FALSE;
     }
@@ -97,7 +162,7 @@ gboolean SetIter(GtkTreeModel* model, GtkTreeIter* iter, size_t index) {
 }
 
 bool ValidRow(GtkTreeModel* model, int row) {
-    return row >= 0 && static_cast<size_t>(row) < RowsOf(model).rows.size();
+    return row >= 0 && static_cast<size_t>(row) < RowCount(RowsOf(model));
 }
 
 void RowChanged(GtkTreeModel* model, int row) {
@@ -130,19 +195,19 @@ GtkTreePath* GetPath(GtkTreeModel* model, GtkTreeIter* iter) {
 }
 
 void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value) {
-    const ListRows& r = RowsOf(model);
+    ListRows& r = RowsOf(model);
     const size_t c = static_cast<size_t>(column);
     g_value_init(value, GetColumnType(model, column));
-    const int index = IndexOf(model, iter);
-    if (index < 0) return;
-    const ListRow& row = r.rows[static_cast<size_t>(index)];
+    const int found = IndexOf(model, iter);
+    if (found < 0) return;
+    const auto index = static_cast<size_t>(found);
     if (c < r.columns) {
-        const std::string_view cell = Cell(row.text, c);
+        const std::string_view cell = Cell(RowText(r, index), c);
         g_value_take_string(value, g_strndup(cell.data(), cell.size()));
     } else if (c == r.columns) {
-        g_value_set_int64(value, row.data);
+        g_value_set_int64(value, RowData(r, index));
     } else if (c < 2 * r.columns + 1) {
-        const int32_t color = r.backs[static_cast<size_t>(index) * r.columns + (c - r.columns - 1)];
+        const int32_t color = CellBack(r, index, c - r.columns - 1);
         if (color == tk::kNone) return;
         char text[8];
         std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(color & 0xFF),
@@ -150,7 +215,7 @@ void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value
                       static_cast<unsigned>((color >> 16) & 0xFF));
         g_value_set_string(value, text);
     } else {
-        g_value_set_int64(value, row.rowColor);
+        g_value_set_int64(value, RowColor(r, index));
     }
 }
 
@@ -187,7 +252,7 @@ gboolean IterChildren(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* paren
 gboolean IterHasChild(GtkTreeModel*, GtkTreeIter*) { return FALSE; }
 
 gint IterNChildren(GtkTreeModel* model, GtkTreeIter* iter) {
-    return iter ? 0 : static_cast<gint>(RowsOf(model).rows.size());
+    return iter ? 0 : static_cast<gint>(RowCount(RowsOf(model)));
 }
 
 gboolean IterParent(GtkTreeModel*, GtkTreeIter* iter, GtkTreeIter*) {
@@ -237,23 +302,21 @@ GtkTreeModel* ListModelNew(size_t columns) {
 
 size_t ListModelColumns(GtkTreeModel* model) { return RowsOf(model).columns; }
 
-int ListModelCount(GtkTreeModel* model) { return static_cast<int>(RowsOf(model).rows.size()); }
+int ListModelCount(GtkTreeModel* model) { return static_cast<int>(RowCount(RowsOf(model))); }
 
 void ListModelAssign(GtkTreeModel* model, std::vector<GadgetItemRow>&& rows) {
+    AssignRows(RowsOf(model), std::move(rows));
+}
+
+void ListModelProvide(GtkTreeModel* model, GadgetItemSource&& source) {
     ListRows& r = RowsOf(model);
-    r.rows = std::move(rows);
-    r.backs.resize(r.rows.size() * r.columns);
-    for (size_t i = 0; i < r.rows.size(); ++i) {
-        ListRow& row = r.rows[i];
-        KeepColumns(row.text, r.columns);
-        int32_t* backs = &r.backs[i * r.columns];
-        std::fill(backs, backs + r.columns, CellColor(row.rowColor));
-        if (row.firstCellColor != kNone) backs[0] = CellColor(row.firstCellColor);
-    }
+    AssignRows(r, {});
+    if (source.text) r.source = std::move(source);
 }
 
 int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
     ListRows& r = RowsOf(model);
+    MakeRowsOwn(r);
     const int count = static_cast<int>(r.rows.size());
     if (at < 0 || at > count) at = count;
     ListRow row{text, 0, kNone, kNone};
@@ -271,6 +334,7 @@ int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
 
 void ListModelInsertColumn(GtkTreeModel* model, size_t at) {
     ListRows& r = RowsOf(model);
+    MakeRowsOwn(r);
     const size_t old = r.columns;
     if (at > old) at = old;
     for (ListRow& row : r.rows) {
@@ -297,17 +361,18 @@ void ListModelInsertColumn(GtkTreeModel* model, size_t at) {
 }
 
 std::string ListModelCell(GtkTreeModel* model, int row, size_t column) {
-    const ListRows& r = RowsOf(model);
+    ListRows& r = RowsOf(model);
     if (!ValidRow(model, row) || column >= r.columns) return {};
-    return std::string(Cell(r.rows[static_cast<size_t>(row)].text, column));
+    return std::string(Cell(RowText(r, static_cast<size_t>(row)), column));
 }
 
 int64_t ListModelData(GtkTreeModel* model, int row) {
-    return ValidRow(model, row) ? RowsOf(model).rows[static_cast<size_t>(row)].data : 0;
+    return ValidRow(model, row) ? RowData(RowsOf(model), static_cast<size_t>(row)) : 0;
 }
 
 void ListModelSetData(GtkTreeModel* model, int row, int64_t data) {
     if (!ValidRow(model, row)) return;
+    MakeRowsOwn(RowsOf(model));
     RowsOf(model).rows[static_cast<size_t>(row)].data = data;
     RowChanged(model, row);
 }
@@ -316,13 +381,14 @@ int64_t ListModelColor(GtkTreeModel* model, int row, int column) {
     const ListRows& r = RowsOf(model);
     if (!ValidRow(model, row) || column >= static_cast<int>(r.columns)) return kNone;
     const size_t index = static_cast<size_t>(row);
-    if (column < 0) return r.rows[index].rowColor;
-    return r.backs[index * r.columns + static_cast<size_t>(column)];
+    if (column < 0) return RowColor(r, index);
+    return CellBack(r, index, static_cast<size_t>(column));
 }
 
 void ListModelSetColor(GtkTreeModel* model, int row, int column, int64_t color) {
     ListRows& r = RowsOf(model);
     if (!ValidRow(model, row) || column >= static_cast<int>(r.columns)) return;
+    MakeRowsOwn(r);
     const size_t index = static_cast<size_t>(row);
     int32_t* backs = &r.backs[index * r.columns];
     if (column >= 0) {

@@ -1,5 +1,6 @@
 // The rows of a list-icon gadget: a GtkTreeModel of our own over one compact vector of rows, so
-// that filling a list with millions of rows costs no GTK allocation per row. Its columns are
+// that filling a list with millions of rows costs no GTK allocation per row; or over provided
+// rows, of which it keeps only the count and makes a row's text when asked. Its columns are
 // the ones the list view's renderers read: one text column per list column, the item data
 // (int64), one background colour per list column ("#rrggbb" or none) and the colour last given
 // to the whole row (int64).
@@ -23,6 +24,9 @@ int ListModelCount(GtkTreeModel* model);
 
 // Replaces every row without telling any view: for a model no view shows yet.
 void ListModelAssign(GtkTreeModel* model, std::vector<GadgetItemRow>&& rows);
+// Likewise with provided rows (none when the source has no text function). Inserting a row or
+// column, or giving one row data or a colour, first turns them into rows of their own.
+void ListModelProvide(GtkTreeModel* model, GadgetItemSource&& source);
 
 // Inserts a row at the index (clamped to the end); text holds the cells separated by "\n".
 // Its data is 0 and it has no colours. Returns the index.

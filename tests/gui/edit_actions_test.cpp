@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "editor/scintilla_text.h"
 #include "regex/regex_state.h"
 #include "regex/result_layout.h"
+#include "regex/result_list.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/clipboard.h"
@@ -45,7 +48,7 @@ class EditActionsTest : public workbench_test::WorkbenchTest {
         if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
         CompiledRegex = 0;
         RegexInvalid = false;
-        ResultListRows.clear();
+        ResultListMatches.reset();
         ResultListExtraColumns = 0;
         WorkbenchTest::TearDown();
     }
@@ -181,15 +184,24 @@ TEST_F(EditActionsTest, StatementCarriesTheTickedOptionsInTheirOrder) {
     }
 }
 
-// Rows as the result list keeps them for Group-ID -1: the whole match, then each group.
+// Matches as the result list keeps them for Group-ID -1 (the whole match, then each group):
+// the groups' texts one after the other in the searched text.
 void FillTableRows(const std::vector<std::vector<std::string>>& matches, int64_t groups) {
     ResultListLayout layout = LayoutResultList(-1, groups, 600);
     ResultListExtraColumns = layout.extraColumns;
-    ResultListRows.clear();
+    std::string text;
+    std::vector<std::vector<int64_t>> offsets;
     for (const auto& match : matches) {
-        std::vector<std::string_view> texts(match.begin(), match.end());
-        ResultListRows.push_back(MakeResultRow(layout, texts, 1, 1));
+        offsets.emplace_back();
+        for (const std::string& group : match) {
+            offsets.back().push_back(static_cast<int64_t>(text.size()));
+            text += group;
+            offsets.back().push_back(static_cast<int64_t>(text.size()));
+        }
     }
+    auto kept = std::make_shared<ResultMatches>(layout, text);
+    for (const auto& match : offsets) kept->Add(match);
+    ResultListMatches = kept;
 }
 
 TEST_F(EditActionsTest, ResultListCopiesPlainAndTrimmed) {
@@ -210,10 +222,24 @@ TEST_F(EditActionsTest, ResultListCopyKeepsAMatchThatHoldsTheTextOfAnEscape) {
     EXPECT_EQ(tk::GetClipboardText(), "a{TAB}b{LF}\t{CR}\r\n");
 }
 
+TEST_F(EditActionsTest, ResultListCopiesTheMatchesOfAFilledList) {
+    tk::SetGadgetState(gadget::Refresh, 0);
+    Scintilla_SetPlainText(gadget::SampleEditor, "a1 b2\tc 3 ");
+    if (CompiledRegex != 0) tk::FreeRegularExpression(CompiledRegex);
+    CompiledRegex = tk::CreateRegularExpression("(\\w)(\\d)|(\\d\\s)", 0);
+    tk::SetGadgetState(gadget::GroupId, -2);
+    FillResultList();
+    ASSERT_EQ(tk::CountGadgetItems(gadget::ResultList), 3);
+    Choose(menu::CopyResultList);
+    EXPECT_EQ(tk::GetClipboardText(), "a\t1\t\r\nb\t2\t\r\n\t\t3 \r\n");
+    Choose(menu::CopyResultListTrimmed);
+    EXPECT_EQ(tk::GetClipboardText(), "a\t1\t\r\nb\t2\t\r\n\t\t3\r\n");
+}
+
 TEST_F(EditActionsTest, EmptyResultListCopiesTheEmptyText) {
     tk::SetGadgetState(gadget::Refresh, 0);
     tk::SetClipboardText("before");
-    ResultListRows.clear();
+    ResultListMatches.reset();
     Choose(menu::CopyResultList);
     EXPECT_EQ(tk::GetClipboardText(), "");
 }

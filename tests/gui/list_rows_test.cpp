@@ -137,6 +137,53 @@ TEST_F(ListRowsTest, RowsGivenAllAtOnceKeepTheirTextDataAndColours) {
     EXPECT_EQ(tk::GetGadgetState(list_), 2);
 }
 
+TEST_F(ListRowsTest, ProvidedRowsAreMadeWhenAskedAndBecomeOwnRowsWhenOneChanges) {
+    tk::AddGadgetColumn(list_, 1, "B", 80);
+    int made = 0;
+    tk::GadgetItemSource source;
+    source.count = 100000;
+    source.text = [&made](int row) {
+        ++made;
+        return "r" + std::to_string(row) + "\nc" + std::to_string(row) + "\nnot shown";
+    };
+    source.rowColor = 0x00AABBCC;
+    source.firstCellColor = 0x00FFFFFF;
+    tk::SetGadgetItemSource(list_, std::move(source));
+    Pump();
+    ASSERT_EQ(tk::CountGadgetItems(list_), 100000);
+    // The view asked for the rows it shows, not for every row.
+    EXPECT_LT(made, 1000);
+    EXPECT_EQ(ViewString(3, 0), "r3");
+    EXPECT_EQ(ViewString(3, 3), "#ffffff");  // first cell's background
+    EXPECT_EQ(ViewString(3, 4), "#ccbbaa");
+    EXPECT_EQ(tk::GetGadgetItemText(list_, 99999, 1), "c99999");
+    EXPECT_EQ(tk::GetGadgetItemText(list_, 99999, 2), "");
+    EXPECT_EQ(tk::GetGadgetItemData(list_, 4242), 4242);
+    EXPECT_EQ(tk::GetGadgetItemColor(list_, 7, -1), 0x00AABBCC);
+    EXPECT_EQ(tk::GetGadgetItemColor(list_, 7, 0), 0x00FFFFFF);
+    EXPECT_EQ(tk::GetGadgetItemColor(list_, 7, 1), 0x00AABBCC);
+    tk::SetGadgetState(list_, 99999);
+    EXPECT_EQ(tk::GetGadgetState(list_), 99999);
+
+    tk::SetGadgetItemSource(list_, tk::GadgetItemSource{3, [](int row) { return "s" + std::to_string(row); }});
+    tk::SetGadgetItemData(list_, 1, -5);
+    tk::SetGadgetItemColor(list_, 2, 0, 0x000000FF);
+    EXPECT_EQ(tk::AddGadgetItem(list_, -1, "added"), 3);
+    Pump();
+    EXPECT_EQ(tk::CountGadgetItems(list_), 4);
+    EXPECT_EQ(ViewString(0, 0), "s0");
+    EXPECT_EQ(tk::GetGadgetItemText(list_, 2, 0), "s2");
+    EXPECT_EQ(tk::GetGadgetItemData(list_, 0), 0);
+    EXPECT_EQ(tk::GetGadgetItemData(list_, 1), -5);
+    EXPECT_EQ(tk::GetGadgetItemColor(list_, 2, 0), 0x000000FF);
+    EXPECT_EQ(tk::GetGadgetItemColor(list_, 1, 0), tk::kNone);
+    EXPECT_EQ(tk::GetGadgetItemText(list_, 3, 0), "added");
+
+    // A source without a text function gives no rows.
+    tk::SetGadgetItemSource(list_, tk::GadgetItemSource{5, nullptr});
+    EXPECT_EQ(tk::CountGadgetItems(list_), 0);
+}
+
 class ResultListHideTest : public ResultsTest {
 protected:
     // Hides of the widget that is the result list at the moment it hides.

@@ -130,7 +130,8 @@ TEST_P(ResultListLineEndTest, CrLfShowsEscapedAndRowDataCountsTheSearchedText) {
     EXPECT_EQ(data->position, c.position);
     EXPECT_EQ(data->length, c.length);
     EXPECT_EQ(data->text, c.normalize ? "y\na" : "y\r\na");
-    EXPECT_EQ(ResultListRows.size(), 1u);
+    ASSERT_NE(ResultListMatches, nullptr);
+    EXPECT_EQ(ResultListMatches->size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalizeLfs, ResultListLineEndTest,
@@ -149,7 +150,7 @@ TEST_F(ResultsTest, InvalidExpressionLeavesTheListEmptyInItsForm) {
     EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 0);
     EXPECT_EQ(ResultListExtraColumns, 0);
     EXPECT_EQ(tk::CountGadgetColumns(gadget::ResultList), 3);
-    EXPECT_TRUE(ResultListRows.empty());
+    EXPECT_EQ(ResultListMatches, nullptr);
 }
 
 TEST_F(ResultsTest, ManyMatchesAreAllListedAndTheListIsShownAfterwards) {
@@ -181,6 +182,19 @@ TEST_F(ResultsTest, DoubleClickSelectsTheRowsMatchAfterMultiByteCharacters) {
               "22");
     ASSERT_NE(ClickedResultRow, nullptr);
     EXPECT_EQ(ClickedResultRow->text, "22");
+}
+
+TEST_F(ResultsTest, SampleThatIsNotValidUtf8ListsTheMatchesOfItsValidForm) {
+    // The byte 0xFF is searched as U+FFFD (three bytes): the rows are taken from that text.
+    SetRegex("\\d+|\\x{FFFD}");
+    SetSample("a\xFF 22 333");
+    FillResultList();
+    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"\xEF\xBF\xBD", "22", "333"}));
+    const ResultRowData* data = ResultRowDataOfRow(2);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text, "333");
+    EXPECT_EQ(data->position, 7);
+    EXPECT_EQ(data->length, 3);
 }
 
 TEST_F(ResultsTest, DoubleClickWithoutASelectedRowSelectsNothing) {

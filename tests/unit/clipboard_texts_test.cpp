@@ -90,36 +90,39 @@ INSTANTIATE_TEST_SUITE_P(
                       "#PB_RegularExpression_MultiLine | #PB_RegularExpression_AnyNewLine | "
                       "#PB_RegularExpression_NoCase)"}));
 
-ResultListRow Row(std::vector<std::string> cells) {
-    ResultListRow row;
-    row.cells = std::move(cells);
-    return row;
+// The copy of rows given by their cells.
+std::string Copy(const std::vector<std::vector<std::string>>& rows, int64_t extraColumns,
+                 bool trimmed) {
+    return ResultListCopyText(
+        rows.size(),
+        [&](size_t row, std::vector<std::string_view>& cells) {
+            cells.assign(rows[row].begin(), rows[row].end());
+        },
+        extraColumns, trimmed);
 }
 
 TEST(ResultListCopyText, TabsBetweenCellsAndCrLfAfterEveryRow) {
     // Group-ID -1 over two groups: whole match and two group columns.
-    std::vector<ResultListRow> rows{Row({"ab", "a", "b"}), Row({"x", "", ""})};
-    EXPECT_EQ(ResultListCopyText(rows, 2, false), "ab\ta\tb\r\nx\t\t\r\n");
+    EXPECT_EQ(Copy({{"ab", "a", "b"}, {"x", "", ""}}, 2, false), "ab\ta\tb\r\nx\t\t\r\n");
 }
 
 TEST(ResultListCopyText, SingleColumnAndEmptyList) {
-    EXPECT_EQ(ResultListCopyText({Row({"one"}), Row({"two"})}, 0, false), "one\r\ntwo\r\n");
-    EXPECT_EQ(ResultListCopyText({}, 3, true), "");
+    EXPECT_EQ(Copy({{"one"}, {"two"}}, 0, false), "one\r\ntwo\r\n");
+    EXPECT_EQ(Copy({}, 3, true), "");
 }
 
 TEST(ResultListCopyText, TrimmedDropsTrailingControlsAndBlanksOnly) {
-    std::vector<ResultListRow> rows{Row({"  a \t\r\n", " \n \n", "b\x01"}), Row({"c d", "", "e"})};
-    EXPECT_EQ(ResultListCopyText(rows, 2, true), "  a\t\tb\r\nc d\t\te\r\n");
+    EXPECT_EQ(Copy({{"  a \t\r\n", " \n \n", "b\x01"}, {"c d", "", "e"}}, 2, true),
+              "  a\t\tb\r\nc d\t\te\r\n");
 }
 
 TEST(ResultListCopyText, CopiesOriginalTextsNotTheirEscapes) {
     // A match holding the text "{TAB}" and a real line feed, as the list rows keep them.
-    std::vector<ResultListRow> rows{Row({"x{TAB}y", "p\nq"})};
-    EXPECT_EQ(ResultListCopyText(rows, 1, false), "x{TAB}y\tp\nq\r\n");
+    EXPECT_EQ(Copy({{"x{TAB}y", "p\nq"}}, 1, false), "x{TAB}y\tp\nq\r\n");
 }
 
 TEST(ResultListCopyText, ShortRowGivesEmptyCells) {
-    EXPECT_EQ(ResultListCopyText({Row({"a"})}, 2, false), "a\t\t\r\n");
+    EXPECT_EQ(Copy({{"a"}}, 2, false), "a\t\t\r\n");
 }
 
 TEST(ReplacementFromAnswer, EmptyCancelsRemoveDeletes) {

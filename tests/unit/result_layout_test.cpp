@@ -159,6 +159,33 @@ TEST(BuildResultRows, EmptyLastCellsLeftOutOfItemText) {
     EXPECT_EQ(rows[0].cells.size(), 3u);
 }
 
+// (a)(b)? over "äb€ a": the offsets of each group as the matcher gives them.
+TEST(ResultMatches, RowsFromOffsetsAreTheRowsOfTheirTexts) {
+    const std::string text = "\xC3\xA4" "b\xE2\x82\xAC a";  // äb€ a: bytes 0-1, 2, 3-5, 6, 7
+    const ResultListLayout layout = LayoutResultList(-1, 2, 400);
+    ResultMatches matches(layout, text);
+    matches.Add(std::vector<int64_t>{0, 6, 0, 2, 2, 3});  // "äb€" ... "ä", "b"
+    matches.Add(std::vector<int64_t>{7, 8, 7, 8, -1, -1});  // "a", "a", no group 2
+    matches.Add(std::vector<int64_t>{3, 2, 3, 3});          // ends before it starts; too short
+    ASSERT_EQ(matches.size(), 3u);
+    const std::vector<std::vector<std::string_view>> groups{
+        {"\xC3\xA4" "b\xE2\x82\xAC", "\xC3\xA4", "b"}, {"a", "a", ""}, {"", "", ""}};
+    const int64_t positions[] = {1, 5, 3};
+    const int64_t lengths[] = {3, 1, 0};
+    for (size_t m = 0; m < matches.size(); ++m) {
+        const ResultListRow row = MakeResultRow(layout, groups[m], positions[m], lengths[m]);
+        std::vector<std::string_view> cells;
+        matches.Cells(m, cells);
+        EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.end()), row.cells) << m;
+        EXPECT_EQ(matches.ItemText(m), row.itemText) << m;
+        EXPECT_EQ(matches.Group(m, 0), row.wholeMatch) << m;
+        EXPECT_EQ(matches.Position(m), row.position) << m;
+        EXPECT_EQ(matches.Length(m), row.length) << m;
+    }
+    EXPECT_EQ(matches.Group(0, 3), "");
+    EXPECT_EQ(matches.Group(3, 0), "");
+}
+
 struct NormalizeCase {
     const char* text;
     const char* normalized;
