@@ -11,9 +11,10 @@ void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_
                                 int64_t value, int64_t altValue,
                                 const std::function<void(int64_t, int64_t, int64_t)>& apply) {
     if (!tk::IsRegularExpression(regex)) return;
-    std::string text = Scintilla_GetText(gadget, 0);
+    // Styling and marking change no text, so the document can be examined where it lies.
+    const ScintillaTextRef text(gadget);
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
-    tk::RegexMatcher matcher(regex, text);
+    tk::RegexMatcher matcher(regex, text.View());
     const int64_t groups = matcher.GroupCount();
     int64_t chosen = group;
     if (group == -1)

@@ -68,7 +68,7 @@ int64_t Scintilla_StyleChars(int64_t gadget, int64_t start, int64_t length, int6
 
 int64_t Scintilla_StyleAll(int64_t gadget, int64_t style) {
     CallstackScope s("Scintilla_StyleAll");
-    return Scintilla_StyleChars(gadget, 0, CountUtf8Characters(Scintilla_GetText(gadget, 0)),
+    return Scintilla_StyleChars(gadget, 0, CountUtf8Characters(ScintillaTextRef(gadget).View()),
                                 style);
 }
 

@@ -12,6 +12,7 @@
 #include "editor/scintilla_core.h"
 #include "foundation/callstack.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/unicode.h"
 
 namespace {
 
@@ -32,17 +33,11 @@ struct TextCache {
 TextCache g_cache;
 
 // The raw document bytes up to the first zero byte.
-std::string ReadDocument(int64_t gadget) {
-    int64_t n = Scintilla_GetTextLength(gadget);
-    std::string buffer(static_cast<size_t>(n) + 1, '\0');
-    _ScintillaSendMessage(gadget, SCI_GETTEXT, n + 1, reinterpret_cast<int64_t>(buffer.data()));
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
+std::string ReadDocument(int64_t gadget) { return std::string(Scintilla_GetTextView(gadget)); }
 
 void RebuildTable(int64_t gadget) {
     g_cache.gadget = gadget;
-    std::string doc = ReadDocument(gadget);
+    const std::string_view doc = Scintilla_GetTextView(gadget);
     g_cache.textLength = Scintilla_GetTextLength(gadget);
     g_cache.changes = Scintilla_GetChangeCounter(gadget);
     g_cache.entries.clear();
@@ -111,6 +106,13 @@ std::string_view Scintilla_GetTextView(int64_t gadget) {
                        : static_cast<size_t>(n)};
 }
 
+ScintillaTextRef::ScintillaTextRef(int64_t gadget) : view_(Scintilla_GetTextView(gadget)) {
+    if (!utf::IsValid(view_)) {
+        owned_ = Scintilla_GetText(gadget, 0);
+        view_ = owned_;
+    }
+}
+
 int64_t Scintilla_GetTextLength(int64_t gadget) {
     CallstackScope s("Scintilla_GetTextLength");
     return _ScintillaSendMessage(gadget, SCI_GETLENGTH);
@@ -124,7 +126,7 @@ int64_t GetUtf8CharacterLength(uint8_t byte) {
     return 1;
 }
 
-int64_t CountUtf8Characters(const std::string& text) {
+int64_t CountUtf8Characters(std::string_view text) {
     int64_t count = 0;
     for (unsigned char c : text) count += (c & 0xC0) != 0x80;
     return count;

@@ -13,6 +13,18 @@ std::string Scintilla_GetText(int64_t gadget, int64_t ascii);
 // The editor's document as it lies in the editing component, without a copy, up to its first
 // zero byte; it may hold invalid UTF-8. Valid until the document changes.
 std::string_view Scintilla_GetTextView(int64_t gadget);
+// The editor's text as Scintilla_GetText(gadget, 0) gives it, read in place when the document is
+// valid UTF-8 (the usual case) and copied only when it has to be made valid. Passes over a
+// sample of many megabytes would otherwise each copy it first. Valid until the document changes.
+class ScintillaTextRef {
+  public:
+    explicit ScintillaTextRef(int64_t gadget);
+    std::string_view View() const { return view_; }
+
+  private:
+    std::string owned_;
+    std::string_view view_;
+};
 // The document length in bytes.
 int64_t Scintilla_GetTextLength(int64_t gadget);
 // Length of the UTF-8 sequence a lead byte starts; 1 for continuation and invalid bytes.
@@ -32,7 +44,7 @@ struct ScintillaByteRange {
 ScintillaByteRange Scintilla_ConvertCharacterRange(int64_t gadget, int64_t start, int64_t length);
 
 // Number of code points of a UTF-8 text.
-int64_t CountUtf8Characters(const std::string& text);
+int64_t CountUtf8Characters(std::string_view text);
 
 struct ScintillaTextCacheEntry {
     int64_t charPos;

@@ -16,7 +16,6 @@
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/regex.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/unicode.h"
 
 static_assert(kAnyNewLineOption == PCRE_NEWLINE_ANYCRLF && kDotAllOption == PCRE_DOTALL &&
               kExtendedOption == PCRE_EXTENDED && kMultiLineOption == PCRE_MULTILINE &&
@@ -70,13 +69,8 @@ int CheckRegularExpression() {
     if (tk::IsRegularExpression(CompiledRegex)) {
         report += "OK\n";
         // One examination answers both: the expression matches exactly when it has a first match.
-        // Valid sample data is examined where the editor keeps it; only text that must be made
-        // valid is copied, the same way the result list reads it.
-        const std::string_view view = Scintilla_GetTextView(gadget::SampleEditor);
         const int64_t matches =
-            utf::IsValid(view)
-                ? CountMatches(CompiledRegex, view)
-                : CountMatches(CompiledRegex, Scintilla_GetText(gadget::SampleEditor, 0));
+            CountMatches(CompiledRegex, ScintillaTextRef(gadget::SampleEditor).View());
         report += "MatchRegularExpression:\t\t";
         report += matches > 0 ? "YES\n" : "NO\n";
         report += "CountRegularExpressionGroups:\t";
