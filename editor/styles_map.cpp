@@ -28,17 +28,37 @@ bool IndicatorExcluded(const StylesMapInfo* info, int64_t indicator) {
     });
 }
 
-// One style byte per position of the whole document, in one request.
-std::vector<uint8_t> ReadStyleBytes(int64_t gadget, int64_t length) {
-    std::vector<char> cells(static_cast<size_t>(2 * length + 2));
-    Sci_TextRangeFull range{};
-    range.chrg.cpMin = 0;
-    range.chrg.cpMax = length;
-    range.lpstrText = cells.data();
-    _ScintillaSendMessage(gadget, SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<int64_t>(&range));
-    std::vector<uint8_t> styles(static_cast<size_t>(length));
-    for (size_t i = 0; i < styles.size(); ++i) styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
-    return styles;
+// The runs of equal styles of the whole document, read in pieces of a megabyte: the editor hands
+// styles out interleaved with the text, two bytes per position, which for a whole sample of many
+// megabytes would be a large copy at once.
+std::vector<StyleRun> ReadStyleRuns(int64_t gadget, int64_t length) {
+    constexpr int64_t kPiece = 1 << 20;
+    std::vector<StyleRun> runs;
+    std::vector<char> cells(static_cast<size_t>(2 * std::min(length, kPiece) + 2));
+    std::vector<uint8_t> styles;
+    for (int64_t from = 0; from < length; from += kPiece) {
+        const int64_t to = std::min(length, from + kPiece);
+        Sci_TextRangeFull range{};
+        range.chrg.cpMin = from;
+        range.chrg.cpMax = to;
+        range.lpstrText = cells.data();
+        _ScintillaSendMessage(gadget, SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<int64_t>(&range));
+        styles.resize(static_cast<size_t>(to - from));
+        for (size_t i = 0; i < styles.size(); ++i) {
+            styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
+        }
+        for (StyleRun run : StyleRunsFromBytes(styles)) {
+            run.start += from;
+            run.end += from;
+            // A run the piece boundary cut in two is one run.
+            if (!runs.empty() && runs.back().end == run.start && runs.back().style == run.style) {
+                runs.back().end = run.end;
+            } else {
+                runs.push_back(run);
+            }
+        }
+    }
+    return runs;
 }
 
 void ReadIndicatorRuns(int64_t gadget, int64_t indicator, int64_t length,
@@ -74,7 +94,7 @@ StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
         }
     }
     const int64_t length = _ScintillaSendMessage(gadget, SCI_GETLENGTH);
-    if (length > 0) source.styleRuns = StyleRunsFromBytes(ReadStyleBytes(gadget, length));
+    if (length > 0) source.styleRuns = ReadStyleRuns(gadget, length);
     int64_t highestStyle = 0;
     for (const StyleRun& run : source.styleRuns) highestStyle = std::max(highestStyle, run.style);
     for (int64_t style = 0; style <= highestStyle; ++style) {

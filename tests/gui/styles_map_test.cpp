@@ -91,6 +91,26 @@ TEST_F(StylesMapTest, LinesMapToBoxesWithColumnsAndAMiddleStripe) {
               Runs({{3, kRed}, {3, kBlue}, {4, kRed}, {3, kGreen}, {3, kBlack}, {4, kGreen}}));
 }
 
+// Styles are read a megabyte at a time; a run across that boundary, one ending on it and one
+// beginning right after it come back as the editor holds them.
+TEST_F(StylesMapTest, StyleRunsAcrossTheReadingBoundaryStayWhole) {
+    constexpr int64_t kMb = 1 << 20;
+    Scintilla_SetPlainText(kEditor, std::string(2 * kMb + 100, 'a'));
+    Scintilla_StyleChars(kEditor, kMb - 10, 20, redBlue_);
+    Scintilla_StyleChars(kEditor, 2 * kMb - 5, 5, redBlue_);
+    Scintilla_StyleChars(kEditor, 2 * kMb, 7, greenBlack_);
+    const StylesMapSource source = ReadStylesMapSource(kEditor, nullptr);
+    ASSERT_EQ(source.styleRuns.size(), 3u);
+    EXPECT_EQ(source.styleRuns[0].start, kMb - 10);
+    EXPECT_EQ(source.styleRuns[0].end, kMb + 10);
+    EXPECT_EQ(source.styleRuns[0].style, redBlue_);
+    EXPECT_EQ(source.styleRuns[1].start, 2 * kMb - 5);
+    EXPECT_EQ(source.styleRuns[1].end, 2 * kMb);
+    EXPECT_EQ(source.styleRuns[2].start, 2 * kMb);
+    EXPECT_EQ(source.styleRuns[2].end, 2 * kMb + 7);
+    EXPECT_EQ(source.styleRuns[2].style, greenBlack_);
+}
+
 TEST_F(StylesMapTest, ExcludedIndicatorIsNeverDrawn) {
     Scintilla_IndicateChars(kEditor, 50 * 7, 3, indicator_);
     StylesMapInfo info;
