@@ -3,12 +3,15 @@
 // expressions. Each case is timed next to a bare pcre_exec loop over the same text with the same
 // JIT settings (the floor no workbench can beat) and printed on one line with the ratio of the
 // two, the check and the refresh next to the bounds they are held to, and the memory the case
-// adds at its peak. Needs a display (run it under xvfb-run).
+// adds at its peak. Each case runs in a process of its own. Needs a display (run it under
+// xvfb-run).
 //
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <gtk/gtk.h>
 #include <pcre.h>
-#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -194,6 +197,12 @@ void FillStage(EditState& edit) {
 // RefreshResultVisualizer: the visualizer's copy, its styles and both overview strips.
 void VisualizerStage(EditState&) { RefreshResultVisualizer(); }
 
+// What GTK does after the refresh before it waits again (laying out and drawing the new list
+// and texts): the user waits for it as for the refresh itself.
+void ToolkitStage(EditState&) {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
 // One pass of the event loop for an event nothing dispatches, as the heartbeat gives it.
 void RunIdlePass() {
     tk::PostEvent(tk::EventUser + 1, gadget::MainWindow, 0);
@@ -209,6 +218,7 @@ const Stage kStages[] = {
     {"TokenizeRegex", TokenizeStage},        // right after the check
     {"FillResultList", FillStage},           // after the refresh timer
     {"RefreshResultVisualizer", VisualizerStage},  // right after the list
+    {"GTK after the refresh", ToolkitStage},       // before the loop waits again
     {"idle pass", IdlePassStage},            // the next heartbeat
 };
 constexpr size_t kStageCount = sizeof kStages / sizeof kStages[0];
@@ -260,6 +270,7 @@ struct Options {
     std::vector<size_t> sizes{100u << 10, 1u << 20, 10u << 20};
     int repeat = 3;
     std::string only;  // run only the expressions whose label holds this text
+    int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
 };
 
 size_t ParseSize(const std::string& text) {
@@ -289,6 +300,8 @@ Options ParseOptions(int argc, char** argv) {
             options.repeat = std::max(1, std::atoi(arg.c_str() + 9));
         } else if (arg.rfind("--only=", 0) == 0) {
             options.only = arg.substr(7);
+        } else if (arg.rfind("--case=", 0) == 0) {
+            options.caseIndex = std::atoi(arg.c_str() + 7);
         }
     }
     return options;
@@ -355,16 +368,18 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     SetTick(expression.checkBox, false);
 
     // The bounds the workbench is held to: the check (information panel, token tree and regex
-    // colours) within twice the floor plus 50 ms, the refresh (list and visualizer) within three
+    // colours) within twice the floor plus 50 ms, the refresh (list, visualizer and what GTK
+    // does with them before it waits again) within three
     // times the floor plus one second, an idle pass within 0.2 ms, and memory at its peak below
     // twelve times the sample.
     const double check = stageBest[0] + stageBest[1];
-    const double refresh = stageBest[2] + stageBest[3];
-    const double idle = stageBest[4];
+    const double refresh = stageBest[2] + stageBest[3] + stageBest[4];
+    const double idle = stageBest[5];
     const double checkBound = 2 * floor + 50;
     const double refreshBound = 3 * floor + 1000;
     const double sampleMb = static_cast<double>(sample.size()) / (1 << 20);
-    const double added = sampler.Stop() - residentBefore;
+    const double peakMb = sampler.Stop();
+    const double added = peakMb - residentBefore;
     auto mark = [](bool kept) { return kept ? "" : " OVER"; };
     std::printf(
         "%-7s %-26s matches %9lld (floor %9lld)  floor %8.2f ms  edit %9.2f ms  ratio %6.2f  "
@@ -387,28 +402,59 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
 
 }
 
+// Runs one case in a process of its own and waits for it: memory that one case's allocations
+// leave in the allocators' free lists would otherwise lower the next case's figure.
+bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat) {
+    std::vector<std::string> args = {self, "--sizes=" + std::to_string(size),
+                                     "--case=" + std::to_string(caseIndex),
+                                     "--repeat=" + std::to_string(repeat)};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
+    if (options.caseIndex < 0) {
+        std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)\n",
+                    options.repeat);
+        constexpr size_t kCount = sizeof kExpressions / sizeof kExpressions[0];
+        bool ok = true;
+        for (size_t size : options.sizes) {
+            for (size_t i = 0; i < kCount; ++i) {
+                if (std::string(kExpressions[i].label).find(options.only) == std::string::npos) {
+                    continue;
+                }
+                ok = RunCaseProcess(argv[0], size, i, options.repeat) && ok;
+            }
+        }
+        return ok ? 0 : 1;
+    }
+
+    if (static_cast<size_t>(options.caseIndex) >= sizeof kExpressions / sizeof kExpressions[0]) {
+        return 2;
+    }
     char arg0[] = "tekavo";
     char* startArgv[] = {arg0, nullptr};
     if (!StartUp(1, startArgv)) return 1;
     RouteRegexWarningsToLog();
-    std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)\n",
-                options.repeat);
-    for (size_t size : options.sizes) {
-        const std::string sample = MakeSampleData(size, 20261214u);
-        Scintilla_SetPlainText(gadget::SampleEditor, sample);
-        RunIdlePass();
-        for (const Expression& expression : kExpressions) {
-            if (std::string(expression.label).find(options.only) == std::string::npos) continue;
-            RunCase(SizeLabel(size), sample, expression, options.repeat);
-        }
-    }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("Peak memory of the run: %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    std::fflush(stdout);
+    const size_t size = options.sizes.front();
+    const std::string sample = MakeSampleData(size, 20261214u);
+    // The start-up expression is the empty one, which would list every position of the sample
+    // on the next pass; an expression that does not compile keeps the workbench without results.
+    Scintilla_SetPlainText(gadget::RegexEditor, "(");
+    CheckRegularExpression();
+    Scintilla_SetPlainText(gadget::SampleEditor, sample);
+    RunIdlePass();
+    RunCase(SizeLabel(size), sample, kExpressions[options.caseIndex], options.repeat);
     EndProgram(0);
 }
