@@ -140,7 +140,8 @@ std::string_view ResultMatches::Group(size_t match, int64_t g) const {
 void ResultMatches::Cells(size_t match, std::vector<std::string_view>& cells) const {
     std::vector<std::string_view> groups;
     groups.reserve(stride_ / 2);
-    for (size_t g = 0; g < stride_ / 2; ++g) groups.push_back(Group(match, static_cast<int64_t>(g)));
+    for (size_t g = 0; g < stride_ / 2; ++g)
+        groups.push_back(Group(match, static_cast<int64_t>(g)));
     ResultRowCells(layout_, groups, cells);
 }
 

@@ -27,7 +27,6 @@ ResultRowData g_clickedRow;
 // A list longer than this is counted before it grows further.
 constexpr size_t kCountMatchesAbove = 4096;
 
-
 // Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
 void RecreateList(const ResultListLayout& layout) {
     const int list = gadget::ResultList;

@@ -30,7 +30,8 @@ struct ListRows {
 
 // A cell keeps what a "#rrggbb" text would: the low 24 bits.
 int32_t CellColor(int64_t color) {
-    return color == tk::kNone ? static_cast<int32_t>(tk::kNone) : static_cast<int32_t>(color & 0xFFFFFF);
+    return color == tk::kNone ? static_cast<int32_t>(tk::kNone)
+                              : static_cast<int32_t>(color & 0xFFFFFF);
 }
 
 // At most `columns` cells: the pieces after the last column's are never shown.
@@ -87,7 +88,8 @@ int64_t RowColor(const ListRows& r, size_t index) {
 // The background of a cell of a row in range.
 int32_t CellBack(const ListRows& r, size_t index, size_t column) {
     if (!Provided(r)) return r.backs[index * r.columns + column];
-    if (column == 0 && r.source.firstCellColor != tk::kNone) return CellColor(r.source.firstCellColor);
+    if (column == 0 && r.source.firstCellColor != tk::kNone)
+        return CellColor(r.source.firstCellColor);
     return CellColor(r.source.rowColor);
 }
 
@@ -112,8 +114,9 @@ void MakeRowsOwn(ListRows& r) {
     std::vector<tk::GadgetItemRow> rows;
     rows.reserve(RowCount(r));
     for (size_t i = 0; i < RowCount(r); ++i) {
-        rows.push_back(tk::GadgetItemRow{r.source.text(static_cast<int>(i)), static_cast<int64_t>(i),
-                                         r.source.rowColor, r.source.firstCellColor});
+        rows.push_back(tk::GadgetItemRow{r.source.text(static_cast<int>(i)),
+                                         static_cast<int64_t>(i), r.source.rowColor,
+                                         r.source.firstCellColor});
     }
     AssignRows(r, std::move(rows));
 }
@@ -322,8 +325,9 @@ int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
     ListRow row{text, 0, kNone, kNone};
     KeepColumns(row.text, r.columns);
     r.rows.insert(r.rows.begin() + at, std::move(row));
-    r.backs.insert(r.backs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * r.columns),
-                   r.columns, static_cast<int32_t>(kNone));
+    r.backs.insert(
+        r.backs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * r.columns),
+        r.columns, static_cast<int32_t>(kNone));
     GtkTreeIter iter;
     SetIter(model, &iter, static_cast<size_t>(at));
     GtkTreePath* path = gtk_tree_path_new_from_indices(at, -1);
@@ -343,8 +347,10 @@ void ListModelInsertColumn(GtkTreeModel* model, size_t at) {
         bool present = true;
         for (size_t c = 0; c < at && present; ++c) {
             pos = row.text.find('\n', pos);
-            if (pos == std::string::npos) present = false;
-            else ++pos;
+            if (pos == std::string::npos)
+                present = false;
+            else
+                ++pos;
         }
         if (present) row.text.insert(pos, 1, '\n');
     }

@@ -48,8 +48,8 @@ class HostileExpression : public workbench_test::WorkbenchTest,
     std::vector<std::string> Warnings() const {
         std::vector<std::string> warnings;
         for (const auto& call : testsupport::ReadStubCalls(logDir_, "logger")) {
-            if (call.size() == 3 && call[2].find("Regular expression matching stopped") !=
-                                        std::string::npos) {
+            if (call.size() == 3 &&
+                call[2].find("Regular expression matching stopped") != std::string::npos) {
                 warnings.push_back(call[2]);
             }
         }

@@ -19,7 +19,7 @@ namespace {
 constexpr int kWindow = 78;
 
 class ListRowsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 400, 300, "rows"));
         list_ = tk::ListIconGadget(tk::kNone, kWindow, 0, 0, 300, 200, "A", 100);
@@ -165,7 +165,8 @@ TEST_F(ListRowsTest, ProvidedRowsAreMadeWhenAskedAndBecomeOwnRowsWhenOneChanges)
     tk::SetGadgetState(list_, 99999);
     EXPECT_EQ(tk::GetGadgetState(list_), 99999);
 
-    tk::SetGadgetItemSource(list_, tk::GadgetItemSource{3, [](int row) { return "s" + std::to_string(row); }});
+    tk::SetGadgetItemSource(
+        list_, tk::GadgetItemSource{3, [](int row) { return "s" + std::to_string(row); }});
     tk::SetGadgetItemData(list_, 1, -5);
     tk::SetGadgetItemColor(list_, 2, 0, 0x000000FF);
     EXPECT_EQ(tk::AddGadgetItem(list_, -1, "added"), 3);
@@ -185,9 +186,10 @@ TEST_F(ListRowsTest, ProvidedRowsAreMadeWhenAskedAndBecomeOwnRowsWhenOneChanges)
 }
 
 class ResultListHideTest : public ResultsTest {
-protected:
+  protected:
     // Hides of the widget that is the result list at the moment it hides.
-    static gboolean CountListHide(GSignalInvocationHint*, guint, const GValue* params, gpointer data) {
+    static gboolean CountListHide(GSignalInvocationHint*, guint, const GValue* params,
+                                  gpointer data) {
         const tk::GadgetData* g = tk::FindGadget(gadget::ResultList);
         if (g && g_value_get_object(&params[0]) == static_cast<gpointer>(g->outer)) {
             ++*static_cast<int*>(data);
