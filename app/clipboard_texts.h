@@ -44,7 +44,7 @@ struct RegexOptionBoxes {
 std::string CreateRegularExpressionStatement(std::string_view expression,
                                              const RegexOptionBoxes& boxes);
 
-// The original texts of the cells of row 0 to rows - 1 (ResultListRow::cells), put into cells.
+// The original texts of the cells of a row 0 to rows - 1, put into cells.
 using ResultCellsOf = std::function<void(size_t row, std::vector<std::string_view>& cells)>;
 
 // The result list as clipboard text: per row the cells of columns 0 to extraColumns

@@ -12,6 +12,7 @@
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
 #include "editor/workbench_styles.h"
+#include "foundation/regex_extract.h"
 #include "regex/regex_state.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/regex.h"
@@ -33,15 +34,6 @@ constexpr const char* kInfoValuePattern = "(OK|ERROR|YES|NO|\\s[0-9]+)";
 constexpr const char* kInfoErrorPattern = "(?<=RegularExpressionError:)\\s+.*?$";
 
 bool Ticked(int box) { return tk::GetGadgetState(box) != 0; }
-
-// Number of matches of the expression in the text, each search starting where the last match
-// ended (one character further after an empty match).
-int64_t CountMatches(int regex, std::string_view text) {
-    tk::RegexMatcher matcher(regex, text);
-    int64_t count = 0;
-    while (matcher.NextMatch()) ++count;
-    return count;
-}
 
 }  // namespace
 
@@ -69,8 +61,9 @@ int CheckRegularExpression() {
     if (tk::IsRegularExpression(CompiledRegex)) {
         report += "OK\n";
         // One examination answers both: the expression matches exactly when it has a first match.
-        const int64_t matches =
-            CountMatches(CompiledRegex, ScintillaTextRef(gadget::SampleEditor).View());
+        const int64_t matches = ForEachRegularExpressionMatch(
+            CompiledRegex, ScintillaTextRef(gadget::SampleEditor).View(),
+            [](const tk::RegexMatcher&) {});
         report += "MatchRegularExpression:\t\t";
         report += matches > 0 ? "YES\n" : "NO\n";
         report += "CountRegularExpressionGroups:\t";

@@ -95,23 +95,6 @@ ResultRowColors RowColorsOf(const ResultListLayout& layout) {
     return ResultRowColors{kTableRowBack, kTableFirstCellBack};
 }
 
-ResultListRow MakeResultRow(const ResultListLayout& layout,
-                            std::span<const std::string_view> groupTexts, int64_t position,
-                            int64_t length) {
-    std::vector<std::string_view> cells;
-    ResultRowCells(layout, groupTexts, cells);
-    ResultListRow row;
-    row.cells.assign(cells.begin(), cells.end());
-    row.itemText = ResultItemText(cells);
-    const ResultRowColors colors = RowColorsOf(layout);
-    row.rowBackColor = colors.row;
-    row.firstCellBackColor = colors.firstCell;
-    if (!groupTexts.empty()) row.wholeMatch = groupTexts[0];
-    row.position = position;
-    row.length = length;
-    return row;
-}
-
 ResultMatches::ResultMatches(ResultListLayout layout, std::string text)
     : layout_(std::move(layout)),
       text_(std::move(text)),

@@ -1,5 +1,5 @@
 // The result list worked out without a display: the form and columns the Group-ID asks for,
-// the cells, item text, colours and match data of every row, and the line-feed
+// the cells, item text and colours of a row, the matches kept with a filled list, and the line-feed
 // normalisation of the searched text. Re-creating the list gadget, adding the items and
 // keeping the rows with the list are left to the caller.
 #pragma once
@@ -11,21 +11,6 @@
 #include <vector>
 
 #include "toolkit/toolkit.h"
-
-// One group of one match, shaped like the matches of the regex extraction: the text,
-// the 1-based code-point position (group 0: in the searched text; group g: counted from the
-// match's first character) and the length in code points. A group that took no part in the
-// match has the empty text.
-struct ResultGroupInput {
-    std::string text;
-    int64_t position = 1;
-    int64_t length = 0;
-};
-
-// One match: matches[0] is the whole match, matches[g] group g (g = 1 to the group count).
-struct ResultMatchInput {
-    std::vector<ResultGroupInput> matches;
-};
 
 enum class ResultListForm : uint8_t {
     List,   // a single-column list view, no column titles
@@ -52,62 +37,22 @@ struct ResultListLayout {
 // becomes 1. Any other negative Group-ID gives the single-column list of whole matches.
 ResultListLayout LayoutResultList(int64_t groupId, int64_t groupCount, int64_t listWidth);
 
-// One row of the list worked out in full (the list itself makes its rows from ResultMatches
-// when they are shown, by the same rules).
-struct ResultListRow {
-    // The original texts of the row's cells, one per column (extraColumns + 1 of them): what the
-    // clipboard copy takes, not the escaped item text.
-    std::vector<std::string> cells;
-    // What the list shows: the cells with LF, CR and TAB written as "{LF}", "{CR}" and
-    // "{TAB}", joined by line feeds, trailing line feeds (empty last cells) left out.
-    std::string itemText;
-    int64_t rowBackColor = tk::kNone;        // 0x00BBGGRR, kNone: the list's default
-    int64_t firstCellBackColor = tk::kNone;  // likewise for the first cell alone
-    // The whole match, for the row's data block (double-click selects it in the visualizer).
-    std::string wholeMatch;
-    int64_t position = 1;  // 1-based code-point position in the searched text
-    int64_t length = 0;    // code points
-};
-
 // The cells of the row of one match given the texts of its groups 0 to n (missing ones count
-// as empty): views into those texts.
+// as empty): views into those texts, the original texts the clipboard copy takes, one per
+// column (extra columns + 1 of them).
 void ResultRowCells(const ResultListLayout& layout, std::span<const std::string_view> groupTexts,
                     std::vector<std::string_view>& cells);
-// The item text of a row with these cells (ResultListRow::itemText).
+// What the list shows for a row with these cells: the cells with LF, CR and TAB written as
+// "{LF}", "{CR}" and "{TAB}", joined by line feeds, trailing line feeds (empty last cells) left
+// out.
 std::string ResultItemText(std::span<const std::string_view> cells);
-// The backgrounds of every row of the layout (ResultListRow::rowBackColor, firstCellBackColor).
+// The backgrounds of every row of the layout, 0x00BBGGRR (kNone: the list's default): the whole
+// row and its first cell.
 struct ResultRowColors {
     int64_t row = tk::kNone;
     int64_t firstCell = tk::kNone;
 };
 ResultRowColors RowColorsOf(const ResultListLayout& layout);
-
-// The row of one match given the texts of its groups 0 to n (missing ones count as empty)
-// and the whole match's position and length.
-ResultListRow MakeResultRow(const ResultListLayout& layout,
-                            std::span<const std::string_view> groupTexts, int64_t position,
-                            int64_t length);
-
-// The rows of all matches in order. Results is any range of elements with a member
-// `matches` that is indexable from 0 and whose items have `text`, `position` and `length`
-// (ResultMatchInput, or the regex extraction's result elements as they are).
-template <class Results>
-std::vector<ResultListRow> BuildResultRows(const ResultListLayout& layout, const Results& results) {
-    std::vector<ResultListRow> rows;
-    std::vector<std::string_view> texts;
-    for (const auto& result : results) {
-        texts.clear();
-        for (const auto& match : result.matches) texts.emplace_back(match.text);
-        int64_t position = 1;
-        int64_t length = 0;
-        if (!texts.empty()) {
-            position = result.matches[0].position;
-            length = result.matches[0].length;
-        }
-        rows.push_back(MakeResultRow(layout, texts, position, length));
-    }
-    return rows;
-}
 
 // The matches of a filled list as compactly as they can be kept: the searched text and, per
 // match, the byte offsets of its groups 0 to n in it. Rows, cells and the whole match's place
