@@ -4,7 +4,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
