@@ -7,12 +7,11 @@
 // xvfb-run).
 //
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
+#include <gtk/gtk.h>
 #include <malloc.h>
+#include <pcre.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <gtk/gtk.h>
-#include <pcre.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,12 +213,12 @@ void IdlePassStage(EditState&) { RunIdlePass(); }
 
 // Named after the workbench's procedures; a null run is a procedure still to come.
 const Stage kStages[] = {
-    {"CheckRegularExpression", CheckStage},  // after the check timer
-    {"TokenizeRegex", TokenizeStage},        // right after the check
-    {"FillResultList", FillStage},           // after the refresh timer
+    {"CheckRegularExpression", CheckStage},        // after the check timer
+    {"TokenizeRegex", TokenizeStage},              // right after the check
+    {"FillResultList", FillStage},                 // after the refresh timer
     {"RefreshResultVisualizer", VisualizerStage},  // right after the list
     {"GTK after the refresh", ToolkitStage},       // before the loop waits again
-    {"idle pass", IdlePassStage},            // the next heartbeat
+    {"idle pass", IdlePassStage},                  // the next heartbeat
 };
 constexpr size_t kStageCount = sizeof kStages / sizeof kStages[0];
 
@@ -243,12 +242,13 @@ double ResidentMemoryMb() {
 // peaks that the allocator keeps.
 class PeakSampler {
   public:
-    PeakSampler() : thread_([this] {
-        while (!stop_) {
-            peak_ = std::max(peak_.load(), ResidentMemoryMb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }) {}
+    PeakSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), ResidentMemoryMb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
     ~PeakSampler() { Stop(); }
     double Stop() {
         if (thread_.joinable()) {
@@ -269,7 +269,7 @@ class PeakSampler {
 struct Options {
     std::vector<size_t> sizes{100u << 10, 1u << 20, 10u << 20};
     int repeat = 3;
-    std::string only;  // run only the expressions whose label holds this text
+    std::string only;    // run only the expressions whose label holds this text
     int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
 };
 
@@ -386,10 +386,10 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
         "check %8.2f ms (bound %7.0f%s)  refresh %9.2f ms (bound %6.0f%s)  idle %.3f ms%s  "
         "memory +%.0f MB = %.1fx sample%s  [",
         sizeLabel.c_str(), expression.label, static_cast<long long>(edit.matches),
-        static_cast<long long>(floorMatches), floor, totalBest,
-        floor > 0 ? totalBest / floor : 0.0, check, checkBound, mark(check <= checkBound),
-        refresh, refreshBound, mark(refresh <= refreshBound), idle, mark(idle < 0.2), added,
-        added / sampleMb, mark(added < 12 * sampleMb));
+        static_cast<long long>(floorMatches), floor, totalBest, floor > 0 ? totalBest / floor : 0.0,
+        check, checkBound, mark(check <= checkBound), refresh, refreshBound,
+        mark(refresh <= refreshBound), idle, mark(idle < 0.2), added, added / sampleMb,
+        mark(added < 12 * sampleMb));
     for (size_t s = 0; s < kStageCount; ++s) {
         if (kStages[s].run) {
             std::printf("%s%s %.2f", s ? ", " : "", kStages[s].name, stageBest[s]);
@@ -399,7 +399,6 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     }
     std::printf("]\n");
     std::fflush(stdout);
-
 }
 
 // Runs one case in a process of its own and waits for it: memory that one case's allocations

@@ -38,7 +38,8 @@ std::vector<Piece> ParseReplacement(std::string_view replacement) {
     std::vector<Piece> pieces;
     size_t literalStart = 0;
     const auto flush = [&](size_t end) {
-        if (end > literalStart) pieces.push_back({replacement.substr(literalStart, end - literalStart), 0});
+        if (end > literalStart)
+            pieces.push_back({replacement.substr(literalStart, end - literalStart), 0});
     };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     size_t i = 0;

@@ -21,8 +21,8 @@ struct RegExMatch {
 };
 
 struct RegExResult {
-    std::vector<std::string> groups;    // 0: the whole match, g: group g
-    std::vector<RegExMatch> matches;    // the same order
+    std::vector<std::string> groups;  // 0: the whole match, g: group g
+    std::vector<RegExMatch> matches;  // the same order
 };
 
 // Held from the start of an examination to the last match read, by everything that iterates

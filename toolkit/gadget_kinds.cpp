@@ -206,7 +206,8 @@ void RebuildListColumns(GtkTreeView* view, KindData* k) {
             k->columns[i].title.c_str(), cell, "text", static_cast<int>(i), "cell-background",
             BackColumn(k, i), nullptr);
         gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(col, k->columns[i].width > 0 ? k->columns[i].width : 1);
+        gtk_tree_view_column_set_fixed_width(col,
+                                             k->columns[i].width > 0 ? k->columns[i].width : 1);
         gtk_tree_view_column_set_resizable(col, TRUE);
         gtk_tree_view_append_column(view, col);
     }
@@ -218,10 +219,12 @@ enum TreeColumn : int { kTreeText, kTreeData, kTreeFront, kTreeBack, kTreeColumn
 
 }  // namespace
 
-int TextGadget(int number, int window, int x, int y, int width, int height,
-               const std::string& text, unsigned flags) {
+int TextGadget(int number, int window, int x, int y, int width, int height, const std::string& text,
+               unsigned flags) {
     GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_xalign(GTK_LABEL(label), (flags & TextRight) ? 1.0f : (flags & TextCenter) ? 0.5f : 0.0f);
+    gtk_label_set_xalign(GTK_LABEL(label), (flags & TextRight)    ? 1.0f
+                                           : (flags & TextCenter) ? 0.5f
+                                                                  : 0.0f);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     int n = Register(number, window, GadgetText, label, label, x, y, width, height);
@@ -275,7 +278,8 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
     GtkWidget* view = gtk_tree_view_new_with_model(k->listModel);
-    if (flags & ListGridLines) gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), GTK_TREE_VIEW_GRID_LINES_BOTH);
+    if (flags & ListGridLines)
+        gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), GTK_TREE_VIEW_GRID_LINES_BOTH);
     if (flags & ListNoHeaders) gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     RebuildListColumns(GTK_TREE_VIEW(view), k);
     // All rows are one text line high: the view need not measure them one by one.
@@ -288,16 +292,16 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
 int TreeGadget(int number, int window, int x, int y, int width, int height) {
     number = NumberFor(number);
     auto* k = new KindData;
-    k->treeStore = gtk_tree_store_new(kTreeColumns, G_TYPE_STRING, G_TYPE_INT64, GDK_TYPE_RGBA,
-                                      GDK_TYPE_RGBA);
+    k->treeStore =
+        gtk_tree_store_new(kTreeColumns, G_TYPE_STRING, G_TYPE_INT64, GDK_TYPE_RGBA, GDK_TYPE_RGBA);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->treeStore));
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     gtk_tree_view_append_column(
         GTK_TREE_VIEW(view),
-        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", kTreeText,
-                                                 "foreground-rgba", kTreeFront,
+        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text",
+                                                 kTreeText, "foreground-rgba", kTreeFront,
                                                  "cell-background-rgba", kTreeBack, nullptr));
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
@@ -315,16 +319,18 @@ int ScrollAreaGadget(int number, int window, int x, int y, int width, int height
                      int innerHeight, int scrollStep, unsigned flags) {
     auto* k = new KindData;
     k->scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(k->scrolled),
-                                        (flags & ScrollAreaBorderless) ? GTK_SHADOW_NONE : GTK_SHADOW_IN);
+    gtk_scrolled_window_set_shadow_type(
+        GTK_SCROLLED_WINDOW(k->scrolled),
+        (flags & ScrollAreaBorderless) ? GTK_SHADOW_NONE : GTK_SHADOW_IN);
     GtkWidget* inner = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(k->scrolled), inner);
     if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(k->scrolled)); GTK_IS_VIEWPORT(viewport)) {
         gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
     }
     // The viewport resets the step on every allocation; the gadget's own step wins.
-    for (GtkAdjustment* adj : {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(k->scrolled)),
-                               gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(k->scrolled))}) {
+    for (GtkAdjustment* adj :
+         {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(k->scrolled)),
+          gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(k->scrolled))}) {
         g_signal_connect(adj, "changed", G_CALLBACK(+[](GtkAdjustment* a, gpointer p) {
                              double step = static_cast<KindData*>(p)->step;
                              if (gtk_adjustment_get_step_increment(a) != step) {
@@ -369,7 +375,8 @@ void SetGadgetText(int gadget, const std::string& text) {
 std::string GetGadgetText(int gadget) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return {};
-    if (g->kind == GadgetString || g->kind == GadgetSpin) return gtk_entry_get_text(GTK_ENTRY(g->inner));
+    if (g->kind == GadgetString || g->kind == GadgetSpin)
+        return gtk_entry_get_text(GTK_ENTRY(g->inner));
     return g->text;
 }
 
@@ -389,8 +396,10 @@ void SetGadgetState(int gadget, int64_t state) {
         case GadgetTree: {
             GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
             GtkTreeIter iter;
-            if (NthItem(k, static_cast<int>(state), &iter)) gtk_tree_selection_select_iter(sel, &iter);
-            else gtk_tree_selection_unselect_all(sel);
+            if (NthItem(k, static_cast<int>(state), &iter))
+                gtk_tree_selection_select_iter(sel, &iter);
+            else
+                gtk_tree_selection_unselect_all(sel);
             break;
         }
         case GadgetImage: {
@@ -399,8 +408,10 @@ void SetGadgetState(int gadget, int64_t state) {
             cairo_surface_t* surface = ImageSurface(image);
             k->surface = surface ? cairo_surface_reference(surface) : nullptr;
             k->image = surface ? image : static_cast<int>(kNone);
-            if (surface) gtk_image_set_from_surface(GTK_IMAGE(g->inner), surface);
-            else gtk_image_clear(GTK_IMAGE(g->inner));
+            if (surface)
+                gtk_image_set_from_surface(GTK_IMAGE(g->inner), surface);
+            else
+                gtk_image_clear(GTK_IMAGE(g->inner));
             break;
         }
         default:
@@ -459,8 +470,9 @@ void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value) {
         if (attribute == AttributeScrollAreaInnerHeight) k->innerHeight = static_cast<int>(value);
         if (attribute == AttributeScrollStep) {
             k->step = value > 0 ? static_cast<int>(value) : 1;
-            for (GtkAdjustment* adj : {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(k->scrolled)),
-                                       gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(k->scrolled))}) {
+            for (GtkAdjustment* adj :
+                 {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(k->scrolled)),
+                  gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(k->scrolled))}) {
                 gtk_adjustment_set_step_increment(adj, k->step);
             }
         }
@@ -555,7 +567,8 @@ void AddGadgetColumn(int gadget, int position, const std::string& title, int wid
     GtkTreeView* view = ItemView(gadget, &k);
     if (!view || !k->listModel) return;
     size_t old = k->columns.size();
-    size_t at = position < 0 || static_cast<size_t>(position) > old ? old : static_cast<size_t>(position);
+    size_t at =
+        position < 0 || static_cast<size_t>(position) > old ? old : static_cast<size_t>(position);
     k->columns.insert(k->columns.begin() + static_cast<std::ptrdiff_t>(at), {title, width});
     // The view lets go of the model while its columns change.
     g_object_ref(k->listModel);
@@ -583,9 +596,11 @@ int AddGadgetItem(int gadget, int position, const std::string& text, int subleve
         k->treeStates.push_back(0);
         return static_cast<int>(k->treeLevels.size()) - 1;
     }
-    if (static_cast<size_t>(sublevel) > k->lastOnLevel.size()) sublevel = static_cast<int>(k->lastOnLevel.size());
+    if (static_cast<size_t>(sublevel) > k->lastOnLevel.size())
+        sublevel = static_cast<int>(k->lastOnLevel.size());
     GtkTreeIter iter;
-    GtkTreeIter* parent = sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
+    GtkTreeIter* parent =
+        sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
     // After the last item of this level under the same parent (none: the parent's first child);
     // appending would walk all siblings each time.
     GtkTreeIter* previous = static_cast<size_t>(sublevel) < k->lastOnLevel.size()
@@ -631,7 +646,9 @@ int CountGadgetItems(int gadget) {
 std::string GetGadgetItemText(int gadget, int item, int column) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k)) return {};
-    if (k->listModel) return column < 0 ? std::string() : ListModelCell(k->listModel, item, static_cast<size_t>(column));
+    if (k->listModel)
+        return column < 0 ? std::string()
+                          : ListModelCell(k->listModel, item, static_cast<size_t>(column));
     GtkTreeIter iter;
     if (column != 0 || !NthItem(k, item, &iter)) return {};
     gchar* text = nullptr;
@@ -716,7 +733,8 @@ KindData::PendingRow* PendingItem(int gadget, int item) {
     KindData* k = nullptr;
     if (!ItemView(gadget, &k) || !k->treeSuspended || item < 0) return nullptr;
     const size_t stored = k->treeItems.size();
-    if (static_cast<size_t>(item) < stored || static_cast<size_t>(item) >= stored + k->pendingRows.size()) {
+    if (static_cast<size_t>(item) < stored ||
+        static_cast<size_t>(item) >= stored + k->pendingRows.size()) {
         return nullptr;
     }
     return &k->pendingRows[static_cast<size_t>(item) - stored];
@@ -781,7 +799,8 @@ void StorePendingRows(KindData* k) {
             const size_t level = static_cast<size_t>(k->treeLevels[first + r]);
             GtkTreeIter iter;
             GtkTreeIter* parent = level > 0 ? &k->lastOnLevel[level - 1] : nullptr;
-            GtkTreeIter* previous = level < k->lastOnLevel.size() ? &k->lastOnLevel[level] : nullptr;
+            GtkTreeIter* previous =
+                level < k->lastOnLevel.size() ? &k->lastOnLevel[level] : nullptr;
             gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
             gtk_tree_store_set(k->treeStore, &iter, kTreeText, row.text.c_str(), kTreeFront,
                                row.front ? &*row.front : nullptr, kTreeBack,
@@ -812,13 +831,15 @@ void ApplyItemState(GtkTreeView* view, KindData* k, size_t item) {
     GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[item]);
     const bool shown = ParentShowsChildren(view, path);
     if (shown && k->treeStates[item] == ItemCollapsed) gtk_tree_view_collapse_row(view, path);
-    const bool opened = shown && k->treeStates[item] == ItemExpanded &&
-                        gtk_tree_view_expand_row(view, path, FALSE);
+    const bool opened =
+        shown && k->treeStates[item] == ItemExpanded && gtk_tree_view_expand_row(view, path, FALSE);
     gtk_tree_path_free(path);
     if (!opened) return;
-    for (size_t d = item + 1; d < k->treeItems.size() && k->treeLevels[d] > k->treeLevels[item]; ++d) {
+    for (size_t d = item + 1; d < k->treeItems.size() && k->treeLevels[d] > k->treeLevels[item];
+         ++d) {
         if (k->treeStates[d] != ItemExpanded) continue;
-        GtkTreePath* child = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[d]);
+        GtkTreePath* child =
+            gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[d]);
         if (ParentShowsChildren(view, child)) gtk_tree_view_expand_row(view, child, FALSE);
         gtk_tree_path_free(child);
     }
@@ -866,8 +887,8 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
     GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
     if (!store) return kNone;
     GdkRGBA* rgba = nullptr;
-    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, type == ItemFrontColor ? kTreeFront : kTreeBack,
-                       &rgba, -1);
+    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter,
+                       type == ItemFrontColor ? kTreeFront : kTreeBack, &rgba, -1);
     if (!rgba) return kNone;
     auto byte = [](double v) { return static_cast<int64_t>(v * 255.0 + 0.5); };
     int64_t color = byte(rgba->red) | (byte(rgba->green) << 8) | (byte(rgba->blue) << 16);
@@ -875,14 +896,15 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
     return color;
 }
 
-
 void SetGadgetItemState(int gadget, int item, int state) {
     KindData* k = nullptr;
     GtkTreeView* view = ItemView(gadget, &k);
-    if (!view || !k->treeStore || item < 0 || static_cast<size_t>(item) >= k->treeStates.size()) return;
+    if (!view || !k->treeStore || item < 0 || static_cast<size_t>(item) >= k->treeStates.size())
+        return;
     const int wanted = state & (ItemExpanded | ItemCollapsed);
     if (!wanted) return;
-    k->treeStates[static_cast<size_t>(item)] = static_cast<uint8_t>(wanted == ItemCollapsed ? ItemCollapsed : ItemExpanded);
+    k->treeStates[static_cast<size_t>(item)] =
+        static_cast<uint8_t>(wanted == ItemCollapsed ? ItemCollapsed : ItemExpanded);
     ApplyItemState(view, k, static_cast<size_t>(item));
 }
 
@@ -925,11 +947,14 @@ void SimulateClick(int gadget, int button, bool doubleClick) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return;
     gtk_widget_realize(g->inner);
-    GdkWindow* target = GTK_IS_TREE_VIEW(g->inner) ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(g->inner))
-                                                   : gtk_widget_get_window(g->inner);
+    GdkWindow* target = GTK_IS_TREE_VIEW(g->inner)
+                            ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(g->inner))
+                            : gtk_widget_get_window(g->inner);
     if (!target) return;
     std::vector<GdkEventType> sequence{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
-    if (doubleClick) sequence = {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS, GDK_BUTTON_RELEASE};
+    if (doubleClick)
+        sequence = {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS,
+                    GDK_BUTTON_RELEASE};
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
     for (GdkEventType type : sequence) {
         GdkEvent* ev = gdk_event_new(type);

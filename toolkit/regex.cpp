@@ -118,13 +118,20 @@ std::shared_ptr<RegexObject> Find(int regex) {
 
 const char* ErrorName(int rc) {
     switch (rc) {
-        case PCRE_ERROR_MATCHLIMIT: return "match limit reached";
-        case PCRE_ERROR_RECURSIONLIMIT: return "recursion limit reached";
-        case PCRE_ERROR_JIT_STACKLIMIT: return "JIT stack limit reached";
-        case PCRE_ERROR_NOMEMORY: return "out of memory";
-        case PCRE_ERROR_BADUTF8: return "invalid UTF-8";
-        case PCRE_ERROR_CALLOUT: return "time limit reached";
-        default: return "match error";
+        case PCRE_ERROR_MATCHLIMIT:
+            return "match limit reached";
+        case PCRE_ERROR_RECURSIONLIMIT:
+            return "recursion limit reached";
+        case PCRE_ERROR_JIT_STACKLIMIT:
+            return "JIT stack limit reached";
+        case PCRE_ERROR_NOMEMORY:
+            return "out of memory";
+        case PCRE_ERROR_BADUTF8:
+            return "invalid UTF-8";
+        case PCRE_ERROR_CALLOUT:
+            return "time limit reached";
+        default:
+            return "match error";
     }
 }
 
@@ -142,9 +149,9 @@ int CreateRegularExpression(std::string_view pattern, unsigned options) {
     const std::string terminated(pattern);
     const char* error = nullptr;
     int offset = 0;
-    pcre* code = pcre_compile(terminated.c_str(), static_cast<int>(options) | PCRE_UTF8 |
-                                                      PCRE_NO_UTF8_CHECK,
-                              &error, &offset, nullptr);
+    pcre* code =
+        pcre_compile(terminated.c_str(), static_cast<int>(options) | PCRE_UTF8 | PCRE_NO_UTF8_CHECK,
+                     &error, &offset, nullptr);
     if (!code) {
         g_lastError = error ? error : "unknown error";
         const size_t at = std::min(static_cast<size_t>(offset < 0 ? 0 : offset), pattern.size());
@@ -344,10 +351,9 @@ bool RegexMatcher::NextMatch() {
 
     int next = matchEnd;
     if (matchEnd == matchStart) {
-        next = matchEnd < length
-                   ? matchEnd + static_cast<int>(utf::SequenceLength(
-                                    static_cast<unsigned char>(subject_[matchEnd])))
-                   : length + 1;
+        next = matchEnd < length ? matchEnd + static_cast<int>(utf::SequenceLength(
+                                                  static_cast<unsigned char>(subject_[matchEnd])))
+                                 : length + 1;
     }
     if (next <= start_) next = start_ + 1;  // every step moves on
     if (next < length) {

@@ -73,12 +73,12 @@ struct RegexObject;
 // further on. A match call that fails with anything but "no match" (a limit, say) ends the
 // iteration with the matches found so far and reports one warning.
 class RegexMatcher {
-public:
+  public:
     // The text must outlive the matcher: the matches are views into it.
     RegexMatcher(int regex, std::string_view text);
     template <class T>
-        requires std::is_same_v<T, std::string>
-    RegexMatcher(int regex, T&& text) = delete;  // a temporary text would be gone
+    requires std::is_same_v<T, std::string> RegexMatcher(int regex, T&& text)
+    = delete;  // a temporary text would be gone
     ~RegexMatcher();
     RegexMatcher(const RegexMatcher&) = delete;
     RegexMatcher& operator=(const RegexMatcher&) = delete;
@@ -127,7 +127,7 @@ public:
     int64_t GroupByteStart(int g) const { return GroupMatched(g) ? ovector_[2 * g] : -1; }
     int64_t GroupByteEnd(int g) const { return GroupMatched(g) ? ovector_[2 * g + 1] : -1; }
 
-private:
+  private:
     friend int RegexCallout(pcre_callout_block* block);
     int Exec(int start);
     void Warn(int rc) const;
@@ -146,12 +146,12 @@ private:
     std::string_view subject_;
     int groups_ = 0;
     std::vector<int> ovector_;
-    pcre_extra jit_{};          // the expression's settings with this matcher as callout data
+    pcre_extra jit_{};  // the expression's settings with this matcher as callout data
     pcre_extra interpreter_{};
-    int64_t budgetNs_ = 0;      // time this examination may spend in PCRE ...
-    int64_t spentNs_ = 0;       // ... the time spent in earlier calls ...
-    int64_t execStartNs_ = 0;   // ... and when the running call began
-    int start_ = 0;         // where the next search begins
+    int64_t budgetNs_ = 0;     // time this examination may spend in PCRE ...
+    int64_t spentNs_ = 0;      // ... the time spent in earlier calls ...
+    int64_t execStartNs_ = 0;  // ... and when the running call began
+    int start_ = 0;            // where the next search begins
     bool done_ = false;
     int error_ = 0;
     int64_t matches_ = 0;

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         // references the replacement does not support stay as written, without control characters
         ReplaceCase{"UnsupportedReferencesStayLiteral", "(a)", "$0 $11 $007 $01 $", "a",
                     "$0 $11 $007 $01 $"},
-        ReplaceCase{"EmptyMatchesStepOverCharacters", "x*", "-", "a\xE2\x82\xAC", "-a-\xE2\x82\xAC-"}),
+        ReplaceCase{"EmptyMatchesStepOverCharacters", "x*", "-", "a\xE2\x82\xAC",
+                    "-a-\xE2\x82\xAC-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnhancedReplacement, ANumberThatIsNoExpressionLeavesTheTextUnchanged) {
@@ -110,7 +111,9 @@ TEST(ExtractToResultList, PositionsAreCharactersAndTakenBeforeTrimming) {
 TEST(ForEachMatch, VisitsEveryMatchInOrderAndNothingForANumberThatIsNoExpression) {
     Compiled regex("(\\d)(x)?");
     std::vector<std::string> seen;
-    EXPECT_EQ(ForEachRegularExpressionMatch(regex, "a1 \xE2\x82\xAC" "2x",
+    EXPECT_EQ(ForEachRegularExpressionMatch(regex,
+                                            "a1 \xE2\x82\xAC"
+                                            "2x",
                                             [&](const tk::RegexMatcher& m) {
                                                 seen.push_back(std::string(m.GroupString(0)) + "@" +
                                                                std::to_string(m.GroupPosition(0)));
@@ -118,7 +121,8 @@ TEST(ForEachMatch, VisitsEveryMatchInOrderAndNothingForANumberThatIsNoExpression
               2);
     EXPECT_EQ(seen, (std::vector<std::string>{"1@2", "2x@5"}));
     int visits = 0;
-    EXPECT_EQ(ForEachRegularExpressionMatch(0, "a1", [&](const tk::RegexMatcher&) { ++visits; }), 0);
+    EXPECT_EQ(ForEachRegularExpressionMatch(0, "a1", [&](const tk::RegexMatcher&) { ++visits; }),
+              0);
     EXPECT_EQ(visits, 0);
 }
 
@@ -139,15 +143,14 @@ TEST_P(ExtractToList, AppliesTheGroupRule) {
     EXPECT_EQ(results, c.texts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExtractToList,
-    ::testing::Values(GroupRuleCase{"(a)(b)", -1, {"ab", "ab"}},
-                      GroupRuleCase{"(a)b", -1, {"a", "a"}},
-                      GroupRuleCase{"ab", -1, {"ab", "ab"}},
-                      GroupRuleCase{"(a)(b)", 0, {"ab", "ab"}},
-                      GroupRuleCase{"(a)(b)", 2, {"b", "b"}},
-                      GroupRuleCase{"(a)(b)", 3, {"ab", "ab"}},
-                      GroupRuleCase{"(a)(b)", -2, {"", ""}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractToList,
+                         ::testing::Values(GroupRuleCase{"(a)(b)", -1, {"ab", "ab"}},
+                                           GroupRuleCase{"(a)b", -1, {"a", "a"}},
+                                           GroupRuleCase{"ab", -1, {"ab", "ab"}},
+                                           GroupRuleCase{"(a)(b)", 0, {"ab", "ab"}},
+                                           GroupRuleCase{"(a)(b)", 2, {"b", "b"}},
+                                           GroupRuleCase{"(a)(b)", 3, {"ab", "ab"}},
+                                           GroupRuleCase{"(a)(b)", -2, {"", ""}}));
 
 TEST(ExtractFirst, GivesTheChosenGroupOfTheFirstMatchTrimmedOfBlanks) {
     Compiled regex("( ?\\w+ ?)(x)?");
