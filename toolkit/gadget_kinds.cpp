@@ -11,23 +11,19 @@
 
 #include "toolkit/images.h"
 #include "toolkit/list_model.h"
+#include "toolkit/list_view.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
 namespace {
 
-struct ListColumn {
-    std::string title;
-    int width;
-};
-
 struct KindData {
     std::string fontFamily;
     int fontPoints = 0;
     GtkCssProvider* fontProvider = nullptr;
-    // List view: its rows (toolkit/list_model.h).
+    // List view: its rows (toolkit/list_model.h); the view (toolkit/list_view.h) keeps the
+    // columns.
     GtkTreeModel* listModel = nullptr;
-    std::vector<ListColumn> columns;
     // Tree: the last item added on each level, the parents of the next items; every item in
     // display order (a tree store's iterators persist) with its level and the expansion asked
     // for it.
@@ -169,11 +165,18 @@ void ApplyFontCss(GtkWidget* widget, GtkCssProvider* css, bool add) {
         &walk);
 }
 
-GtkTreeView* ItemView(int gadget, KindData** kind) {
+// The view of a list or tree gadget, nullptr for any other.
+GtkWidget* ItemView(int gadget, KindData** kind) {
     GadgetData* g = FindGadget(gadget);
     *kind = Kind(gadget);
     if (!g || !*kind || (g->kind != GadgetListIcon && g->kind != GadgetTree)) return nullptr;
-    return GTK_TREE_VIEW(g->inner);
+    return g->inner;
+}
+
+// The view of a tree gadget, nullptr for any other.
+GtkTreeView* TreeView(int gadget, KindData** kind) {
+    GtkWidget* view = ItemView(gadget, kind);
+    return view && (*kind)->treeStore ? GTK_TREE_VIEW(view) : nullptr;
 }
 
 GtkTreeModel* ItemModel(KindData* k) {
@@ -188,29 +191,6 @@ bool NthItem(KindData* k, int item, GtkTreeIter* iter) {
     if (static_cast<size_t>(item) >= k->treeItems.size()) return false;
     *iter = k->treeItems[static_cast<size_t>(item)];
     return true;
-}
-
-// The list model's background colour column of a list column.
-int BackColumn(const KindData* k, size_t column) {
-    return static_cast<int>(k->columns.size() + 1 + column);
-}
-
-// The list view's columns in the view, rebuilt from the column records.
-void RebuildListColumns(GtkTreeView* view, KindData* k) {
-    while (GtkTreeViewColumn* c = gtk_tree_view_get_column(view, 0)) {
-        gtk_tree_view_remove_column(view, c);
-    }
-    for (size_t i = 0; i < k->columns.size(); ++i) {
-        GtkCellRenderer* cell = gtk_cell_renderer_text_new();
-        GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
-            k->columns[i].title.c_str(), cell, "text", static_cast<int>(i), "cell-background",
-            BackColumn(k, i), nullptr);
-        gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(col,
-                                             k->columns[i].width > 0 ? k->columns[i].width : 1);
-        gtk_tree_view_column_set_resizable(col, TRUE);
-        gtk_tree_view_append_column(view, col);
-    }
 }
 
 // Columns of a tree's store: the text, the item data, and the text and background colours
@@ -273,17 +253,12 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
                    const std::string& firstColumnTitle, int firstColumnWidth, unsigned flags) {
     number = NumberFor(number);
     auto* k = new KindData;
-    k->columns.push_back({firstColumnTitle, firstColumnWidth});
     k->listModel = ListModelNew(1);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
-    GtkWidget* view = gtk_tree_view_new_with_model(k->listModel);
-    if (flags & ListGridLines)
-        gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(view), GTK_TREE_VIEW_GRID_LINES_BOTH);
-    if (flags & ListNoHeaders) gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-    RebuildListColumns(GTK_TREE_VIEW(view), k);
-    // All rows are one text line high: the view need not measure them one by one.
-    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+    GtkWidget* view = ListViewNew(k->listModel, {{firstColumnTitle, firstColumnWidth}});
+    ListViewSetGridLines(view, (flags & ListGridLines) != 0);
+    ListViewSetHeadersVisible(view, (flags & ListNoHeaders) == 0);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
     return Register(number, window, GadgetListIcon, scrolled, view, x, y, width, height, k);
@@ -393,6 +368,8 @@ void SetGadgetState(int gadget, int64_t state) {
             gtk_spin_button_set_value(GTK_SPIN_BUTTON(g->inner), static_cast<double>(state));
             break;
         case GadgetListIcon:
+            ListViewSelect(g->inner, static_cast<int>(state));
+            break;
         case GadgetTree: {
             GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
             GtkTreeIter iter;
@@ -428,16 +405,8 @@ int64_t GetGadgetState(int gadget) {
             return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(g->inner)) ? 1 : 0;
         case GadgetSpin:
             return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(g->inner));
-        case GadgetListIcon: {
-            GtkTreeModel* model = nullptr;
-            GtkTreeIter iter;
-            GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
-            if (!gtk_tree_selection_get_selected(sel, &model, &iter)) return -1;
-            GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
-            int index = gtk_tree_path_get_indices(path)[0];
-            gtk_tree_path_free(path);
-            return index;
-        }
+        case GadgetListIcon:
+            return ListViewSelected(g->inner);
         case GadgetTree: {
             GtkTreeIter iter;
             GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g->inner));
@@ -564,24 +533,21 @@ GadgetKind GadgetType(int gadget) {
 
 void AddGadgetColumn(int gadget, int position, const std::string& title, int width) {
     KindData* k = nullptr;
-    GtkTreeView* view = ItemView(gadget, &k);
+    GtkWidget* view = ItemView(gadget, &k);
     if (!view || !k->listModel) return;
-    size_t old = k->columns.size();
+    std::vector<ListViewColumn> columns = ListViewColumns(view);
+    size_t old = columns.size();
     size_t at =
         position < 0 || static_cast<size_t>(position) > old ? old : static_cast<size_t>(position);
-    k->columns.insert(k->columns.begin() + static_cast<std::ptrdiff_t>(at), {title, width});
-    // The view lets go of the model while its columns change.
-    g_object_ref(k->listModel);
-    gtk_tree_view_set_model(view, nullptr);
+    columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(at), {title, width});
     ListModelInsertColumn(k->listModel, at);
-    gtk_tree_view_set_model(view, k->listModel);
-    g_object_unref(k->listModel);
-    RebuildListColumns(view, k);
+    ListViewSetColumns(view, std::move(columns));
 }
 
 int CountGadgetColumns(int gadget) {
     KindData* k = nullptr;
-    return ItemView(gadget, &k) && k->listModel ? static_cast<int>(k->columns.size()) : 0;
+    GtkWidget* view = ItemView(gadget, &k);
+    return view && k->listModel ? static_cast<int>(ListViewColumns(view).size()) : 0;
 }
 
 int AddGadgetItem(int gadget, int position, const std::string& text, int sublevel) {
@@ -622,8 +588,8 @@ void ClearGadgetItems(int gadget) {
     if (k->listModel) {
         // An empty model in place of the old one: clearing it row by row under the view makes
         // the view handle every deletion.
-        GtkTreeModel* empty = ListModelNew(k->columns.size());
-        gtk_tree_view_set_model(GTK_TREE_VIEW(FindGadget(gadget)->inner), empty);
+        GtkTreeModel* empty = ListModelNew(ListModelColumns(k->listModel));
+        ListViewSetModel(FindGadget(gadget)->inner, empty);
         g_object_unref(k->listModel);
         k->listModel = empty;
     } else {
@@ -698,13 +664,13 @@ namespace {
 template <class Fill>
 void ReplaceListModel(int gadget, Fill&& fill) {
     KindData* k = nullptr;
-    GtkTreeView* view = ItemView(gadget, &k);
+    GtkWidget* view = ItemView(gadget, &k);
     if (!view || !k->listModel) return;
-    GtkTreeModel* model = ListModelNew(k->columns.size());
+    GtkTreeModel* model = ListModelNew(ListModelColumns(k->listModel));
     fill(model);
     g_object_unref(k->listModel);
     k->listModel = model;
-    gtk_tree_view_set_model(view, model);
+    ListViewSetModel(view, model);
 }
 
 }  // namespace
@@ -723,8 +689,8 @@ namespace {
 // The tree's store and the iterator of the item, or nullptr for anything else.
 GtkTreeStore* TreeItem(int gadget, int item, GtkTreeView** view, KindData** kind,
                        GtkTreeIter* iter) {
-    *view = ItemView(gadget, kind);
-    if (!*view || !(*kind)->treeStore || !NthItem(*kind, item, iter)) return nullptr;
+    *view = TreeView(gadget, kind);
+    if (!*view || !NthItem(*kind, item, iter)) return nullptr;
     return (*kind)->treeStore;
 }
 
@@ -898,9 +864,8 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
 
 void SetGadgetItemState(int gadget, int item, int state) {
     KindData* k = nullptr;
-    GtkTreeView* view = ItemView(gadget, &k);
-    if (!view || !k->treeStore || item < 0 || static_cast<size_t>(item) >= k->treeStates.size())
-        return;
+    GtkTreeView* view = TreeView(gadget, &k);
+    if (!view || item < 0 || static_cast<size_t>(item) >= k->treeStates.size()) return;
     const int wanted = state & (ItemExpanded | ItemCollapsed);
     if (!wanted) return;
     k->treeStates[static_cast<size_t>(item)] =
@@ -910,8 +875,8 @@ void SetGadgetItemState(int gadget, int item, int state) {
 
 void SuspendGadgetItemView(int gadget, bool suspended) {
     KindData* k = nullptr;
-    GtkTreeView* view = ItemView(gadget, &k);
-    if (!view || !k->treeStore || k->treeSuspended == suspended) return;
+    GtkTreeView* view = TreeView(gadget, &k);
+    if (!view || k->treeSuspended == suspended) return;
     k->treeSuspended = suspended;
     if (suspended) {
         gtk_tree_view_set_model(view, nullptr);
@@ -950,6 +915,8 @@ void SimulateClick(int gadget, int button, bool doubleClick) {
     GdkWindow* target = GTK_IS_TREE_VIEW(g->inner)
                             ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(g->inner))
                             : gtk_widget_get_window(g->inner);
+    // Below a list's column titles: on its first row.
+    const double y = g->kind == GadgetListIcon ? ListViewHeaderHeight(g->inner) + 5 : 5;
     if (!target) return;
     std::vector<GdkEventType> sequence{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
     if (doubleClick)
@@ -963,7 +930,7 @@ void SimulateClick(int gadget, int button, bool doubleClick) {
         ev->button.time = GDK_CURRENT_TIME;
         ev->button.button = static_cast<guint>(button);
         ev->button.x = 5;
-        ev->button.y = 5;
+        ev->button.y = y;
         if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
         gtk_widget_event(g->inner, ev);
         gdk_event_free(ev);

@@ -10,34 +10,19 @@
 #include "regex/result_layout.h"
 #include "regex/result_list.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/shown_list_fixture.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
+#include "toolkit/list_view.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-constexpr int kWindow = 78;
-
-class ListRowsTest : public ::testing::Test {
+class ListRowsTest : public ShownListTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 400, 300, "rows"));
-        list_ = tk::ListIconGadget(tk::kNone, kWindow, 0, 0, 300, 200, "A", 100);
-        ASSERT_GE(list_, tk::kFirstDynamicGadget);
-        Pump();
-    }
-    void TearDown() override {
-        tk::CloseWindow(kWindow);
-        tk::FlushEvents();
-    }
-    static void Pump() {
-        const int64_t end = tk::ElapsedMilliseconds() + 30;
-        while (tk::ElapsedMilliseconds() < end) tk::WindowEvent();
-    }
-    GtkTreeView* View() const { return GTK_TREE_VIEW(tk::GadgetWidget(list_)); }
-    // What the view's renderers read from a row: a text or background column.
+    // What the view's model gives for a row: a text or background column.
     std::string ViewString(int row, int column) const {
-        GtkTreeModel* model = gtk_tree_view_get_model(View());
+        GtkTreeModel* model = tk::ListViewModel(View());
         GtkTreeIter iter;
         if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, row)) return "<no row>";
         gchar* text = nullptr;
@@ -46,7 +31,6 @@ class ListRowsTest : public ::testing::Test {
         g_free(text);
         return out;
     }
-    int list_ = 0;
 };
 
 TEST_F(ListRowsTest, RowsAddedAndClearedWhileShownReachTheView) {
@@ -60,9 +44,7 @@ TEST_F(ListRowsTest, RowsAddedAndClearedWhileShownReachTheView) {
     tk::SetGadgetState(list_, 3);
     EXPECT_EQ(tk::GetGadgetState(list_), 3);
     GdkRectangle area{};
-    GtkTreePath* path = gtk_tree_path_new_from_indices(3, -1);
-    gtk_tree_view_get_cell_area(View(), path, nullptr, &area);
-    gtk_tree_path_free(path);
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 3, &area));
     EXPECT_GT(area.y, 0);
 
     tk::ClearGadgetItems(list_);

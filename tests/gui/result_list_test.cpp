@@ -11,6 +11,7 @@
 #include "regex/result_visualizer.h"
 #include "tests/gui/result_test_fixture.h"
 #include "toolkit/gadgets.h"
+#include "toolkit/list_view.h"
 
 namespace {
 
@@ -22,17 +23,13 @@ struct Column {
 
 std::vector<Column> ListColumns() {
     std::vector<Column> columns;
-    GtkTreeView* view = GTK_TREE_VIEW(tk::GadgetWidget(gadget::ResultList));
-    for (int i = 0; GtkTreeViewColumn* c = gtk_tree_view_get_column(view, i); ++i) {
-        columns.push_back(
-            {gtk_tree_view_column_get_title(c), gtk_tree_view_column_get_fixed_width(c)});
+    for (const auto& c : tk::ListViewColumns(tk::GadgetWidget(gadget::ResultList))) {
+        columns.push_back({c.title, c.width});
     }
     return columns;
 }
 
-bool HeadersShown() {
-    return gtk_tree_view_get_headers_visible(GTK_TREE_VIEW(tk::GadgetWidget(gadget::ResultList)));
-}
+bool HeadersShown() { return tk::ListViewHeadersVisible(tk::GadgetWidget(gadget::ResultList)); }
 
 struct LayoutCase {
     const char* pattern;

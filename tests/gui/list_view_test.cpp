@@ -1,0 +1,201 @@
+// The list gadget's view on a shown window: ten million rows scroll to their end while only the
+// rows in sight are made, the pointer and the keys select the row they point to, rows added
+// above keep the selection on its row, a title edge dragged changes the column's width, and the
+// painted pixels show cell colours and the selection.
+#include "toolkit/list_view.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "tests/gui/shown_list_fixture.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+class ListViewTest : public ShownListTest {
+  protected:
+    void SetUp() override {
+        ShownListTest::SetUp();
+        tk::AddGadgetColumn(list_, 1, "B", 80);
+        Pump();
+    }
+    GtkAdjustment* Vertical() const {
+        return gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(View()));
+    }
+    // Delivers an event to the view as the pointer or the keyboard would.
+    void Deliver(GdkEvent* ev) {
+        GdkWindow* window = gtk_widget_get_window(View());
+        ASSERT_NE(window, nullptr);
+        ev->any.window = GDK_WINDOW(g_object_ref(window));
+        ev->any.send_event = TRUE;
+        if (ev->type != GDK_KEY_PRESS) {
+            GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+            gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+        }
+        gtk_widget_event(View(), ev);
+        gdk_event_free(ev);
+    }
+    void Button(GdkEventType type, guint button, double x, double y) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->button.button = button;
+        ev->button.x = x;
+        ev->button.y = y;
+        Deliver(ev);
+    }
+    void Motion(double x, double y) {
+        GdkEvent* ev = gdk_event_new(GDK_MOTION_NOTIFY);
+        ev->motion.x = x;
+        ev->motion.y = y;
+        Deliver(ev);
+    }
+    void Key(guint keyval) {
+        GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+        ev->key.keyval = keyval;
+        Deliver(ev);
+    }
+    // The view painted into a picture of its size; the pixel at a point as 0xRRGGBB.
+    struct Picture {
+        cairo_surface_t* surface;
+        ~Picture() { cairo_surface_destroy(surface); }
+        uint32_t At(int x, int y) const {
+            cairo_surface_flush(surface);
+            const unsigned char* row =
+                cairo_image_surface_get_data(surface) +
+                static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
+            return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+        }
+    };
+    Picture Paint() {
+        const int w = gtk_widget_get_allocated_width(View());
+        const int h = gtk_widget_get_allocated_height(View());
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(surface);
+        gtk_widget_draw(View(), cr);
+        cairo_destroy(cr);
+        return Picture{surface};
+    }
+};
+
+TEST_F(ListViewTest, TenMillionRowsScrollToTheEndMakingOnlyTheRowsInSight) {
+    int made = 0;
+    tk::GadgetItemSource source;
+    source.count = 10'000'000;
+    source.text = [&made](int row) {
+        ++made;
+        return "r" + std::to_string(row) + "\nc" + std::to_string(row);
+    };
+    tk::SetGadgetItemSource(list_, std::move(source));
+    Pump();
+    GtkAdjustment* v = Vertical();
+    GdkRectangle first{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 0, &first));
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_upper(v), 10'000'000.0 * first.height);
+
+    gtk_adjustment_set_value(v, gtk_adjustment_get_upper(v));
+    Pump();
+    (void)Paint();
+    EXPECT_LT(made, 1000);
+    // The last row sits at the bottom of the view, and a click there selects it.
+    GdkRectangle last{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 9'999'999, &last));
+    EXPECT_EQ(last.y + last.height, gtk_widget_get_allocated_height(View()));
+    EXPECT_EQ(tk::ListViewRowAt(View(), 10, last.y + 1), 9'999'999);
+    Button(GDK_BUTTON_PRESS, 1, 10, last.y + 1);
+    Button(GDK_BUTTON_RELEASE, 1, 10, last.y + 1);
+    EXPECT_EQ(tk::GetGadgetState(list_), 9'999'999);
+    EXPECT_EQ(tk::GetGadgetItemText(list_, 9'999'999, 1), "c9999999");
+}
+
+TEST_F(ListViewTest, PointerAndKeysSelectAndKeepTheSelectionInSight) {
+    for (int i = 0; i < 100; ++i) tk::AddGadgetItem(list_, -1, "row " + std::to_string(i));
+    Pump();
+    const int top = tk::ListViewHeaderHeight(View());
+    EXPECT_GT(top, 0);
+    // A press on the titles or below the last row selects nothing.
+    Button(GDK_BUTTON_PRESS, 1, 10, top / 2.0);
+    EXPECT_EQ(tk::GetGadgetState(list_), -1);
+    GdkRectangle area{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 2, &area));
+    Button(GDK_BUTTON_PRESS, 3, 10, area.y + 2);  // a right press selects as well
+    EXPECT_EQ(tk::GetGadgetState(list_), 2);
+
+    struct Step {
+        guint key;
+        int row;
+    };
+    for (Step s : {Step{GDK_KEY_Down, 3}, Step{GDK_KEY_Up, 2}, Step{GDK_KEY_End, 99},
+                   Step{GDK_KEY_Home, 0}, Step{GDK_KEY_Up, 0}, Step{GDK_KEY_Page_Down, -1},
+                   Step{GDK_KEY_End, 99}, Step{GDK_KEY_Down, 99}}) {
+        Key(s.key);
+        const int row = tk::GetGadgetState(list_);
+        if (s.row >= 0)
+            EXPECT_EQ(row, s.row) << s.key;
+        else
+            EXPECT_GT(row, 1) << s.key;
+        // The selected row is whole in sight below the titles.
+        ASSERT_TRUE(tk::ListViewRowArea(View(), row, &area));
+        EXPECT_GE(area.y, top) << s.key;
+        EXPECT_LE(area.y + area.height, gtk_widget_get_allocated_height(View())) << s.key;
+    }
+}
+
+TEST_F(ListViewTest, RowsAddedAboveKeepTheSelectionOnItsRow) {
+    for (const char* text : {"a", "b", "c"}) tk::AddGadgetItem(list_, -1, text);
+    tk::SetGadgetState(list_, 1);
+    tk::AddGadgetItem(list_, 0, "front");
+    EXPECT_EQ(tk::GetGadgetState(list_), 2);
+    EXPECT_EQ(tk::GetGadgetItemText(list_, 2), "b");
+    tk::AddGadgetItem(list_, -1, "back");
+    EXPECT_EQ(tk::GetGadgetState(list_), 2);
+    tk::SetGadgetState(list_, 99);  // out of range: none
+    EXPECT_EQ(tk::GetGadgetState(list_), -1);
+}
+
+TEST_F(ListViewTest, DraggingATitleEdgeChangesTheColumnWidth) {
+    const double y = tk::ListViewHeaderHeight(View()) / 2.0;
+    Button(GDK_BUTTON_PRESS, 1, 100, y);  // the right edge of the first column
+    Motion(140, y);
+    Button(GDK_BUTTON_RELEASE, 1, 140, y);
+    EXPECT_EQ(tk::ListViewColumns(View())[0].width, 140);
+    EXPECT_EQ(tk::ListViewColumns(View())[1].width, 80);
+    // Never narrower than a pixel.
+    Button(GDK_BUTTON_PRESS, 1, 140, y);
+    Motion(-500, y);
+    Button(GDK_BUTTON_RELEASE, 1, -500, y);
+    EXPECT_EQ(tk::ListViewColumns(View())[0].width, 1);
+    // Away from an edge, a press on the titles changes nothing.
+    Button(GDK_BUTTON_PRESS, 1, 40, y);
+    Motion(90, y);
+    Button(GDK_BUTTON_RELEASE, 1, 90, y);
+    EXPECT_EQ(tk::ListViewColumns(View())[1].width, 80);
+}
+
+TEST_F(ListViewTest, PaintShowsCellColoursAndTheSelectionOverThem) {
+    tk::AddGadgetItem(list_, -1, "\n");
+    tk::AddGadgetItem(list_, -1, "\n");
+    tk::SetGadgetItemColor(list_, 0, 1, 0x0000FF);   // red, as 0x00BBGGRR
+    tk::SetGadgetItemColor(list_, 1, -1, 0xFF0000);  // blue row
+    Pump();
+    GdkRectangle r0{}, r1{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 0, &r0));
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 1, &r1));
+    {
+        Picture p = Paint();
+        const uint32_t plain = p.At(50, r0.y + 2);
+        EXPECT_EQ(p.At(150, r0.y + 2), 0xFF0000u);
+        EXPECT_EQ(p.At(50, r1.y + 2), 0x0000FFu);
+        EXPECT_EQ(p.At(150, r1.y + 2), 0x0000FFu);
+        EXPECT_NE(plain, 0xFF0000u);
+    }
+    tk::SetGadgetState(list_, 1);
+    Picture p = Paint();
+    EXPECT_NE(p.At(50, r1.y + 2), 0x0000FFu);  // the selection shows instead of the row colour
+    EXPECT_EQ(p.At(50, r1.y + 2), p.At(150, r1.y + 2));
+    EXPECT_EQ(p.At(150, r0.y + 2), 0xFF0000u);
+}
+
+}  // namespace

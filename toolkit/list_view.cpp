@@ -1,0 +1,639 @@
+// The list view of the list-icon gadget. GtkTreeView keeps and lays out a node for every row of
+// its model, which for a list of ten million matches costs seconds and hundreds of megabytes;
+// this view keeps the selected row and the columns, computes the rows in sight from the scroll
+// position and one fixed row height, and asks the model for their cells when it draws.
+#include "toolkit/list_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/gadgets.h"
+#include "toolkit/list_model.h"
+
+namespace {
+
+struct ViewState {
+    GtkTreeModel* model = nullptr;
+    gulong inserted = 0, deleted = 0, changed = 0;
+    std::vector<tk::ListViewColumn> columns;
+    bool headers = true;
+    bool grid = false;
+    int selected = -1;
+    GtkAdjustment* hadj = nullptr;
+    GtkAdjustment* vadj = nullptr;
+    GtkScrollablePolicy hpolicy = GTK_SCROLL_MINIMUM, vpolicy = GTK_SCROLL_MINIMUM;
+    // Measured from the widget's font when first needed; 0 until then.
+    int rowHeight = 0, headerHeight = 0, textHeight = 0;
+    // A column title edge being dragged: the column, where the drag began and its width then.
+    int resizing = -1;
+    double resizeFromX = 0;
+    int resizeFromWidth = 0;
+};
+
+constexpr int kCellPadX = 4;
+constexpr int kEdgeGrip = 4;  // pixels on either side of a title edge that start a resize
+
+}  // namespace
+
+struct TkListView {
+    GtkWidget parent;
+    ViewState* s;
+};
+
+struct TkListViewClass {
+    GtkWidgetClass parent_class;
+};
+
+enum { kPropHAdjustment = 1, kPropVAdjustment, kPropHScrollPolicy, kPropVScrollPolicy };
+
+G_DEFINE_TYPE_WITH_CODE(TkListView, tk_list_view, GTK_TYPE_WIDGET,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_SCROLLABLE, nullptr))
+
+namespace {
+
+ViewState& StateOf(GtkWidget* widget) {
+    return *G_TYPE_CHECK_INSTANCE_CAST(widget, tk_list_view_get_type(), TkListView)->s;
+}
+
+int RowCount(const ViewState& s) { return s.model ? tk::ListModelCount(s.model) : 0; }
+
+int TotalWidth(const ViewState& s) {
+    int total = 0;
+    for (const auto& c : s.columns) total += c.width;
+    return total;
+}
+
+void Measure(GtkWidget* widget) {
+    ViewState& s = StateOf(widget);
+    if (s.rowHeight > 0) return;
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Ag");
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    s.textHeight = std::max(h, 1);
+    s.rowHeight = s.textHeight + 6;
+    s.headerHeight = s.textHeight + 10;
+}
+
+int HeaderHeight(GtkWidget* widget) {
+    Measure(widget);
+    const ViewState& s = StateOf(widget);
+    return s.headers ? s.headerHeight : 0;
+}
+
+// The scroll ranges from the row count, the row height, the column widths and the allocation.
+void ConfigureAdjustments(GtkWidget* widget) {
+    ViewState& s = StateOf(widget);
+    Measure(widget);
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    if (s.vadj) {
+        const double rows = static_cast<double>(RowCount(s)) * s.rowHeight;
+        const double page = std::max(0, a.height - HeaderHeight(widget));
+        const double value =
+            std::clamp(gtk_adjustment_get_value(s.vadj), 0.0, std::max(0.0, rows - page));
+        gtk_adjustment_configure(s.vadj, value, 0, std::max(rows, page), s.rowHeight, page * 0.9,
+                                 page);
+    }
+    if (s.hadj) {
+        const double total = TotalWidth(s);
+        const double page = std::max(0, a.width);
+        const double value =
+            std::clamp(gtk_adjustment_get_value(s.hadj), 0.0, std::max(0.0, total - page));
+        gtk_adjustment_configure(s.hadj, value, 0, std::max(total, page), 10, page * 0.9, page);
+    }
+}
+
+void Changed(GtkWidget* widget) {
+    ConfigureAdjustments(widget);
+    gtk_widget_queue_draw(widget);
+}
+
+// Scrolls as little as needed to show the whole row.
+void ScrollToRow(GtkWidget* widget, int row) {
+    ViewState& s = StateOf(widget);
+    if (!s.vadj || row < 0) return;
+    Measure(widget);
+    const double top = static_cast<double>(row) * s.rowHeight;
+    const double value = gtk_adjustment_get_value(s.vadj);
+    const double page = gtk_adjustment_get_page_size(s.vadj);
+    if (top < value)
+        gtk_adjustment_set_value(s.vadj, top);
+    else if (top + s.rowHeight > value + page)
+        gtk_adjustment_set_value(s.vadj, top + s.rowHeight - page);
+}
+
+void SetAdjustment(GtkWidget* widget, GtkAdjustment** slot, GtkAdjustment* adjustment) {
+    if (*slot == adjustment && adjustment) return;
+    if (*slot) {
+        g_signal_handlers_disconnect_by_data(*slot, widget);
+        g_object_unref(*slot);
+    }
+    if (!adjustment) adjustment = gtk_adjustment_new(0, 0, 0, 0, 0, 0);
+    *slot = GTK_ADJUSTMENT(g_object_ref_sink(adjustment));
+    g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gtk_widget_queue_draw),
+                             widget);
+    ConfigureAdjustments(widget);
+}
+
+void OnRowInserted(GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer data) {
+    auto* widget = static_cast<GtkWidget*>(data);
+    ViewState& s = StateOf(widget);
+    if (s.selected >= 0 && s.selected >= gtk_tree_path_get_indices(path)[0]) ++s.selected;
+    Changed(widget);
+}
+
+void OnRowDeleted(GtkTreeModel*, GtkTreePath* path, gpointer data) {
+    auto* widget = static_cast<GtkWidget*>(data);
+    ViewState& s = StateOf(widget);
+    const int row = gtk_tree_path_get_indices(path)[0];
+    if (s.selected == row)
+        s.selected = -1;
+    else if (s.selected > row)
+        --s.selected;
+    Changed(widget);
+}
+
+void OnRowChanged(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer data) {
+    gtk_widget_queue_draw(static_cast<GtkWidget*>(data));
+}
+
+void ReleaseModel(GtkWidget* widget) {
+    ViewState& s = StateOf(widget);
+    if (!s.model) return;
+    g_signal_handler_disconnect(s.model, s.inserted);
+    g_signal_handler_disconnect(s.model, s.deleted);
+    g_signal_handler_disconnect(s.model, s.changed);
+    g_object_unref(s.model);
+    s.model = nullptr;
+}
+
+// The column whose right title edge is within reach of x (widget coordinates), -1 for none.
+int EdgeAt(GtkWidget* widget, double x) {
+    const ViewState& s = StateOf(widget);
+    double edge = s.hadj ? -gtk_adjustment_get_value(s.hadj) : 0;
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+        edge += s.columns[c].width;
+        if (std::fabs(x - edge) <= kEdgeGrip) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+void SetSourceColor(cairo_t* cr, int32_t bgr) {
+    cairo_set_source_rgb(cr, (bgr & 0xFF) / 255.0, ((bgr >> 8) & 0xFF) / 255.0,
+                         ((bgr >> 16) & 0xFF) / 255.0);
+}
+
+// A cell's text cut to what its width can show: a match may be megabytes long, and laying it
+// out whole would stall every redraw.
+void SetCellText(PangoLayout* layout, const std::string& text, int width) {
+    size_t keep = static_cast<size_t>(std::max(width, 0)) * 4 + 64;
+    if (text.size() <= keep) {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        return;
+    }
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    pango_layout_set_text(layout, text.data(), static_cast<int>(keep));
+}
+
+void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
+    ViewState& s = StateOf(widget);
+    const int top = HeaderHeight(widget);
+    const int count = RowCount(s);
+    const double xoff = s.hadj ? gtk_adjustment_get_value(s.hadj) : 0;
+    const double yoff = s.vadj ? gtk_adjustment_get_value(s.vadj) : 0;
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    const GtkStateFlags normal = gtk_style_context_get_state(context);
+    GdkRGBA ink, selectedInk;
+    gtk_style_context_get_color(context, normal, &ink);
+    gtk_style_context_save(context);
+    gtk_style_context_set_state(context,
+                                static_cast<GtkStateFlags>(normal | GTK_STATE_FLAG_SELECTED));
+    gtk_style_context_get_color(context, gtk_style_context_get_state(context), &selectedInk);
+    gtk_style_context_restore(context);
+
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, top, width, std::max(height - top, 0));
+    cairo_clip(cr);
+    const int first = static_cast<int>(yoff / s.rowHeight);
+    const int rowsWidth = std::max(TotalWidth(s), width);
+    for (int row = std::max(first, 0); row < count; ++row) {
+        const double y = top + static_cast<double>(row) * s.rowHeight - yoff;
+        if (y >= height) break;
+        const bool selected = row == s.selected;
+        if (selected) {
+            gtk_style_context_save(context);
+            gtk_style_context_set_state(
+                context, static_cast<GtkStateFlags>(normal | GTK_STATE_FLAG_SELECTED));
+            gtk_render_background(context, cr, -xoff, y, rowsWidth, s.rowHeight);
+            gtk_style_context_restore(context);
+        }
+        double x = -xoff;
+        for (size_t c = 0; c < s.columns.size(); x += s.columns[c].width, ++c) {
+            const int w = s.columns[c].width;
+            if (x >= width) break;
+            if (x + w <= 0) continue;
+            // A selected row shows the selection, not the cell colours, as GTK's own lists do.
+            const int64_t back = tk::ListModelColor(s.model, row, static_cast<int>(c));
+            if (!selected && back != tk::kNone) {
+                SetSourceColor(cr, static_cast<int32_t>(back));
+                cairo_rectangle(cr, x, y, w, s.rowHeight);
+                cairo_fill(cr);
+            }
+            const std::string text = tk::ListModelCell(s.model, row, c);
+            if (!text.empty()) {
+                SetCellText(layout, text, w);
+                cairo_save(cr);
+                cairo_rectangle(cr, x, y, std::max(w - 1, 0), s.rowHeight);
+                cairo_clip(cr);
+                gdk_cairo_set_source_rgba(cr, selected ? &selectedInk : &ink);
+                cairo_move_to(cr, x + kCellPadX, y + (s.rowHeight - s.textHeight) / 2.0);
+                pango_cairo_show_layout(cr, layout);
+                cairo_restore(cr);
+            }
+            if (s.grid) {
+                cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 0.2);
+                cairo_rectangle(cr, x + w - 1, y, 1, s.rowHeight);
+                cairo_fill(cr);
+            }
+        }
+        if (s.grid) {
+            cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 0.2);
+            cairo_rectangle(cr, -xoff, y + s.rowHeight - 1, rowsWidth, 1);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+void DrawHeaders(GtkWidget* widget, cairo_t* cr, int width) {
+    ViewState& s = StateOf(widget);
+    if (!s.headers) return;
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    double x = s.hadj ? -gtk_adjustment_get_value(s.hadj) : 0;
+    const int rowsWidth = std::max(TotalWidth(s), width);
+    gtk_style_context_save(context);
+    gtk_style_context_add_class(context, "button");
+    gtk_render_background(context, cr, x, 0, rowsWidth, s.headerHeight);
+    for (const auto& column : s.columns) {
+        if (x < width && x + column.width > 0) {
+            gtk_render_frame(context, cr, x, 0, column.width, s.headerHeight);
+            SetCellText(layout, column.title, column.width);
+            cairo_save(cr);
+            cairo_rectangle(cr, x, 0, std::max(column.width - 1, 0), s.headerHeight);
+            cairo_clip(cr);
+            gtk_render_layout(context, cr, x + kCellPadX, (s.headerHeight - s.textHeight) / 2.0,
+                              layout);
+            cairo_restore(cr);
+        }
+        x += column.width;
+    }
+    gtk_style_context_restore(context);
+    g_object_unref(layout);
+}
+
+gboolean Draw(GtkWidget* widget, cairo_t* cr) {
+    Measure(widget);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    gtk_render_background(gtk_widget_get_style_context(widget), cr, 0, 0, width, height);
+    DrawRows(widget, cr, width, height);
+    DrawHeaders(widget, cr, width);
+    return FALSE;
+}
+
+void Realize(GtkWidget* widget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    gtk_widget_set_realized(widget, TRUE);
+    GdkWindowAttr attributes{};
+    attributes.window_type = GDK_WINDOW_CHILD;
+    attributes.x = a.x;
+    attributes.y = a.y;
+    attributes.width = a.width;
+    attributes.height = a.height;
+    attributes.wclass = GDK_INPUT_OUTPUT;
+    attributes.visual = gtk_widget_get_visual(widget);
+    // Scrolling is selected but not handled here, so that it reaches the scrolled window.
+    attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK |
+                            GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                            GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK | GDK_SCROLL_MASK |
+                            GDK_SMOOTH_SCROLL_MASK | GDK_LEAVE_NOTIFY_MASK;
+    GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
+                                       GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
+    gtk_widget_register_window(widget, window);
+    gtk_widget_set_window(widget, window);
+}
+
+void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
+    gtk_widget_set_allocation(widget, allocation);
+    if (gtk_widget_get_realized(widget)) {
+        gdk_window_move_resize(gtk_widget_get_window(widget), allocation->x, allocation->y,
+                               allocation->width, allocation->height);
+    }
+    ConfigureAdjustments(widget);
+}
+
+void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
+    *minimum = 1;
+    *natural = std::max(TotalWidth(StateOf(widget)), 1);
+}
+
+void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
+    Measure(widget);
+    *minimum = 1;
+    *natural = HeaderHeight(widget) + StateOf(widget).rowHeight * 4;
+}
+
+void StyleUpdated(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(tk_list_view_parent_class)->style_updated(widget);
+    StateOf(widget).rowHeight = 0;
+    ConfigureAdjustments(widget);
+    gtk_widget_queue_resize(widget);
+}
+
+void SetEdgeCursor(GtkWidget* widget, bool onEdge) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window) return;
+    GdkCursor* cursor =
+        onEdge ? gdk_cursor_new_from_name(gdk_window_get_display(window), "col-resize") : nullptr;
+    gdk_window_set_cursor(window, cursor);
+    if (cursor) g_object_unref(cursor);
+}
+
+gboolean ButtonPress(GtkWidget* widget, GdkEventButton* event) {
+    ViewState& s = StateOf(widget);
+    if (gtk_widget_get_can_focus(widget) && !gtk_widget_has_focus(widget))
+        gtk_widget_grab_focus(widget);
+    if (event->y < HeaderHeight(widget)) {
+        if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+            s.resizing = EdgeAt(widget, event->x);
+            if (s.resizing >= 0) {
+                s.resizeFromX = event->x;
+                s.resizeFromWidth = s.columns[static_cast<size_t>(s.resizing)].width;
+            }
+        }
+        return TRUE;
+    }
+    if (event->type == GDK_BUTTON_PRESS && (event->button == 1 || event->button == 3)) {
+        const int row = tk::ListViewRowAt(widget, event->x, event->y);
+        if (row >= 0 && row != s.selected) {
+            s.selected = row;
+            gtk_widget_queue_draw(widget);
+        }
+    }
+    return TRUE;
+}
+
+gboolean ButtonRelease(GtkWidget* widget, GdkEventButton*) {
+    StateOf(widget).resizing = -1;
+    return TRUE;
+}
+
+gboolean Motion(GtkWidget* widget, GdkEventMotion* event) {
+    ViewState& s = StateOf(widget);
+    if (s.resizing >= 0 && static_cast<size_t>(s.resizing) < s.columns.size()) {
+        const int width =
+            std::max(1, s.resizeFromWidth + static_cast<int>(event->x - s.resizeFromX));
+        if (width != s.columns[static_cast<size_t>(s.resizing)].width) {
+            s.columns[static_cast<size_t>(s.resizing)].width = width;
+            Changed(widget);
+        }
+        return TRUE;
+    }
+    SetEdgeCursor(widget, event->y < HeaderHeight(widget) && EdgeAt(widget, event->x) >= 0);
+    return FALSE;
+}
+
+gboolean Leave(GtkWidget* widget, GdkEventCrossing*) {
+    if (StateOf(widget).resizing < 0) SetEdgeCursor(widget, false);
+    return FALSE;
+}
+
+gboolean KeyPress(GtkWidget* widget, GdkEventKey* event) {
+    ViewState& s = StateOf(widget);
+    const int count = RowCount(s);
+    if (count == 0) return FALSE;
+    Measure(widget);
+    const int page =
+        s.vadj ? std::max(1, static_cast<int>(gtk_adjustment_get_page_size(s.vadj)) / s.rowHeight)
+               : 1;
+    int row = s.selected;
+    switch (event->keyval) {
+        case GDK_KEY_Up:
+        case GDK_KEY_KP_Up:
+            row = row < 0 ? 0 : row - 1;
+            break;
+        case GDK_KEY_Down:
+        case GDK_KEY_KP_Down:
+            row = row + 1;
+            break;
+        case GDK_KEY_Page_Up:
+        case GDK_KEY_KP_Page_Up:
+            row = row - page;
+            break;
+        case GDK_KEY_Page_Down:
+        case GDK_KEY_KP_Page_Down:
+            row = row < 0 ? page : row + page;
+            break;
+        case GDK_KEY_Home:
+        case GDK_KEY_KP_Home:
+            row = 0;
+            break;
+        case GDK_KEY_End:
+        case GDK_KEY_KP_End:
+            row = count - 1;
+            break;
+        default:
+            return FALSE;
+    }
+    s.selected = std::clamp(row, 0, count - 1);
+    ScrollToRow(widget, s.selected);
+    gtk_widget_queue_draw(widget);
+    return TRUE;
+}
+
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+    GtkWidget* widget = GTK_WIDGET(object);
+    ViewState& s = StateOf(widget);
+    switch (id) {
+        case kPropHAdjustment:
+            SetAdjustment(widget, &s.hadj, GTK_ADJUSTMENT(g_value_get_object(value)));
+            break;
+        case kPropVAdjustment:
+            SetAdjustment(widget, &s.vadj, GTK_ADJUSTMENT(g_value_get_object(value)));
+            break;
+        case kPropHScrollPolicy:
+            s.hpolicy = static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
+            break;
+        case kPropVScrollPolicy:
+            s.vpolicy = static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
+            break;
+        default:
+            G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    }
+}
+
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+    ViewState& s = StateOf(GTK_WIDGET(object));
+    switch (id) {
+        case kPropHAdjustment:
+            g_value_set_object(value, s.hadj);
+            break;
+        case kPropVAdjustment:
+            g_value_set_object(value, s.vadj);
+            break;
+        case kPropHScrollPolicy:
+            g_value_set_enum(value, s.hpolicy);
+            break;
+        case kPropVScrollPolicy:
+            g_value_set_enum(value, s.vpolicy);
+            break;
+        default:
+            G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    }
+}
+
+}  // namespace
+
+static void tk_list_view_init(TkListView* self) {
+    self->s = new ViewState;
+    gtk_widget_set_has_window(GTK_WIDGET(self), TRUE);
+    gtk_widget_set_can_focus(GTK_WIDGET(self), TRUE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(self)), "view");
+}
+
+static void tk_list_view_dispose(GObject* object) {
+    GtkWidget* widget = GTK_WIDGET(object);
+    ViewState& s = StateOf(widget);
+    ReleaseModel(widget);
+    for (GtkAdjustment** adj : {&s.hadj, &s.vadj}) {
+        if (!*adj) continue;
+        g_signal_handlers_disconnect_by_data(*adj, widget);
+        g_object_unref(*adj);
+        *adj = nullptr;
+    }
+    G_OBJECT_CLASS(tk_list_view_parent_class)->dispose(object);
+}
+
+static void tk_list_view_finalize(GObject* object) {
+    delete G_TYPE_CHECK_INSTANCE_CAST(object, tk_list_view_get_type(), TkListView)->s;
+    G_OBJECT_CLASS(tk_list_view_parent_class)->finalize(object);
+}
+
+static void tk_list_view_class_init(TkListViewClass* klass) {
+    GObjectClass* object = G_OBJECT_CLASS(klass);
+    object->dispose = tk_list_view_dispose;
+    object->finalize = tk_list_view_finalize;
+    object->set_property = SetProperty;
+    object->get_property = GetProperty;
+    g_object_class_override_property(object, kPropHAdjustment, "hadjustment");
+    g_object_class_override_property(object, kPropVAdjustment, "vadjustment");
+    g_object_class_override_property(object, kPropHScrollPolicy, "hscroll-policy");
+    g_object_class_override_property(object, kPropVScrollPolicy, "vscroll-policy");
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    widget->draw = Draw;
+    widget->realize = Realize;
+    widget->size_allocate = SizeAllocate;
+    widget->get_preferred_width = PreferredWidth;
+    widget->get_preferred_height = PreferredHeight;
+    widget->style_updated = StyleUpdated;
+    widget->button_press_event = ButtonPress;
+    widget->button_release_event = ButtonRelease;
+    widget->motion_notify_event = Motion;
+    widget->leave_notify_event = Leave;
+    widget->key_press_event = KeyPress;
+    gtk_widget_class_set_css_name(widget, "treeview");
+}
+
+namespace tk {
+
+GtkWidget* ListViewNew(GtkTreeModel* model, std::vector<ListViewColumn> columns) {
+    GtkWidget* view = GTK_WIDGET(g_object_new(tk_list_view_get_type(), nullptr));
+    ListViewSetColumns(view, std::move(columns));
+    ListViewSetModel(view, model);
+    return view;
+}
+
+void ListViewSetModel(GtkWidget* view, GtkTreeModel* model) {
+    ViewState& s = StateOf(view);
+    if (model) g_object_ref(model);
+    ReleaseModel(view);
+    s.model = model;
+    s.selected = -1;
+    if (model) {
+        s.inserted = g_signal_connect(model, "row-inserted", G_CALLBACK(OnRowInserted), view);
+        s.deleted = g_signal_connect(model, "row-deleted", G_CALLBACK(OnRowDeleted), view);
+        s.changed = g_signal_connect(model, "row-changed", G_CALLBACK(OnRowChanged), view);
+    }
+    if (s.vadj) gtk_adjustment_set_value(s.vadj, 0);
+    Changed(view);
+}
+
+GtkTreeModel* ListViewModel(GtkWidget* view) { return StateOf(view).model; }
+
+void ListViewSetColumns(GtkWidget* view, std::vector<ListViewColumn> columns) {
+    for (auto& c : columns) c.width = std::max(c.width, 1);
+    StateOf(view).columns = std::move(columns);
+    Changed(view);
+    gtk_widget_queue_resize(view);
+}
+
+const std::vector<ListViewColumn>& ListViewColumns(GtkWidget* view) {
+    return StateOf(view).columns;
+}
+
+void ListViewSetHeadersVisible(GtkWidget* view, bool visible) {
+    StateOf(view).headers = visible;
+    Changed(view);
+}
+
+bool ListViewHeadersVisible(GtkWidget* view) { return StateOf(view).headers; }
+
+void ListViewSetGridLines(GtkWidget* view, bool lines) {
+    StateOf(view).grid = lines;
+    gtk_widget_queue_draw(view);
+}
+
+void ListViewSelect(GtkWidget* view, int row) {
+    ViewState& s = StateOf(view);
+    const int selected = row >= 0 && row < RowCount(s) ? row : -1;
+    if (selected == s.selected) return;
+    s.selected = selected;
+    gtk_widget_queue_draw(view);
+}
+
+int ListViewSelected(GtkWidget* view) {
+    const ViewState& s = StateOf(view);
+    return s.selected < RowCount(s) ? s.selected : -1;
+}
+
+int ListViewRowAt(GtkWidget* view, double x, double y) {
+    ViewState& s = StateOf(view);
+    const int top = HeaderHeight(view);
+    if (y < top || x < 0) return -1;
+    const double yoff = s.vadj ? gtk_adjustment_get_value(s.vadj) : 0;
+    const double row = std::floor((y - top + yoff) / s.rowHeight);
+    return row >= 0 && row < RowCount(s) ? static_cast<int>(row) : -1;
+}
+
+bool ListViewRowArea(GtkWidget* view, int row, GdkRectangle* area) {
+    ViewState& s = StateOf(view);
+    if (row < 0 || row >= RowCount(s)) return false;
+    const double yoff = s.vadj ? gtk_adjustment_get_value(s.vadj) : 0;
+    const double xoff = s.hadj ? gtk_adjustment_get_value(s.hadj) : 0;
+    area->x = static_cast<int>(-xoff);
+    area->y = static_cast<int>(HeaderHeight(view) + static_cast<double>(row) * s.rowHeight - yoff);
+    area->width = std::max(TotalWidth(s), gtk_widget_get_allocated_width(view));
+    area->height = s.rowHeight;
+    return true;
+}
+
+int ListViewHeaderHeight(GtkWidget* view) { return HeaderHeight(view); }
+
+}  // namespace tk
