@@ -188,10 +188,13 @@ TEST_F(TokenViewTest, ACollapsedStringInsideAGroupStaysCollapsed) {
 TEST_F(TokenViewTest, EachTokenizingReplacesTheTreeAndTheItems) {
     Tokenize("a(b)");
     ASSERT_NE(TokenTreeRoot, nullptr);
-    const TokenNode* first = TokenTreeRoot.get();
     EXPECT_EQ(tk::CountGadgetItems(gadget::TokenTree), 4);
     Tokenize("z");
-    EXPECT_NE(TokenTreeRoot.get(), first);
+    // The new tree holds nothing of the old one (whose address may be handed out again).
+    ASSERT_NE(TokenTreeRoot, nullptr);
+    for (const auto& child : TokenTreeRoot->children) {
+        EXPECT_EQ(child->text.find_first_of("ab()"), std::string::npos) << child->text;
+    }
     EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"Match the character 'z'"}));
     EXPECT_EQ(TokenListDepth, 0);
     Tokenize("");
