@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/startup.h"
@@ -208,8 +209,21 @@ void RunIdlePass() {
     RunEventLoopPass();
 }
 
+// The debounce timers of the check (1) and the refresh (2) that the edit armed are spent: the
+// stages above did their work by hand, as the loop does when they expire. Left armed, they would
+// fire during the idle pass and run the whole edit again.
+void SpendDebounceTimers() {
+    tk::RemoveWindowTimer(gadget::MainWindow, 1);
+    tk::RemoveWindowTimer(gadget::MainWindow, 2);
+    RegexCheckPending = false;
+    ResultRefreshPending = false;
+}
+
 // A heartbeat pass with nothing changed since the last one.
-void IdlePassStage(EditState&) { RunIdlePass(); }
+void IdlePassStage(EditState&) {
+    SpendDebounceTimers();
+    RunIdlePass();
+}
 
 // Named after the workbench's procedures; a null run is a procedure still to come.
 const Stage kStages[] = {
