@@ -98,6 +98,16 @@ int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
     return count;
 }
 
+int64_t CountRegularExpressionMatches(int regex, std::string_view text) {
+    CallstackScope s("CountRegularExpressionMatches");
+    EnsureWarningsLogged();
+    std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    tk::RegexMatcher matcher(regex, text, tk::RegexMatcher::Report::WholeMatch);
+    int64_t count = 0;
+    while (matcher.NextMatch()) ++count;
+    return count;
+}
+
 int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view text,
                                                  std::vector<RegExResult>& results, bool trim,
                                                  bool trimAll) {

@@ -33,6 +33,9 @@ extern std::recursive_mutex RegexMutex;
 // a caller that takes the groups it needs straight from the text; returns the match count.
 int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
                                       const std::function<void(const tk::RegexMatcher&)>& visit);
+// The number of matches (0 when regex is no expression), as ForEachRegularExpressionMatch
+// counts them, without reading any group.
+int64_t CountRegularExpressionMatches(int regex, std::string_view text);
 // Clears results and fills it with one element per match; returns the element count (0 when
 // regex is no expression).
 int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view text,

@@ -61,9 +61,8 @@ int CheckRegularExpression() {
     if (tk::IsRegularExpression(CompiledRegex)) {
         report += "OK\n";
         // One examination answers both: the expression matches exactly when it has a first match.
-        const int64_t matches = ForEachRegularExpressionMatch(
-            CompiledRegex, ScintillaTextRef(gadget::SampleEditor).View(),
-            [](const tk::RegexMatcher&) {});
+        const int64_t matches = CountRegularExpressionMatches(
+            CompiledRegex, ScintillaTextRef(gadget::SampleEditor).View());
         report += "MatchRegularExpression:\t\t";
         report += matches > 0 ? "YES\n" : "NO\n";
         report += "CountRegularExpressionGroups:\t";

@@ -212,13 +212,13 @@ int CountRegularExpressionGroups(int regex) {
 }
 
 bool MatchRegularExpression(int regex, std::string_view text) {
-    RegexMatcher matcher(regex, text);
+    RegexMatcher matcher(regex, text, RegexMatcher::Report::WholeMatch);
     return matcher.NextMatch();
 }
 
 std::string ReplaceRegularExpression(int regex, std::string_view text,
                                      std::string_view replacement) {
-    RegexMatcher matcher(regex, text);
+    RegexMatcher matcher(regex, text, RegexMatcher::Report::WholeMatch);
     if (!matcher.Valid()) return {};
     const std::string_view subject = matcher.Subject();
     std::string out;
@@ -240,13 +240,12 @@ void SetRegexTimeBudget(int64_t ms) { g_timeBudgetMs = ms < 0 ? kRegexTimeBudget
 
 int RegexCallout(pcre_callout_block* block) {
     const auto* matcher = static_cast<const RegexMatcher*>(block->callout_data);
-    return matcher ? matcher->CheckBudget() : 0;
+    if (!matcher || --matcher->calloutsToClock_ != 0) return 0;
+    return matcher->CheckBudget();
 }
 
 int RegexMatcher::CheckBudget() const {
-    // PCRE calls back at every start position it tries; reading the clock at every 16th keeps
-    // the cost small, and one position cannot run long because of the match limit.
-    if (++callouts_ % 16 != 0) return 0;
+    calloutsToClock_ = kCalloutsPerClockReading;
     return spentNs_ + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
 }
 
@@ -265,12 +264,12 @@ void RegexMatcher::CountUpToMatch() const {
     positionKnown_ = true;
 }
 
-RegexMatcher::RegexMatcher(int regex, std::string_view text) : object_(Find(regex)) {
+RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : object_(Find(regex)) {
     if (!object_) {
         done_ = true;
         return;
     }
-    groups_ = object_->groups;
+    groups_ = report == Report::Groups ? object_->groups : 0;
     budgetNs_ = g_timeBudgetMs.load() * 1000000;
     jit_ = object_->jit;
     interpreter_ = object_->interpreter;
@@ -341,7 +340,9 @@ bool RegexMatcher::NextMatch() {
         return false;
     }
     ++matches_;
-    for (int g = rc; g <= groups_; ++g) ovector_[2 * g] = ovector_[2 * g + 1] = -1;
+    // 0: more groups than the vector holds (the whole match only); every slot is filled.
+    const int filled = rc == 0 ? groups_ + 1 : rc;
+    for (int g = filled; g <= groups_; ++g) ovector_[2 * g] = ovector_[2 * g + 1] = -1;
     const int matchStart = ovector_[0];
     // \K inside a lookahead can report an end before the start: such a match counts as empty.
     if (ovector_[1] < matchStart) ovector_[1] = matchStart;

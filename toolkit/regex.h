@@ -74,10 +74,15 @@ struct RegexObject;
 // iteration with the matches found so far and reports one warning.
 class RegexMatcher {
   public:
+    // What each match reports: every group, or the whole match only. PCRE copies the groups
+    // into the caller's vector at every start position it tries when the pattern has a
+    // callout, so a caller that only counts matches is faster without them.
+    enum class Report { Groups, WholeMatch };
     // The text must outlive the matcher: the matches are views into it.
-    RegexMatcher(int regex, std::string_view text);
+    RegexMatcher(int regex, std::string_view text, Report report = Report::Groups);
     template <class T>
-    requires std::is_same_v<T, std::string> RegexMatcher(int regex, T&& text)
+    requires std::is_same_v<T, std::string> RegexMatcher(int regex, T&& text,
+                                                         Report report = Report::Groups)
     = delete;  // a temporary text would be gone
     ~RegexMatcher();
     RegexMatcher(const RegexMatcher&) = delete;
@@ -85,6 +90,7 @@ class RegexMatcher {
 
     // False when the number is no expression; such a matcher yields no match.
     bool Valid() const { return object_ != nullptr; }
+    // The expression's groups; 0 when the matcher reports the whole match only.
     int GroupCount() const { return groups_; }
     bool NextMatch();
     // The PCRE error that ended the iteration early, 0 when none did.
@@ -131,6 +137,9 @@ class RegexMatcher {
     friend int RegexCallout(pcre_callout_block* block);
     int Exec(int start);
     void Warn(int rc) const;
+    // Reading the clock at every 16th callout keeps the cost small; one start position cannot
+    // run long because of the match limit.
+    static constexpr unsigned kCalloutsPerClockReading = 16;
     // PCRE_ERROR_CALLOUT once the time spent in PCRE passed the budget, else 0.
     int CheckBudget() const;
     // Character positions are counted only when asked for: a caller that only counts matches
@@ -159,7 +168,9 @@ class RegexMatcher {
     mutable int64_t countedChars_ = 0;  // ... and how many characters lie before it
     mutable int64_t matchPosition_ = 0;
     mutable bool positionKnown_ = false;
-    mutable unsigned callouts_ = 0;
+    // Callouts left until the clock is read again. PCRE calls back at every start position it
+    // tries, millions of times over a large text: the callback must stay a decrement.
+    mutable unsigned calloutsToClock_ = kCalloutsPerClockReading;
     bool ascii_ = false;  // every character one byte: positions are byte offsets
 };
 

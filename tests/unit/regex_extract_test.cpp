@@ -126,6 +126,41 @@ TEST(ForEachMatch, VisitsEveryMatchInOrderAndNothingForANumberThatIsNoExpression
     EXPECT_EQ(visits, 0);
 }
 
+// Counting without the groups finds the matches that the full walk finds, also where the
+// groups steer the match (back references, conditions, lookbehind) or matches are empty.
+class CountMatches : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CountMatches, WithoutGroupsFindsTheMatchesOfTheFullWalk) {
+    Compiled regex(GetParam());
+    const std::string text =
+        "aa ab abab \xE2\x82\xAC"
+        "12 x=1;y=22 aXa\nbb cc(c) 1a1";
+    std::vector<std::pair<int64_t, int64_t>> full, whole;
+    const int64_t count =
+        ForEachRegularExpressionMatch(regex, text, [&](const tk::RegexMatcher& m) {
+            full.emplace_back(m.GroupByteStart(0), m.GroupByteEnd(0));
+        });
+    {
+        std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+        tk::RegexMatcher m(regex, text, tk::RegexMatcher::Report::WholeMatch);
+        EXPECT_EQ(m.GroupCount(), 0);
+        while (m.NextMatch()) whole.emplace_back(m.GroupByteStart(0), m.GroupByteEnd(0));
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(CountRegularExpressionMatches(regex, text), count);
+    EXPECT_EQ(whole, full);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, CountMatches,
+                         ::testing::Values("(a)\\1", "(\\w)(\\w)?\\1", "(\\d)(?(1)\\d|x)",
+                                           "(?<=(a))b", "(\\w+)=(\\d+)", "", "(x)?", "\\b",
+                                           "((((((((((((a))))))))))))", "(?|(a)|(b))\\1",
+                                           "(c)\\(\\1\\)", "(?<n>\\d)\\k<n>"));
+
+TEST(CountMatches, NoExpressionCountsNothing) {
+    EXPECT_EQ(CountRegularExpressionMatches(0, "abc"), 0);
+}
+
 struct GroupRuleCase {
     std::string pattern;
     int group;
