@@ -143,6 +143,27 @@ TEST_F(ListViewTest, PointerAndKeysSelectAndKeepTheSelectionInSight) {
     }
 }
 
+TEST_F(ListViewTest, TheWheelScrollsTheRows) {
+    for (int i = 0; i < 100; ++i) tk::AddGadgetItem(list_, -1, "row " + std::to_string(i));
+    Pump();
+    ASSERT_EQ(gtk_adjustment_get_value(Vertical()), 0.0);
+    // As the pointer delivers it: to the view's window, passed on to the scrolled window.
+    GdkEvent* ev = gdk_event_new(GDK_SCROLL);
+    GdkWindow* window = gtk_widget_get_window(View());
+    ev->scroll.window = GDK_WINDOW(g_object_ref(window));
+    ev->scroll.send_event = TRUE;
+    ev->scroll.direction = GDK_SCROLL_DOWN;
+    ev->scroll.x = 10;
+    ev->scroll.y = 50;
+    gdk_event_set_device(
+        ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+    Pump();
+    EXPECT_GT(gtk_adjustment_get_value(Vertical()), 0.0);
+    EXPECT_GT(tk::ListViewRowAt(View(), 10, tk::ListViewHeaderHeight(View()) + 1), 0);
+}
+
 TEST_F(ListViewTest, RowsAddedAboveKeepTheSelectionOnItsRow) {
     for (const char* text : {"a", "b", "c"}) tk::AddGadgetItem(list_, -1, text);
     tk::SetGadgetState(list_, 1);
