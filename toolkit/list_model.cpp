@@ -1,8 +1,8 @@
 // The list-icon gadget's own tree model. A row is its "\n"-joined text, its data and its row
 // colour; the cell backgrounds sit in one flat array beside the rows. Or the rows are provided:
-// the model keeps only their count, and a row's text is made when a view or a caller asks (the
-// view is in fixed-height mode, so it asks for the rows it shows). An iterator is the row's
-// index: the model is a flat list and its views ask for rows by index or one after the other.
+// the model keeps only their count, and a row's text is made when the view or a caller asks
+// (the view asks for the rows it shows). An iterator is the row's index: the model is a flat
+// list and is read by index or one row after the other.
 #include "toolkit/list_model.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // The rows of a list-icon gadget: a GtkTreeModel of our own over one compact vector of rows, so
 // that filling a list with millions of rows costs no GTK allocation per row; or over provided
-// rows, of which it keeps only the count and makes a row's text when asked. Its columns are
-// the ones the list view's renderers read: one text column per list column, the item data
-// (int64), one background colour per list column ("#rrggbb" or none) and the colour last given
-// to the whole row (int64).
+// rows, of which it keeps only the count and makes a row's text when asked. The list's view
+// (toolkit/list_view.h) reads cells and colours through the functions below and follows the
+// model's row signals. As a tree model its columns are one text column per list column, the
+// item data (int64), one background colour per list column ("#rrggbb" or none) and the colour
+// last given to the whole row (int64).
 #pragma once
 
 #include <gtk/gtk.h>

@@ -28,6 +28,7 @@ struct ViewState {
     int resizing = -1;
     double resizeFromX = 0;
     int resizeFromWidth = 0;
+    bool edgeCursor = false;  // the pointer shows that a title edge can be dragged
 };
 
 constexpr int kCellPadX = 4;
@@ -328,6 +329,7 @@ void Realize(GtkWidget* widget) {
                                        GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
     gtk_widget_register_window(widget, window);
     gtk_widget_set_window(widget, window);
+    StateOf(widget).edgeCursor = false;
 }
 
 void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
@@ -359,7 +361,9 @@ void StyleUpdated(GtkWidget* widget) {
 
 void SetEdgeCursor(GtkWidget* widget, bool onEdge) {
     GdkWindow* window = gtk_widget_get_window(widget);
-    if (!window) return;
+    ViewState& s = StateOf(widget);
+    if (!window || s.edgeCursor == onEdge) return;
+    s.edgeCursor = onEdge;
     GdkCursor* cursor =
         onEdge ? gdk_cursor_new_from_name(gdk_window_get_display(window), "col-resize") : nullptr;
     gdk_window_set_cursor(window, cursor);
