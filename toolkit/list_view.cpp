@@ -270,31 +270,40 @@ void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
     g_object_unref(layout);
 }
 
+// The column titles over a shaded band, each closed by a line: drawn here rather than by the
+// theme, which styles titles only as buttons inside GTK's own tree view.
 void DrawHeaders(GtkWidget* widget, cairo_t* cr, int width) {
     ViewState& s = StateOf(widget);
     if (!s.headers) return;
     GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    GdkRGBA ink;
+    gtk_style_context_get_color(context, gtk_style_context_get_state(context), &ink);
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     double x = s.hadj ? -gtk_adjustment_get_value(s.hadj) : 0;
     const int rowsWidth = std::max(TotalWidth(s), width);
-    gtk_style_context_save(context);
-    gtk_style_context_add_class(context, "button");
-    gtk_render_background(context, cr, x, 0, rowsWidth, s.headerHeight);
+    cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 0.06);
+    cairo_rectangle(cr, x, 0, rowsWidth, s.headerHeight);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 0.25);
+    cairo_rectangle(cr, x, s.headerHeight - 1, rowsWidth, 1);
+    cairo_fill(cr);
     for (const auto& column : s.columns) {
         if (x < width && x + column.width > 0) {
-            gtk_render_frame(context, cr, x, 0, column.width, s.headerHeight);
+            cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 0.25);
+            cairo_rectangle(cr, x + column.width - 1, 3, 1, s.headerHeight - 6);
+            cairo_fill(cr);
             SetCellText(layout, column.title, column.width);
             cairo_save(cr);
             cairo_rectangle(cr, x, 0, std::max(column.width - 1, 0), s.headerHeight);
             cairo_clip(cr);
-            gtk_render_layout(context, cr, x + kCellPadX, (s.headerHeight - s.textHeight) / 2.0,
-                              layout);
+            gdk_cairo_set_source_rgba(cr, &ink);
+            cairo_move_to(cr, x + kCellPadX, (s.headerHeight - s.textHeight) / 2.0);
+            pango_cairo_show_layout(cr, layout);
             cairo_restore(cr);
         }
         x += column.width;
     }
-    gtk_style_context_restore(context);
     g_object_unref(layout);
 }
 
