@@ -195,6 +195,22 @@ TEST_F(ListViewTest, DraggingATitleEdgeChangesTheColumnWidth) {
     EXPECT_EQ(tk::ListViewColumns(View())[1].width, 80);
 }
 
+TEST_F(ListViewTest, WithoutTitlesTheRowsBeginAtTheTop) {
+    tk::AddGadgetItem(list_, -1, "a");
+    tk::AddGadgetItem(list_, -1, "b");
+    tk::ListViewSetHeadersVisible(View(), false);
+    EXPECT_EQ(tk::ListViewHeaderHeight(View()), 0);
+    GdkRectangle area{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 0, &area));
+    EXPECT_EQ(area.y, 0);
+    // Where a title edge was, a press selects the first row and resizes nothing.
+    Button(GDK_BUTTON_PRESS, 1, 100, 1);
+    Motion(150, 1);
+    Button(GDK_BUTTON_RELEASE, 1, 150, 1);
+    EXPECT_EQ(tk::GetGadgetState(list_), 0);
+    EXPECT_EQ(tk::ListViewColumns(View())[0].width, 100);
+}
+
 TEST_F(ListViewTest, PaintShowsCellColoursAndTheSelectionOverThem) {
     tk::AddGadgetItem(list_, -1, "\n");
     tk::AddGadgetItem(list_, -1, "\n");
