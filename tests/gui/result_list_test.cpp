@@ -194,6 +194,43 @@ TEST_F(ResultsTest, SampleThatIsNotValidUtf8ListsTheMatchesOfItsValidForm) {
     EXPECT_EQ(data->length, 3);
 }
 
+TEST_F(ResultsTest, APointerDoubleClickOnARowSelectsThatRowsMatch) {
+    SetRegex("\\d+");
+    SetSample("a 1 b 22 c 333");
+    FillResultList();
+    RefreshResultVisualizer();
+    ASSERT_EQ(tk::CountGadgetItems(gadget::ResultList), 3);
+    GtkWidget* view = tk::GadgetWidget(gadget::ResultList);
+    // The list may show a single row: the second one is scrolled to the top first.
+    GdkRectangle area{};
+    ASSERT_TRUE(tk::ListViewRowArea(view, 1, &area));
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    gtk_adjustment_set_value(v,
+                             gtk_adjustment_get_value(v) + area.y - tk::ListViewHeaderHeight(view));
+    ASSERT_TRUE(tk::ListViewRowArea(view, 1, &area));
+    GdkWindow* window = gtk_widget_get_window(view);
+    ASSERT_NE(window, nullptr);
+    tk::FlushEvents();
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_BUTTON_PRESS,
+                              GDK_2BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->button.window = GDK_WINDOW(g_object_ref(window));
+        ev->button.send_event = TRUE;
+        ev->button.button = 1;
+        ev->button.x = 5;
+        ev->button.y = area.y + area.height / 2.0;
+        gdk_event_set_device(
+            ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+        gtk_main_do_event(ev);
+        gdk_event_free(ev);
+    }
+    EXPECT_EQ(tk::GetGadgetState(gadget::ResultList), 1);
+    for (int pass = 0; pass < 10 && tk::QueuedEventCount() > 0; ++pass) RunEventLoopPass();
+    const int64_t vis = gadget::ResultVisualizer;
+    EXPECT_EQ(Send(vis, SCI_GETSELECTIONSTART), 6);
+    EXPECT_EQ(Send(vis, SCI_GETSELECTIONEND), 8);
+}
+
 TEST_F(ResultsTest, DoubleClickWithoutASelectedRowSelectsNothing) {
     SetRegex("\\d+");
     SetSample("a 1 b 22");
