@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/build_info.h"
+#include "foundation/build_info.h"
 #include "app/clipboard_texts.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
@@ -13,15 +13,15 @@
 #include "editor/scintilla_text.h"
 #include "foundation/file_reading.h"
 #include "foundation/regex_extract.h"
-#include "regex/regex_state.h"
+#include "app/panels/regex_state.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/input_requester.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 #include "toolkit/sample_file_requester.h"
-#include "toolkit/text_formats.h"
+#include "platform/text_formats.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

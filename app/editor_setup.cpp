@@ -5,6 +5,7 @@
 #include "Scintilla.h"
 #include "app/gadget_numbers.h"
 #include "editor/scintilla_core.h"
+#include "editor/scintilla_setup.h"
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"

@@ -11,11 +11,11 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
-#include "regex/result_list.h"
-#include "regex/result_visualizer.h"
-#include "regex/regex_check.h"
-#include "regex/regex_state.h"
-#include "regex/token_view.h"
+#include "app/panels/result_list.h"
+#include "app/panels/result_visualizer.h"
+#include "app/panels/regex_check.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/token_view.h"
 
 #include <Scintilla.h>
 

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "app/build_info.h"
+#include "foundation/build_info.h"
 #include "app/gadget_numbers.h"
 #include "gui/autosize.h"
 #include "toolkit/toolkit.h"

@@ -3,7 +3,7 @@
 // the actions of the File menu and "Linewrapping".
 #include "app/session.h"
 
-#include "regex/result_visualizer.h"
+#include "app/panels/result_visualizer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 
 #include "app/preferences.h"
 #include "foundation/text_utils.h"
-#include "toolkit/keyvalue_file.h"
+#include "platform/keyvalue_file.h"
 
 // A session as the files hold it: the expression, the seven option boxes in file order, the
 // Group-ID and the sample data. The snapshot of the modified state keeps its numbers in 8 bits.

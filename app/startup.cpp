@@ -12,10 +12,11 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "editor/scintilla_core.h"
+#include "editor/scintilla_setup.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
-#include "regex/regex_check.h"
-#include "regex/token_view.h"
+#include "app/panels/regex_check.h"
+#include "app/panels/token_view.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/regex_extract.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "app/gadget_numbers.h"
 #include "app/startup.h"
 #include "editor/scintilla_markup.h"
-#include "regex/regex_state.h"
-#include "regex/result_list.h"
-#include "regex/result_visualizer.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/result_list.h"
+#include "app/panels/result_visualizer.h"
 #include "toolkit/gadget_kinds.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Cost of the whole regex check on the started workbench with a 5,000-character expression:
 // tokenizing into the token tree gadget with the regex editor's colours (aim: under 20 ms), and
 // the compile with the information panel. Needs a display (run under xvfb-run).
-#include "regex/token_view.h"
+#include "app/panels/token_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@
 #include "app/startup.h"
 #include "bench/regex_expressions.h"
 #include "editor/scintilla_markup.h"
-#include "regex/regex_check.h"
+#include "app/panels/regex_check.h"
 
 namespace {
 

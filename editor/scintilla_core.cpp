@@ -6,8 +6,6 @@
 
 #include "Scintilla.h"
 #include "ScintillaWidget.h"
-#include "editor/scintilla_indicators.h"
-#include "editor/scintilla_styles.h"
 #include "foundation/callstack.h"
 #include "toolkit/gadgets.h"
 
@@ -67,14 +65,6 @@ void OnDestroy(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-void Scintilla_InitWrapper() {
-    CallstackScope s("Scintilla_InitWrapper");
-    ScintillaExclusiveIndicators = 1;
-    StyleRegExLimit = tk::kNone;
-    IndicateRegExLimit = tk::kNone;
-    Scintilla_StyleRegularExpressionLimit(1000);
-}
-
 int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam, int64_t lParam) {
     CallstackScope s("_ScintillaSendMessage");
     if (gadget == tk::kNone) {
@@ -129,29 +119,6 @@ int64_t Scintilla_Convert2Scintilla(int64_t gadget, ScintillaCallback callback) 
     g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress),
                      GINT_TO_POINTER(number));
     g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), GINT_TO_POINTER(number));
-    return 0;
-}
-
-int64_t Scintilla_InitGadget(int64_t gadget, int64_t digits) {
-    CallstackScope s("Scintilla_InitGadget");
-    return _Scintilla_InitGadget(gadget, digits);
-}
-
-int64_t _Scintilla_InitGadget(int64_t gadget, int64_t digits) {
-    CallstackScope s("_Scintilla_InitGadget");
-    _ScintillaSendMessage(tk::kNone, 0);
-    _ScintillaSendMessage(gadget, SCI_SETMARGINTYPEN, 1, SC_MARGIN_NUMBER);
-    std::string underscores(digits > 0 ? static_cast<size_t>(digits) : 0, '_');
-    int64_t width = underscores.empty()
-                        ? 0
-                        : ScintillaSendText(gadget, SCI_TEXTWIDTH, STYLE_LINENUMBER, underscores);
-    _ScintillaSendMessage(gadget, SCI_SETMARGINWIDTHN, 1, width);
-    _ScintillaSendMessage(gadget, SCI_SETCODEPAGE, SC_CP_UTF8);
-    scintilla_internal::ForgetStyles(gadget);
-    scintilla_internal::ForgetIndicators(gadget);
-    // The clicked link is one of the elements dropped here: forget the reference first.
-    scintilla_internal::SetClickedHyperlink(gadget, nullptr);
-    scintilla_internal::ForgetHyperlinks(gadget);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The editor wrapper's base: turning a placeholder gadget into a Scintilla editor, preparing a
 // new editor, the one message channel every other editor procedure goes through, read-only and
 // line wrapping, and the per-editor change counter the heartbeat reads. Text, styles,
-// indicators and markup live in the other editor/scintilla_*.h files.
+// indicators and markup live in the other editor/scintilla_*.h files; editor/scintilla_setup.h
+// prepares the wrapper and each new editor across all of them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,10 +11,6 @@ struct SCNotification;
 
 // Notification callback of an editor: (gadget number, Scintilla's notification record).
 using ScintillaCallback = int64_t (*)(int64_t gadget, SCNotification* notification);
-
-// Makes the wrapper's process-wide state: run once at start-up before any editor exists
-// (exclusive indicators on, styling limit 1000, indication unlimited).
-void Scintilla_InitWrapper();
 
 // Sends a message through the editor's direct function. The gadget kNone (-65535) forgets the
 // cached direct-call entries and sends nothing.
@@ -25,10 +22,6 @@ int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam, const
 // Replaces the placeholder gadget by an editor of the same number, place and size. The
 // callback (nullptr for none) receives every notification of the editor.
 int64_t Scintilla_Convert2Scintilla(int64_t gadget, ScintillaCallback callback);
-// Prepares a new editor: line-number margin as wide as `digits` underscores (none for 0),
-// UTF-8, and fresh style, indicator and hyperlink numbering.
-int64_t Scintilla_InitGadget(int64_t gadget, int64_t digits);
-int64_t _Scintilla_InitGadget(int64_t gadget, int64_t digits);
 // Read-only editors also stop collecting undo history (an editor once read-only keeps none).
 int64_t Scintilla_SetReadonly(int64_t gadget, int64_t state);
 int64_t Scintilla_EnableLineWrapping(int64_t gadget, int64_t mode, int64_t showMarker);
@@ -44,10 +37,6 @@ namespace scintilla_internal {
 // The clicked hyperlink of the editor, or nullptr (also for a gadget that is no editor).
 ScintillaHyperlink* ClickedHyperlink(int64_t gadget);
 void SetClickedHyperlink(int64_t gadget, ScintillaHyperlink* link);
-// Drops the editor's elements of the style, indicator and hyperlink lists.
-void ForgetStyles(int64_t gadget);
-void ForgetIndicators(int64_t gadget);
-void ForgetHyperlinks(int64_t gadget);
 }  // namespace scintilla_internal
 
 namespace scintilla_testing {

@@ -22,3 +22,8 @@ int64_t Scintilla_IndicateChars(int64_t gadget, int64_t start, int64_t length, i
 // Scintilla_StyleRegularExpression.
 int64_t Scintilla_IndicateRegularExpression(int64_t gadget, int regex, int64_t indicator,
                                             int64_t altIndicator, int64_t group);
+
+namespace scintilla_internal {
+// Drops the editor's elements of this list (a new or closing editor starts afresh).
+void ForgetIndicators(int64_t gadget);
+}  // namespace scintilla_internal

@@ -19,7 +19,7 @@
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
 #include "foundation/regex_extract.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -36,3 +36,8 @@ std::string Scintilla_GetHyperlinkHref(int64_t gadget);
 namespace scintilla_testing {
 const std::list<ScintillaHyperlink>& Hyperlinks();
 }  // namespace scintilla_testing
+
+namespace scintilla_internal {
+// Drops the editor's elements of this list (a new or closing editor starts afresh).
+void ForgetHyperlinks(int64_t gadget);
+}  // namespace scintilla_internal

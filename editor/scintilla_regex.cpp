@@ -4,7 +4,7 @@
 
 #include "editor/scintilla_text.h"
 #include "foundation/regex_extract.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
 void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_t limit,

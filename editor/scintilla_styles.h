@@ -31,3 +31,8 @@ int64_t Scintilla_UnstyleAll(int64_t gadget);
 int64_t Scintilla_StyleRegularExpression(int64_t gadget, int regex, int64_t style, int64_t altStyle,
                                          int64_t group);
 int64_t Scintilla_StyleRegularExpressionLimit(int64_t limit);
+
+namespace scintilla_internal {
+// Drops the editor's elements of this list (a new or closing editor starts afresh).
+void ForgetStyles(int64_t gadget);
+}  // namespace scintilla_internal

@@ -12,7 +12,7 @@
 #include "editor/scintilla_core.h"
 #include "foundation/callstack.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

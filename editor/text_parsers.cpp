@@ -6,7 +6,7 @@
 #include "foundation/callstack.h"
 #include "foundation/text_utils.h"
 #include "toolkit/fonts.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <list>
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "platform/process_facts.h"
 
 namespace {
 

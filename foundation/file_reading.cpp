@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "foundation/callstack.h"
-#include "toolkit/files.h"
-#include "toolkit/text_formats.h"
-#include "toolkit/toolkit.h"
+#include "platform/files.h"
+#include "platform/text_formats.h"
+#include "platform/process_facts.h"
 
 namespace {
 

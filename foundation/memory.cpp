@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/callstack.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

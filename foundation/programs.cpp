@@ -7,8 +7,8 @@
 #include <new>
 
 #include "foundation/callstack.h"
-#include "toolkit/process.h"
-#include "toolkit/text_formats.h"
+#include "platform/process.h"
+#include "platform/text_formats.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "platform/process_facts.h"
 
 int64_t GetProcessId();
 

@@ -2,7 +2,7 @@
 #include "foundation/regex_extract.h"
 
 #include "foundation/callstack.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 std::recursive_mutex RegexMutex;
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 struct RegExMatch {
     std::string text;

@@ -5,7 +5,7 @@
 
 #include "foundation/callstack.h"
 #include "foundation/memory.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/keyvalue_file.h"
+#include "platform/keyvalue_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/text_utils.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

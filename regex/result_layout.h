@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "platform/process_facts.h"
 
 enum class ResultListForm : uint8_t {
     List,   // a single-column list view, no column titles

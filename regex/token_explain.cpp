@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/toolkit.h"
+#include "platform/process_facts.h"
 
 namespace {
 

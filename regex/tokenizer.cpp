@@ -1,7 +1,7 @@
 // The regex scanner over code points and the folding of literal runs into strings.
 #include "regex/tokenizer.h"
 
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 #include <limits>
 #include <string_view>

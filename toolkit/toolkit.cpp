@@ -1,5 +1,5 @@
 // Core of the toolkit layer: GTK start, the program event queue, numbered windows, timers,
-// status bars, message requesters and process facts.
+// status bars and message requesters.
 #include "toolkit/toolkit.h"
 
 #include <gtk/gtk.h>
@@ -24,7 +24,6 @@ std::map<int, WindowData> g_windows;
 std::map<std::pair<int, int>, guint> g_timers;
 std::deque<std::string> g_answers;
 std::vector<testing::ShownRequester> g_shown;
-int64_t g_clockOverride = -1;
 int g_activeWindow = -1;
 
 struct TimerKey {
@@ -484,7 +483,6 @@ void ClearRequesterAnswers() { g_answers.clear(); }
 size_t PendingRequesterAnswers() { return g_answers.size(); }
 const std::vector<ShownRequester>& ShownRequesters() { return g_shown; }
 void ClearShownRequesters() { g_shown.clear(); }
-void SetElapsedMillisecondsOverride(int64_t ms) { g_clockOverride = ms; }
 }  // namespace testing
 
 int MessageRequester(const std::string& title, const std::string& text, unsigned flags) {
@@ -523,49 +521,5 @@ int MessageRequester(const std::string& title, const std::string& text, unsigned
     return result;
 }
 
-std::string ProgramFilename() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    return std::string(buf, static_cast<size_t>(n));
-}
-
-int64_t ProcessId() { return static_cast<int64_t>(getpid()); }
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    std::string h = home ? home : g_get_home_dir();
-    if (h.empty() || h.back() != '/') h += '/';
-    return h;
-}
-
-int RunProgramWait(const std::vector<std::string>& argv) {
-    if (argv.empty()) return -1;
-    std::vector<gchar*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<gchar*>(a.c_str()));
-    args.push_back(nullptr);
-    gint status = 0;
-    GError* error = nullptr;
-    gboolean ok = g_spawn_sync(nullptr, args.data(), nullptr,
-                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
-                                                        G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                        G_SPAWN_STDERR_TO_DEV_NULL),
-                               nullptr, nullptr, nullptr, nullptr, &status, &error);
-    if (!ok) {
-        g_clear_error(&error);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int64_t ElapsedMilliseconds() {
-    if (g_clockOverride >= 0) return g_clockOverride;
-    return g_get_monotonic_time() / 1000;
-}
-
-void ImmediateEnd(int status) {
-    std::fflush(nullptr);
-    _exit(status);
-}
 
 }  // namespace tk

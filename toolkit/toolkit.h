@@ -1,17 +1,16 @@
 // The widget-toolkit layer over GTK 3: numbered windows, the program event queue, window timers,
-// status bars, message requesters with a test answer queue, and process facts.
+// status bars and message requesters with a test answer queue (process facts: platform/).
 // Only toolkit/ and the editor wrapper talk to GTK directly; everything else goes through here.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/process_facts.h"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace tk {
-
-// Number meaning none / ignore / no limit wherever a number is expected.
-constexpr int64_t kNone = -65535;
 
 // Program event kinds delivered by the event queue.
 enum Event : int {
@@ -174,27 +173,5 @@ void ClearShownRequesters();
 bool TakeQueuedAnswer(std::string& answer);
 void RecordShownRequester(const std::string& kind, const std::string& title,
                           const std::string& text);
-
-// --- Process facts and the launcher --------------------------------------------------------
-// The full path of the running executable.
-std::string ProgramFilename();
-int64_t ProcessId();
-std::string HomeDirectory();  // HOME with a "/" appended when missing
-// Starts a program with an argument vector (argv[0] is searched along PATH when it holds no
-// "/"), never through a shell, and waits for its end. Returns its exit status, or -1 when it
-// could not be started. Output goes nowhere.
-int RunProgramWait(const std::vector<std::string>& argv);
-
-// Milliseconds of an elapsed-time clock (monotonic).
-int64_t ElapsedMilliseconds();
-namespace testing {
-// Replaces the elapsed-time clock with a fixed value (tests drive time-based rules with it);
-// a negative value returns to the real clock.
-void SetElapsedMillisecondsOverride(int64_t ms);
-}  // namespace testing
-
-// Releases the layer's objects and ends the process with this status, without running anything
-// registered by the program. Does not return.
-[[noreturn]] void ImmediateEnd(int status);
 
 }  // namespace tk

@@ -25,7 +25,7 @@
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
 #include "tests/gui/editor_test_fixture.h"

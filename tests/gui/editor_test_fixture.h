@@ -9,6 +9,7 @@
 
 #include "Scintilla.h"
 #include "editor/scintilla_core.h"
+#include "editor/scintilla_setup.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
 

@@ -8,7 +8,7 @@
 
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "regex/result_layout.h"
-#include "regex/result_list.h"
+#include "app/panels/result_list.h"
 #include "tests/gui/result_test_fixture.h"
 #include "tests/gui/shown_list_fixture.h"
 #include "toolkit/gadget_kinds.h"

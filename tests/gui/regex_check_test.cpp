@@ -1,6 +1,6 @@
 // The regex check on the started workbench: the compiled expression, the information panel's
 // report and colours, the option boxes, and the status text of an invalid expression.
-#include "regex/regex_check.h"
+#include "app/panels/regex_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "app/event_loop.h"
 #include "editor/workbench_styles.h"
-#include "regex/regex_state.h"
-#include "regex/token_view.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/token_view.h"
 #include "tests/gui/workbench_fixture.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // its rows and their data with and without line-feed normalisation, the double click that
 // selects a row's match in the visualizer, and the re-created gadget keeping its place, events
 // and layout entry.
-#include "regex/result_list.h"
+#include "app/panels/result_list.h"
 
 #include <string>
 #include <vector>
 
 #include "gui/autosize.h"
-#include "regex/result_visualizer.h"
+#include "app/panels/result_visualizer.h"
 #include "tests/gui/result_test_fixture.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/list_view.h"

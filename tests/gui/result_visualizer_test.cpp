@@ -1,14 +1,14 @@
 // The result visualizer: the sample text copied as it is (normalised when asked), matches on two
 // alternating yellows up to the styling limit, groups underlined in the group views, the strips
 // rendered with it; and the whole road of one edit through the loop.
-#include "regex/result_visualizer.h"
+#include "app/panels/result_visualizer.h"
 
 #include <string>
 #include <vector>
 
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
-#include "regex/result_list.h"
+#include "app/panels/result_list.h"
 #include "tests/gui/result_test_fixture.h"
 
 namespace {

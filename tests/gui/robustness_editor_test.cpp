@@ -10,7 +10,7 @@
 #include "editor/scintilla_text.h"
 #include "foundation/regex_extract.h"
 #include "tests/gui/editor_test_fixture.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 namespace {
 

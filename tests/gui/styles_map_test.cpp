@@ -11,7 +11,7 @@
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_styles.h"
-#include "regex/result_visualizer.h"
+#include "app/panels/result_visualizer.h"
 #include "tests/gui/editor_test_fixture.h"
 #include "tests/gui/result_test_fixture.h"
 #include "toolkit/gadget_kinds.h"

@@ -1,6 +1,6 @@
 // The token tree gadget and the regex editor's colours after tokenizing: items with their texts,
 // sub-levels, colours and expansion, and the style of every character of the expression.
-#include "regex/token_view.h"
+#include "app/panels/token_view.h"
 
 #include <gtest/gtest.h>
 

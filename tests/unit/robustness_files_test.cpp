@@ -18,8 +18,8 @@
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_fixture.h"
-#include "toolkit/files.h"
-#include "toolkit/keyvalue_file.h"
+#include "platform/files.h"
+#include "platform/keyvalue_file.h"
 
 namespace {
 

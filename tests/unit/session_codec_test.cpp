@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "toolkit/keyvalue_file.h"
+#include "platform/keyvalue_file.h"
 
 namespace {
 

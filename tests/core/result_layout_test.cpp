@@ -1,7 +1,7 @@
 // Result list without a display: columns per Group-ID and width, row cells and item texts,
 // row colours, and the line-feed normalisation of the searched text.
 #include "regex/result_layout.h"
-#include "tests/unit/result_rows.h"
+#include "tests/core/result_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading and rewriting key = value files: letter case of keys, defaults, numbers, groups, line
 // ends, encodings, and the rules that keep a hand-edited file's lines on rewrite.
-#include "toolkit/keyvalue_file.h"
+#include "platform/keyvalue_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

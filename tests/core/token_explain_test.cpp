@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "regex/tokenizer.h"
-#include "toolkit/toolkit.h"
+#include "platform/process_facts.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Filling the result list; the columns and rows are worked out by regex/result_layout.h.
-#include "regex/result_list.h"
+#include "app/panels/result_list.h"
 
 #include <memory>
 #include <string_view>
@@ -12,10 +12,10 @@
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
 #include "foundation/regex_extract.h"
-#include "regex/regex_state.h"
+#include "app/panels/regex_state.h"
 #include "regex/result_layout.h"
 #include "toolkit/gadget_kinds.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 const ResultRowData* ClickedResultRow = nullptr;
 

@@ -1,6 +1,6 @@
 // PCRE 8 behind numbered expressions: compile, JIT study with its own stack, the interpreter as
 // fallback under limits, and the match iteration with incremental character positions.
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 #include <pthread.h>
 #include <time.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace tk {
 

@@ -1,7 +1,7 @@
 // The process launcher and the output capture, driven by stub programs on PATH: argument
 // splitting, working directory, waiting with a time-out, kill, standard and error output
 // (also a program that fills its error pipe), and the browser start.
-#include "toolkit/process.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 
 #include "foundation/programs.h"
 #include "tests/support/test_support.h"
-#include "toolkit/text_formats.h"
+#include "platform/text_formats.h"
 
 namespace {
 

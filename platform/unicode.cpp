@@ -1,5 +1,5 @@
 // UTF-8, UTF-16, 8-bit and code-point conversions, and UTF-8 validation.
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 #include <glib.h>
 

@@ -1,5 +1,5 @@
 // Refreshing the result visualizer and the overview strips.
-#include "regex/result_visualizer.h"
+#include "app/panels/result_visualizer.h"
 
 #include <string>
 
@@ -12,10 +12,10 @@
 #include "editor/styles_map.h"
 #include "editor/workbench_styles.h"
 #include "foundation/callstack.h"
-#include "regex/regex_state.h"
-#include "regex/result_list.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/result_list.h"
 #include "toolkit/gadget_kinds.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 void RenderSampleOverviewStrip(const StylesMapInfo* info) {
     tk::SetGadgetState(gadget::SampleStrip,

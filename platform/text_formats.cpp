@@ -1,7 +1,7 @@
 // Decoders of the layer's text formats into valid UTF-8.
-#include "toolkit/text_formats.h"
+#include "platform/text_formats.h"
 
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 #include <glib.h>
 

@@ -1,5 +1,5 @@
 // Whole-file reading and writing of the layer.
-#include "toolkit/files.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/logger_stub.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Definitions of the state shared by the regex analysis and the workbench.
-#include "regex/regex_state.h"
+#include "app/panels/regex_state.h"
 
 int CompiledRegex = 0;
 bool RegexInvalid = false;

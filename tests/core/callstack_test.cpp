@@ -113,7 +113,7 @@ TEST_F(LoggerStub, MissingLoggerIsIgnored) {
 
 TEST(ProgramName, IsTheExecutableWithoutDirectoryAndExtension) {
     testing_hooks::ResetProgramNameCache();
-    EXPECT_EQ(GetProgramName(), "tekavo_unit_tests");
+    EXPECT_EQ(GetProgramName(), "tekavo_core_tests");
 }
 
 // --- Ends of the process -----------------------------------------------------------------

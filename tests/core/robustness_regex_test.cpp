@@ -9,7 +9,7 @@
 
 #include "foundation/regex_extract.h"
 #include "tests/support/logger_stub.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 namespace {
 

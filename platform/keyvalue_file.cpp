@@ -1,5 +1,5 @@
 // Reading and rewriting of key = value files.
-#include "toolkit/keyvalue_file.h"
+#include "platform/keyvalue_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "toolkit/files.h"
-#include "toolkit/text_formats.h"
+#include "platform/files.h"
+#include "platform/text_formats.h"
 
 namespace tk {
 

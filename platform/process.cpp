@@ -1,5 +1,5 @@
 // The process launcher over GLib's spawning, with both output pipes drained through poll().
-#include "toolkit/process.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <glib.h>

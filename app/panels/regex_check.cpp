@@ -1,5 +1,5 @@
 // The regex check: compile, report into the read-only information panel, colour the report.
-#include "regex/regex_check.h"
+#include "app/panels/regex_check.h"
 
 #include <pcre.h>
 
@@ -13,9 +13,9 @@
 #include "editor/scintilla_text.h"
 #include "editor/workbench_styles.h"
 #include "foundation/regex_extract.h"
-#include "regex/regex_state.h"
+#include "app/panels/regex_state.h"
 #include "toolkit/gadget_kinds.h"
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
 static_assert(kAnyNewLineOption == PCRE_NEWLINE_ANYCRLF && kDotAllOption == PCRE_DOTALL &&

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "toolkit/unicode.h"
+#include "platform/unicode.h"
 
 namespace tk {
 

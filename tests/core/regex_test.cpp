@@ -1,6 +1,6 @@
 // The toolkit's regular expressions: compiling, the match iteration with character positions,
 // the steps after empty matches, text that is not valid UTF-8, and errors that end an iteration.
-#include "toolkit/regex.h"
+#include "platform/pcre_regex.h"
 
 #include <gtest/gtest.h>
 

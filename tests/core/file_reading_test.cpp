@@ -12,7 +12,7 @@
 
 #include "foundation/callstack.h"
 #include "tests/support/test_support.h"
-#include "toolkit/text_formats.h"
+#include "platform/text_formats.h"
 
 namespace {
 

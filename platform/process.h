@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "platform/process_facts.h"
 
 namespace tk {
 

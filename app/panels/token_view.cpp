@@ -1,6 +1,6 @@
 // Tokenizing the regex editor's text and putting the explanation into the token tree gadget and
 // the regex editor's styles.
-#include "regex/token_view.h"
+#include "app/panels/token_view.h"
 
 #include <string>
 

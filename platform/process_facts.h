@@ -1,0 +1,35 @@
+// Facts about the running process and the machine, free of any display: the executable's path,
+// the process id, the home folder, a waiting program start, the elapsed-time clock and the
+// immediate end. The launcher with handles is platform/process.h.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+// Number meaning none / ignore / no limit wherever a number is expected.
+constexpr int64_t kNone = -65535;
+
+// The full path of the running executable.
+std::string ProgramFilename();
+int64_t ProcessId();
+std::string HomeDirectory();  // HOME with a "/" appended when missing
+// Starts a program with an argument vector (argv[0] is searched along PATH when it holds no
+// "/"), never through a shell, and waits for its end. Returns its exit status, or -1 when it
+// could not be started. Output goes nowhere.
+int RunProgramWait(const std::vector<std::string>& argv);
+
+// Milliseconds of an elapsed-time clock (monotonic).
+int64_t ElapsedMilliseconds();
+namespace testing {
+// Replaces the elapsed-time clock with a fixed value (tests drive time-based rules with it);
+// a negative value returns to the real clock.
+void SetElapsedMillisecondsOverride(int64_t ms);
+}  // namespace testing
+
+// Ends the process with this status, without running anything registered by the program.
+// Does not return.
+[[noreturn]] void ImmediateEnd(int status);
+
+}  // namespace tk
