@@ -29,8 +29,9 @@ void SetUpCheatsheet() {
         int width = tk::ImageWidth(CheatsheetImage);
         int height = tk::ImageHeight(CheatsheetImage);
         tk::OpenGadgetList(gadget::CheatSheetArea);
-        CheatsheetImageGadget = tk::ImageGadget(static_cast<int>(tk::kNone), gadget::CheatSheetWindow,
-                                                0, 0, width, height, CheatsheetImage);
+        CheatsheetImageGadget =
+            tk::ImageGadget(static_cast<int>(tk::kNone), gadget::CheatSheetWindow, 0, 0, width,
+                            height, CheatsheetImage);
         tk::CloseGadgetList();
         tk::SetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollAreaInnerWidth, width);
         tk::SetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollAreaInnerHeight, height);

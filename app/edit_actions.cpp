@@ -5,23 +5,23 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "foundation/build_info.h"
 #include "app/clipboard_texts.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_state.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "foundation/build_info.h"
 #include "foundation/file_reading.h"
 #include "foundation/regex_extract.h"
-#include "app/panels/regex_state.h"
+#include "platform/pcre_regex.h"
+#include "platform/text_formats.h"
+#include "platform/unicode.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/input_requester.h"
-#include "platform/pcre_regex.h"
 #include "toolkit/sample_file_requester.h"
-#include "platform/text_formats.h"
 #include "toolkit/toolkit.h"
-#include "platform/unicode.h"
 
 namespace {
 

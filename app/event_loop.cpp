@@ -1,27 +1,27 @@
 // The event loop, its dispatch table and the after-event pipeline.
 #include "app/event_loop.h"
 
-#include "app/app_state.h"
-#include "app/cheat_sheet.h"
-#include "app/edit_actions.h"
-#include "app/gadget_numbers.h"
-#include "app/main_window.h"
-#include "app/preferences.h"
-#include "app/session.h"
-#include "editor/scintilla_core.h"
-#include "editor/scintilla_text.h"
-#include "gui/autosize.h"
-#include "app/panels/result_list.h"
-#include "app/panels/result_visualizer.h"
-#include "app/panels/regex_check.h"
-#include "app/panels/regex_state.h"
-#include "app/panels/token_view.h"
-
 #include <Scintilla.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
+
+#include "app/app_state.h"
+#include "app/cheat_sheet.h"
+#include "app/edit_actions.h"
+#include "app/gadget_numbers.h"
+#include "app/main_window.h"
+#include "app/panels/regex_check.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/result_list.h"
+#include "app/panels/result_visualizer.h"
+#include "app/panels/token_view.h"
+#include "app/preferences.h"
+#include "app/session.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_text.h"
+#include "gui/autosize.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -45,31 +45,69 @@ void DispatchTimer(int64_t timer) {
 
 void DispatchMenu(int64_t item) {
     switch (item) {
-        case menu::NewSession: NewSessionAction(); break;
-        case menu::LoadSession: LoadSessionAction(); break;
-        case menu::SaveSession: SaveSession(); break;
-        case menu::SaveSessionAs: SaveSessionAsAction(); break;
-        case menu::ImportRegex: ImportRegexAction(); break;
-        case menu::ExportRegex: ExportRegexAction(); break;
-        case menu::LineWrapping: ToggleLineWrapping(); break;
+        case menu::NewSession:
+            NewSessionAction();
+            break;
+        case menu::LoadSession:
+            LoadSessionAction();
+            break;
+        case menu::SaveSession:
+            SaveSession();
+            break;
+        case menu::SaveSessionAs:
+            SaveSessionAsAction();
+            break;
+        case menu::ImportRegex:
+            ImportRegexAction();
+            break;
+        case menu::ExportRegex:
+            ExportRegexAction();
+            break;
+        case menu::LineWrapping:
+            ToggleLineWrapping();
+            break;
         case menu::Quit:
             QuitRequested = true;
             break;
-        case menu::PasteRegex: PasteRegexFromClipboard(); break;
-        case menu::PasteRegexChr34: PasteRegexFromClipboardChr34(); break;
-        case menu::PasteRegexEscaped: PasteRegexFromClipboardEscaped(); break;
-        case menu::CopyRegex: CopyRegexToClipboard(); break;
-        case menu::CopyRegexChr34: CopyRegexToClipboardChr34(); break;
-        case menu::CopyResultList: CopyResultListToClipboard(false); break;
-        case menu::CopyResultListTrimmed: CopyResultListToClipboard(true); break;
-        case menu::LoadSampleData: LoadSampleDataFromFile(); break;
-        case menu::ReplaceSampleData: ReplaceSampleDataToClipboard(); break;
-        case menu::GenerateStatement: GenerateCreateRegularExpressionStatement(); break;
-        case menu::ClearAll: ClearAll(); break;
+        case menu::PasteRegex:
+            PasteRegexFromClipboard();
+            break;
+        case menu::PasteRegexChr34:
+            PasteRegexFromClipboardChr34();
+            break;
+        case menu::PasteRegexEscaped:
+            PasteRegexFromClipboardEscaped();
+            break;
+        case menu::CopyRegex:
+            CopyRegexToClipboard();
+            break;
+        case menu::CopyRegexChr34:
+            CopyRegexToClipboardChr34();
+            break;
+        case menu::CopyResultList:
+            CopyResultListToClipboard(false);
+            break;
+        case menu::CopyResultListTrimmed:
+            CopyResultListToClipboard(true);
+            break;
+        case menu::LoadSampleData:
+            LoadSampleDataFromFile();
+            break;
+        case menu::ReplaceSampleData:
+            ReplaceSampleDataToClipboard();
+            break;
+        case menu::GenerateStatement:
+            GenerateCreateRegularExpressionStatement();
+            break;
+        case menu::ClearAll:
+            ClearAll();
+            break;
         case menu::CheatSheet:
             ShowCheatsheet();
             break;
-        case menu::About: ShowAbout(); break;
+        case menu::About:
+            ShowAbout();
+            break;
         case menu::HideCheatSheet:
             HideCheatsheet();
             break;
@@ -131,11 +169,20 @@ void DispatchClose(int window) {
 // First matching row wins.
 void Dispatch(int event) {
     switch (event) {
-        case tk::EventTimer: DispatchTimer(tk::EventTimerNumber()); break;
-        case tk::EventMenu: DispatchMenu(CurrentEventMenu); break;
-        case tk::EventGadget: DispatchGadget(CurrentEventGadget, CurrentEventType); break;
-        case tk::EventCloseWindow: DispatchClose(tk::EventWindow()); break;
-        default: break;
+        case tk::EventTimer:
+            DispatchTimer(tk::EventTimerNumber());
+            break;
+        case tk::EventMenu:
+            DispatchMenu(CurrentEventMenu);
+            break;
+        case tk::EventGadget:
+            DispatchGadget(CurrentEventGadget, CurrentEventType);
+            break;
+        case tk::EventCloseWindow:
+            DispatchClose(tk::EventWindow());
+            break;
+        default:
+            break;
     }
 }
 

@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "foundation/build_info.h"
 #include "app/gadget_numbers.h"
+#include "foundation/build_info.h"
 #include "gui/autosize.h"
 #include "toolkit/toolkit.h"
 

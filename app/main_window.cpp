@@ -1,14 +1,13 @@
 // Builds the main window from its tables: gadgets, menu, status bar, popup menus, shortcuts.
 #include "app/main_window.h"
 
-#include "app/editor_setup.h"
-#include "app/layout_setup.h"
-
 #include <string>
 #include <vector>
 
 #include "app/cheat_sheet.h"
+#include "app/editor_setup.h"
 #include "app/gadget_numbers.h"
+#include "app/layout_setup.h"
 #include "app/session.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
@@ -89,7 +88,8 @@ const MenuRow kMainMenu[] = {
     {nullptr, menu::CopyResultListTrimmed, "Copy resultlist to clipboard (trimmed)"},
     {nullptr, -1, nullptr},
     {nullptr, menu::LoadSampleData, "Load sample-data from file"},
-    {nullptr, menu::ReplaceSampleData, "Replace sample-data based on REGEX and copy result to clipboard"},
+    {nullptr, menu::ReplaceSampleData,
+     "Replace sample-data based on REGEX and copy result to clipboard"},
     {nullptr, -1, nullptr},
     {nullptr, menu::GenerateStatement, "Generate CreateRegularExpression statement ..."},
     {nullptr, -1, nullptr},
@@ -109,13 +109,16 @@ struct PopupRow {
 
 const PopupRow kPopupMenus[] = {
     {menu::RegexPopupMenu, menu::CopyRegex, "Copy REGEX to clipboard"},
-    {menu::RegexPopupMenu, menu::CopyRegexChr34, "Copy REGEX to clipboard encoding \"s with Chr(34)"},
+    {menu::RegexPopupMenu, menu::CopyRegexChr34,
+     "Copy REGEX to clipboard encoding \"s with Chr(34)"},
     {menu::RegexPopupMenu, menu::PasteRegex, "Paste REGEX from clipboard"},
-    {menu::RegexPopupMenu, menu::PasteRegexChr34, "Paste REGEX from clipboard decoding Chr(34)s to \"s"},
+    {menu::RegexPopupMenu, menu::PasteRegexChr34,
+     "Paste REGEX from clipboard decoding Chr(34)s to \"s"},
     {menu::RegexPopupMenu, menu::GenerateStatement,
      "Generate CreateRegularExpression statement and copy to clipboard"},
     {menu::ResultListPopupMenu, menu::CopyResultList, "Copy resultlist to clipboard"},
-    {menu::ResultListPopupMenu, menu::CopyResultListTrimmed, "Copy resultlist to clipboard (trimmed)"},
+    {menu::ResultListPopupMenu, menu::CopyResultListTrimmed,
+     "Copy resultlist to clipboard (trimmed)"},
     {menu::SamplePopupMenu, menu::LoadSampleData, "Load sample-data from file"},
     {menu::SamplePopupMenu, menu::ReplaceSampleData,
      "Replace sample-data based on REGEX and copy result to clipboard"},
@@ -139,19 +142,30 @@ const int kDisabledItems[] = {menu::DownloadRegex, menu::UploadRegex, menu::Help
 void CreateGadget(const GadgetSpec& g) {
     const int w = gadget::MainWindow;
     switch (g.kind) {
-        case Kind::String: tk::StringGadget(g.number, w, g.x, g.y, g.width, g.height, g.text); break;
+        case Kind::String:
+            tk::StringGadget(g.number, w, g.x, g.y, g.width, g.height, g.text);
+            break;
         case Kind::Text:
             tk::TextGadget(g.number, w, g.x, g.y, g.width, g.height, g.text,
                            g.number == gadget::GroupIdLabel ? unsigned{tk::TextRight} : 0u);
             break;
-        case Kind::List: tk::ListIconGadget(g.number, w, g.x, g.y, g.width, g.height, g.text, g.width - 4); break;
-        case Kind::CheckBox: tk::CheckBoxGadget(g.number, w, g.x, g.y, g.width, g.height, g.text); break;
-        case Kind::Tree: tk::TreeGadget(g.number, w, g.x, g.y, g.width, g.height); break;
+        case Kind::List:
+            tk::ListIconGadget(g.number, w, g.x, g.y, g.width, g.height, g.text, g.width - 4);
+            break;
+        case Kind::CheckBox:
+            tk::CheckBoxGadget(g.number, w, g.x, g.y, g.width, g.height, g.text);
+            break;
+        case Kind::Tree:
+            tk::TreeGadget(g.number, w, g.x, g.y, g.width, g.height);
+            break;
         case Kind::Spin:
-            tk::SpinGadget(g.number, w, g.x, g.y, g.width, g.height, -2, 99, tk::SpinReadOnly | tk::SpinNumeric);
+            tk::SpinGadget(g.number, w, g.x, g.y, g.width, g.height, -2, 99,
+                           tk::SpinReadOnly | tk::SpinNumeric);
             tk::GadgetToolTip(g.number, "Set to -1/-2 for group-views!");
             break;
-        case Kind::Image: tk::ImageGadget(g.number, w, g.x, g.y, g.width, g.height, static_cast<int>(tk::kNone)); break;
+        case Kind::Image:
+            tk::ImageGadget(g.number, w, g.x, g.y, g.width, g.height, static_cast<int>(tk::kNone));
+            break;
     }
     if (g.monospace) tk::SetGadgetFontByName(g.number, kMonospaceFamily, kMonospacePoints);
 }
@@ -160,8 +174,10 @@ void CreateMainMenu() {
     tk::CreateMenu(menu::MainMenu, gadget::MainWindow);
     for (const MenuRow& row : kMainMenu) {
         if (row.title) tk::MenuTitle(menu::MainMenu, row.title);
-        if (row.item < 0) tk::MenuBar(menu::MainMenu);
-        else tk::MenuItem(menu::MainMenu, row.item, row.text, row.item == menu::LineWrapping);
+        if (row.item < 0)
+            tk::MenuBar(menu::MainMenu);
+        else
+            tk::MenuItem(menu::MainMenu, row.item, row.text, row.item == menu::LineWrapping);
     }
 }
 

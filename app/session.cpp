@@ -3,8 +3,6 @@
 // the actions of the File menu and "Linewrapping".
 #include "app/session.h"
 
-#include "app/panels/result_visualizer.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
+#include "app/panels/result_visualizer.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"

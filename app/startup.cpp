@@ -10,13 +10,13 @@
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
 #include "app/main_window.h"
+#include "app/panels/regex_check.h"
+#include "app/panels/token_view.h"
 #include "app/session.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_setup.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
-#include "app/panels/regex_check.h"
-#include "app/panels/token_view.h"
 #include "toolkit/toolkit.h"
 
 namespace {

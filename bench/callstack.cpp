@@ -1,7 +1,7 @@
 // Cost of one push and pop of the call-stack record (no allocation after the first call).
-#include <benchmark/benchmark.h>
-
 #include "foundation/callstack.h"
+
+#include <benchmark/benchmark.h>
 
 static void BM_CallstackPushPop(benchmark::State& state) {
     Callstack("Warm");

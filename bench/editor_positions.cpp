@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "editor/scintilla_core.h"
-#include "editor/scintilla_setup.h"
 #include "editor/scintilla_markup.h"
+#include "editor/scintilla_setup.h"
 #include "editor/scintilla_text.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"

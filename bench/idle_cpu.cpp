@@ -50,7 +50,8 @@ void RunWorkbench(benchmark::State& state, int typingIntervalMs) {
         int64_t end = start + kRunMs;
         while (tk::ElapsedMilliseconds() < end) {
             if (typingIntervalMs > 0 && tk::ElapsedMilliseconds() >= nextKey) {
-                tk::testing::SimulateKey(gadget::MainWindow, 'a' + static_cast<int>(nextKey / typingIntervalMs % 26));
+                tk::testing::SimulateKey(gadget::MainWindow,
+                                         'a' + static_cast<int>(nextKey / typingIntervalMs % 26));
                 nextKey += typingIntervalMs;
             }
             RunEventLoopPass();

@@ -1,6 +1,8 @@
 // Extraction of 100,000 matches with their groups from a 10 MB text, against a bare pcre_exec
 // loop with the same JIT settings over the same text; prints the ratio of the two (the list
 // refreshed in place, as the result list does, and a new list each time).
+#include "foundation/regex_extract.h"
+
 #include <benchmark/benchmark.h>
 #include <pcre.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/regex_extract.h"
 #include "platform/pcre_regex.h"
 
 namespace {
@@ -31,7 +32,8 @@ const std::string& SampleText() {
         int made = 0;
         while (out.size() < kTextSize) {
             if (out.size() >= nextAddress && made < kMatches) {
-                out += "user" + std::to_string(made) + "@host" + std::to_string(made % 97) + ".com ";
+                out +=
+                    "user" + std::to_string(made) + "@host" + std::to_string(made % 97) + ".com ";
                 ++made;
                 nextAddress += gap;
                 continue;
@@ -89,7 +91,9 @@ void BM_ExtractRegularExpression2RegExResultList(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(results.size());
     tk::FreeRegularExpression(regex);
 }
-BENCHMARK(BM_ExtractRegularExpression2RegExResultList)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ExtractRegularExpression2RegExResultList)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 // The same into a new list each time: every element and text is allocated afresh.
 void BM_ExtractIntoNewList(benchmark::State& state) {
@@ -127,7 +131,7 @@ BENCHMARK(BM_RegexMatcherIteration)->Unit(benchmark::kMillisecond)->Repetitions(
 // Keeps each benchmark's least time per iteration over its repetitions for the ratio: on a
 // shared machine the least time is the one least disturbed by others.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "app/gadget_numbers.h"
-#include "app/startup.h"
-#include "editor/scintilla_markup.h"
 #include "app/panels/regex_state.h"
 #include "app/panels/result_list.h"
 #include "app/panels/result_visualizer.h"
-#include "toolkit/gadget_kinds.h"
+#include "app/startup.h"
+#include "editor/scintilla_markup.h"
 #include "platform/pcre_regex.h"
+#include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // A string buffer grown one character at a time: the time per character stays the same as the
 // buffer grows to 50 MB (25 million UTF-16 units), so the growth is linear.
+#include "foundation/stringbuffer.h"
+
 #include <benchmark/benchmark.h>
 
-#include "foundation/stringbuffer.h"
 #include "foundation/text_utils.h"
 
 static void BM_StringbufferOneCharacterAtATime(benchmark::State& state) {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_check.h"
 #include "app/startup.h"
 #include "bench/regex_expressions.h"
 #include "editor/scintilla_markup.h"
-#include "app/panels/regex_check.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-
 // When not 0 every fill first clears all of the editor's indicators on the range.
 extern uint8_t ScintillaExclusiveIndicators;
 // The largest number of matches one regex marking pass marks; kNone means no limit.

@@ -41,4 +41,3 @@ int64_t _Scintilla_InitGadget(int64_t gadget, int64_t digits) {
     scintilla_internal::ForgetHyperlinks(gadget);
     return 0;
 }
-

@@ -86,8 +86,8 @@ void StyleMatches(int64_t gadget, int regex, int64_t style, int64_t altStyle, in
 }
 }  // namespace
 
-int64_t Scintilla_StyleRegularExpression(int64_t gadget, int regex, int64_t style,
-                                         int64_t altStyle, int64_t group) {
+int64_t Scintilla_StyleRegularExpression(int64_t gadget, int regex, int64_t style, int64_t altStyle,
+                                         int64_t group) {
     CallstackScope s("Scintilla_StyleRegularExpression");
     StyleMatches(gadget, regex, style, altStyle, group);
     return 0;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-
 // Flags of a new style.
 enum ScintillaStyleFlags : int64_t {
     ScintillaStyleBold = 1,

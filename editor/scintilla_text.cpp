@@ -11,8 +11,8 @@
 #include "Scintilla.h"
 #include "editor/scintilla_core.h"
 #include "foundation/callstack.h"
-#include "toolkit/toolkit.h"
 #include "platform/unicode.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "foundation/callstack.h"
 #include "foundation/text_utils.h"
-#include "toolkit/fonts.h"
 #include "platform/unicode.h"
+#include "toolkit/fonts.h"
 
 namespace {
 

@@ -130,8 +130,8 @@ int Syslog(const std::string& prefix, const std::string& text) {
     size_t start = 0;
     while (true) {
         size_t lf = text.find('\n', start);
-        std::string line = text.substr(start, lf == std::string::npos ? std::string::npos
-                                                                      : lf - start);
+        std::string line =
+            text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         // An argument vector keeps blanks and quotes inside one entry; the quote rule stays so
         // that entries read the same as before.
         tk::RunProgramWait({"logger", "-t", tag, QuoteFree(current + line)});

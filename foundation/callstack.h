@@ -31,7 +31,7 @@ int RegisterFinalizer(Finalizer procedure, bool atHead);
 // Records a library procedure for the length of a scope: the push on entry and the pop on
 // every way out.
 class CallstackScope {
-public:
+  public:
     explicit CallstackScope(std::string_view name) { Callstack(name); }
     ~CallstackScope() { Callstack({}); }
     CallstackScope(const CallstackScope&) = delete;

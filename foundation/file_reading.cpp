@@ -9,8 +9,8 @@
 
 #include "foundation/callstack.h"
 #include "platform/files.h"
-#include "platform/text_formats.h"
 #include "platform/process_facts.h"
+#include "platform/text_formats.h"
 
 namespace {
 

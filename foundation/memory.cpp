@@ -16,14 +16,12 @@ namespace {
 constexpr int64_t kHeader = 16;
 constexpr int64_t kLargest = std::numeric_limits<int64_t>::max() / 4;
 
-char* Base(const void* block) {
-    return static_cast<char*>(const_cast<void*>(block)) - kHeader;
-}
+char* Base(const void* block) { return static_cast<char*>(const_cast<void*>(block)) - kHeader; }
 
 void* PlatformAllocate(int64_t size, bool clear) {
     if (size <= 0 || size > kLargest) return nullptr;
-    char* base = static_cast<char*>(clear ? std::calloc(1, size + kHeader)
-                                          : std::malloc(size + kHeader));
+    char* base =
+        static_cast<char*>(clear ? std::calloc(1, size + kHeader) : std::malloc(size + kHeader));
     if (!base) return nullptr;
     std::memcpy(base, &size, sizeof size);
     return base + kHeader;

@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string decoded = UnHexifyString(input);
-    if (!g_utf8_validate(decoded.data(), static_cast<gssize>(decoded.size()), nullptr)) std::abort();
+    if (!g_utf8_validate(decoded.data(), static_cast<gssize>(decoded.size()), nullptr))
+        std::abort();
 
     MemoryBlock block(UnHexifyData(input));
     if ((utf::Utf16Length(input) >= 2) != (block != nullptr)) std::abort();

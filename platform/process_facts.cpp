@@ -41,11 +41,11 @@ int RunProgramWait(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     gint status = 0;
     GError* error = nullptr;
-    gboolean ok = g_spawn_sync(nullptr, args.data(), nullptr,
-                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
-                                                        G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                        G_SPAWN_STDERR_TO_DEV_NULL),
-                               nullptr, nullptr, nullptr, nullptr, &status, &error);
+    gboolean ok =
+        g_spawn_sync(nullptr, args.data(), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                              G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, nullptr, nullptr, &status, &error);
     if (!ok) {
         g_clear_error(&error);
         return -1;

@@ -1,11 +1,11 @@
 // Decoders of the layer's text formats into valid UTF-8.
 #include "platform/text_formats.h"
 
-#include "platform/unicode.h"
-
 #include <glib.h>
 
 #include <cstring>
+
+#include "platform/unicode.h"
 
 namespace tk {
 

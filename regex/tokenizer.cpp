@@ -1,12 +1,12 @@
 // The regex scanner over code points and the folding of literal runs into strings.
 #include "regex/tokenizer.h"
 
-#include "platform/unicode.h"
-
 #include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/unicode.h"
 
 namespace {
 

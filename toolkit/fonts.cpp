@@ -43,8 +43,8 @@ bool LoadFont(int font, const std::string& name, double size, unsigned flags) {
     pango_font_description_set_size(description, static_cast<gint>(size * PANGO_SCALE));
     pango_font_description_set_weight(description,
                                       (flags & FontBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description,
-                                     (flags & FontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_style(
+        description, (flags & FontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     if (!CanLoad(description)) {
         pango_font_description_free(description);
         return false;

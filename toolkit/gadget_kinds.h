@@ -27,8 +27,8 @@ enum ListIconFlags : unsigned {
 
 // Each creator returns the gadget's number (handed out when `number` is kNone), or -1 when the
 // window does not exist.
-int TextGadget(int number, int window, int x, int y, int width, int height,
-               const std::string& text, unsigned flags = 0);
+int TextGadget(int number, int window, int x, int y, int width, int height, const std::string& text,
+               unsigned flags = 0);
 // A one-line text field; typing delivers EventTypeChange.
 int StringGadget(int number, int window, int x, int y, int width, int height,
                  const std::string& text);
@@ -106,7 +106,7 @@ int64_t GetGadgetItemColor(int gadget, int item, int column);
 struct GadgetItemRow {
     std::string text;  // the cells separated by "\n"
     int64_t data = 0;
-    int64_t rowColor = kNone;       // background of the whole row
+    int64_t rowColor = kNone;        // background of the whole row
     int64_t firstCellColor = kNone;  // background of the first cell
 };
 // List view: replaces all rows at once. The rows (moved in) go into a model that no view shows

@@ -105,10 +105,22 @@ GtkWidget* GadgetWidget(int gadget) {
     return g ? g->inner : nullptr;
 }
 
-int GadgetX(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->x : 0; }
-int GadgetY(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->y : 0; }
-int GadgetWidth(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->width : 0; }
-int GadgetHeight(int gadget) { GadgetData* g = FindGadget(gadget); return g ? g->height : 0; }
+int GadgetX(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? g->x : 0;
+}
+int GadgetY(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? g->y : 0;
+}
+int GadgetWidth(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? g->width : 0;
+}
+int GadgetHeight(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? g->height : 0;
+}
 
 void ResizeGadget(int gadget, int x, int y, int width, int height) {
     GadgetData* g = FindGadget(gadget);

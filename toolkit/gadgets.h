@@ -31,7 +31,7 @@ struct GadgetData {
     GtkWidget* container = nullptr;  // the GtkFixed it was placed in
     int x = 0, y = 0, width = 0, height = 0;
     std::string text;
-    void* userData = nullptr;        // kind-specific extra record, owned by the kind
+    void* userData = nullptr;  // kind-specific extra record, owned by the kind
     void (*freeUserData)(void*) = nullptr;
 };
 

@@ -20,7 +20,7 @@ struct ItemRecord {
 
 struct MenuRecord {
     int number = -1;
-    int window = -1;   // the menu bar's window, or the window a popup was shown on
+    int window = -1;  // the menu bar's window, or the window a popup was shown on
     bool popup = false;
     GtkWidget* shell = nullptr;    // GtkMenuBar or GtkMenu
     GtkWidget* current = nullptr;  // the shell new items go into
@@ -275,7 +275,8 @@ std::vector<std::string> MenuTitles(int menu) {
     MenuRecord* m = FindMenu(menu);
     if (!m || m->popup) return out;
     GList* tops = gtk_container_get_children(GTK_CONTAINER(m->shell));
-    for (GList* l = tops; l; l = l->next) out.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+    for (GList* l = tops; l; l = l->next)
+        out.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
     g_list_free(tops);
     return out;
 }
@@ -285,7 +286,8 @@ void AddKeyboardShortcut(int window, int shortcut, int item) {
     if (!w) return;
     auto [it, fresh] = g_shortcuts.try_emplace(window);
     if (fresh) {
-        g_signal_connect(w->widget, "key-press-event", G_CALLBACK(OnWindowKey), GINT_TO_POINTER(window));
+        g_signal_connect(w->widget, "key-press-event", G_CALLBACK(OnWindowKey),
+                         GINT_TO_POINTER(window));
     }
     // Shortcuts are kept with the key in upper case, as the key presses are compared.
     int normal = (shortcut & ~0x0FFFFFFF) | KeyOf(shortcut);

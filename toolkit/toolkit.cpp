@@ -76,8 +76,10 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
     if (it == g_windows.end()) return FALSE;
     WindowData& w = it->second;
     WindowState state = WindowNormal;
-    if (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) state = WindowMinimized;
-    else if (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) state = WindowMaximized;
+    if (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
+        state = WindowMinimized;
+    else if (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)
+        state = WindowMaximized;
     if (state != w.state) {
         w.state = state;
         NoteWindowGeometryChange(window);
@@ -293,10 +295,22 @@ void ResizeWindow(int window, int x, int y, int width, int height) {
     }
 }
 
-int WindowX(int window) { WindowData* w = FindWindow(window); return w ? w->x : 0; }
-int WindowY(int window) { WindowData* w = FindWindow(window); return w ? w->y : 0; }
-int WindowWidth(int window) { WindowData* w = FindWindow(window); return w ? w->width : 0; }
-int WindowHeight(int window) { WindowData* w = FindWindow(window); return w ? w->height : 0; }
+int WindowX(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->x : 0;
+}
+int WindowY(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->y : 0;
+}
+int WindowWidth(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->width : 0;
+}
+int WindowHeight(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->height : 0;
+}
 
 void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int maxHeight) {
     WindowData* w = FindWindow(window);
@@ -366,8 +380,12 @@ void SetWindowState(int window, WindowState state) {
     WindowData* w = FindWindow(window);
     if (!w) return;
     switch (state) {
-        case WindowMinimized: gtk_window_iconify(GTK_WINDOW(w->widget)); break;
-        case WindowMaximized: gtk_window_maximize(GTK_WINDOW(w->widget)); break;
+        case WindowMinimized:
+            gtk_window_iconify(GTK_WINDOW(w->widget));
+            break;
+        case WindowMaximized:
+            gtk_window_maximize(GTK_WINDOW(w->widget));
+            break;
         case WindowNormal:
             gtk_window_deiconify(GTK_WINDOW(w->widget));
             gtk_window_unmaximize(GTK_WINDOW(w->widget));
@@ -380,8 +398,14 @@ WindowState GetWindowState(int window) {
     return w ? w->state : WindowNormal;
 }
 
-GtkWidget* WindowWidget(int window) { WindowData* w = FindWindow(window); return w ? w->widget : nullptr; }
-GtkWidget* WindowContent(int window) { WindowData* w = FindWindow(window); return w ? w->content : nullptr; }
+GtkWidget* WindowWidget(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->widget : nullptr;
+}
+GtkWidget* WindowContent(int window) {
+    WindowData* w = FindWindow(window);
+    return w ? w->content : nullptr;
+}
 
 std::vector<int> OpenWindows() {
     std::vector<int> out;
@@ -393,8 +417,8 @@ void AddWindowTimer(int window, int timer, int intervalMs) {
     if (!FindWindow(window)) return;
     RemoveWindowTimer(window, timer);
     auto* key = new TimerKey{window, timer};
-    guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs > 0 ? intervalMs : 1, OnTimer,
-                                  key, [](gpointer p) { delete static_cast<TimerKey*>(p); });
+    guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs > 0 ? intervalMs : 1, OnTimer, key,
+                                  [](gpointer p) { delete static_cast<TimerKey*>(p); });
     g_timers[{window, timer}] = id;
 }
 
@@ -520,6 +544,5 @@ int MessageRequester(const std::string& title, const std::string& text, unsigned
     }
     return result;
 }
-
 
 }  // namespace tk

@@ -26,8 +26,8 @@ enum Event : int {
     EventMinimizeWindow = 9,
     EventMaximizeWindow = 10,
     EventRestoreWindow = 11,
-    EventTimer = 12,       // EventTimerNumber() tells which
-    EventUser = 0x10000,   // first number free for posted program events of the application
+    EventTimer = 12,      // EventTimerNumber() tells which
+    EventUser = 0x10000,  // first number free for posted program events of the application
 };
 
 // Gadget event types (EventKind()).

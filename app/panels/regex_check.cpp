@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_state.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_regex.h"
@@ -13,9 +14,8 @@
 #include "editor/scintilla_text.h"
 #include "editor/workbench_styles.h"
 #include "foundation/regex_extract.h"
-#include "app/panels/regex_state.h"
-#include "toolkit/gadget_kinds.h"
 #include "platform/pcre_regex.h"
+#include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
 static_assert(kAnyNewLineOption == PCRE_NEWLINE_ANYCRLF && kDotAllOption == PCRE_DOTALL &&

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-
 // Compile option bits of the five option boxes (PCRE's own values).
 inline constexpr unsigned kAnyNewLineOption = 0x500000;  // CR, LF and CR LF end a line
 inline constexpr unsigned kDotAllOption = 4;

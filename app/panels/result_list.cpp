@@ -8,14 +8,14 @@
 
 #include "Scintilla.h"
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_state.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
 #include "foundation/regex_extract.h"
-#include "app/panels/regex_state.h"
+#include "platform/pcre_regex.h"
 #include "regex/result_layout.h"
 #include "toolkit/gadget_kinds.h"
-#include "platform/pcre_regex.h"
 
 const ResultRowData* ClickedResultRow = nullptr;
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/result_list.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
@@ -12,10 +14,8 @@
 #include "editor/styles_map.h"
 #include "editor/workbench_styles.h"
 #include "foundation/callstack.h"
-#include "app/panels/regex_state.h"
-#include "app/panels/result_list.h"
-#include "toolkit/gadget_kinds.h"
 #include "platform/pcre_regex.h"
+#include "toolkit/gadget_kinds.h"
 
 void RenderSampleOverviewStrip(const StylesMapInfo* info) {
     tk::SetGadgetState(gadget::SampleStrip,

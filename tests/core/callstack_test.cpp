@@ -14,7 +14,7 @@ namespace {
 using testsupport::ReadStubCalls;
 
 class LoggerStub : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = testsupport::MakeTempDir();
         testsupport::WriteStubProgram(dir_, "logger");
@@ -102,8 +102,7 @@ TEST_F(LoggerStub, ErrorWithoutEndFlagLogsTheCallstackAndReturns) {
     EXPECT_EQ(calls[0][2], "Error: out of memory");
     EXPECT_EQ(calls[1][2], std::string(7, ' '));
     EXPECT_EQ(calls[2][2],
-              std::string(7, ' ') +
-                  "Callstack: ReadFile2String() -> AllocateMemoryWithCheck()");
+              std::string(7, ' ') + "Callstack: ReadFile2String() -> AllocateMemoryWithCheck()");
 }
 
 TEST_F(LoggerStub, MissingLoggerIsIgnored) {

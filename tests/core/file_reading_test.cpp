@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "foundation/callstack.h"
-#include "tests/support/test_support.h"
 #include "platform/text_formats.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -48,9 +48,13 @@ TEST(Memory, ReallocationKeepsContentsAndClearsTheAddedBytes) {
 }
 
 TEST(Memory, ToAsciiLeavesOutCharactersAboveEightBits) {
-    MemoryBlock block(ToAscii("a\xC3\xA9\xE2\x82\xAC" "b"));  // a é € b
+    MemoryBlock block(
+        ToAscii("a\xC3\xA9\xE2\x82\xAC"
+                "b"));  // a é € b
     EXPECT_EQ(MemorySize(block.get()), 4);
-    EXPECT_EQ(std::string(static_cast<char*>(block.get()), 4), std::string("a\xE9" "b\0", 4));
+    EXPECT_EQ(std::string(static_cast<char*>(block.get()), 4), std::string("a\xE9"
+                                                                           "b\0",
+                                                                           4));
     MemoryBlock empty(ToAscii(""));
     EXPECT_EQ(MemorySize(empty.get()), 1);
     EXPECT_EQ(*static_cast<char*>(empty.get()), '\0');
@@ -69,7 +73,10 @@ TEST(Memory, FindCharacterLooksAtEvenOffsetsOfTheWholeBlock) {
 
 TEST(Memory, BlockFromStringInBothForms) {
     EXPECT_EQ(AllocateMemoryFromString("", true), nullptr);
-    MemoryBlock eight(AllocateMemoryFromString("x\xE2\x82\xAC" "y", true));  // x € y
+    MemoryBlock eight(
+        AllocateMemoryFromString("x\xE2\x82\xAC"
+                                 "y",
+                                 true));  // x € y
     EXPECT_EQ(std::string(static_cast<char*>(eight.get()), MemorySize(eight.get())),
               std::string("xy\0", 3));
     MemoryBlock wide(AllocateMemoryFromString("x\xE2\x82\xAC", false));

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/programs.h"
-#include "tests/support/test_support.h"
 #include "platform/text_formats.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

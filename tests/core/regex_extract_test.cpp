@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/logger_stub.h"
 #include "platform/pcre_regex.h"
+#include "tests/support/logger_stub.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The toolkit's regular expressions: compiling, the match iteration with character positions,
 // the steps after empty matches, text that is not valid UTF-8, and errors that end an iteration.
-#include "platform/pcre_regex.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/pcre_regex.h"
+
 namespace {
 
 class Regex : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         for (int r : made_) tk::FreeRegularExpression(r);
         tk::SetRegexWarningHandler(nullptr);
@@ -29,7 +29,8 @@ protected:
     std::vector<Found> All(int regex, const std::string& text) {
         std::vector<Found> found;
         tk::RegexMatcher m(regex, text);
-        while (m.NextMatch()) found.push_back({m.MatchPosition(), m.MatchLength(), std::string(m.MatchString())});
+        while (m.NextMatch())
+            found.push_back({m.MatchPosition(), m.MatchLength(), std::string(m.MatchString())});
         return found;
     }
     std::vector<int> made_;
@@ -58,14 +59,15 @@ TEST_F(Regex, OptionBitsReachTheCompiler) {
 TEST_F(Regex, PositionsAndLengthsCountCharacters) {
     // é is two bytes, € three, the emoji four: each counts as one character.
     const std::string text = "h\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 w\xC3\xB6rd w";
-    EXPECT_EQ(All(Make("w[^ ]*"), text),
-              (std::vector<Found>{{7, 4, "w\xC3\xB6rd"}, {12, 1, "w"}}));
+    EXPECT_EQ(All(Make("w[^ ]*"), text), (std::vector<Found>{{7, 4, "w\xC3\xB6rd"}, {12, 1, "w"}}));
     EXPECT_EQ(All(Make("\\S+"), "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 ab"),
               (std::vector<Found>{{1, 2, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"}, {4, 2, "ab"}}));
 }
 
 TEST_F(Regex, AfterAnEmptyMatchTheSearchMovesOneWholeCharacter) {
-    EXPECT_EQ(All(Make("x*"), "a\xE2\x82\xAC" "b"),
+    EXPECT_EQ(All(Make("x*"),
+                  "a\xE2\x82\xAC"
+                  "b"),
               (std::vector<Found>{{1, 0, ""}, {2, 0, ""}, {3, 0, ""}, {4, 0, ""}}));
     EXPECT_EQ(All(Make("a*"), "baa"), (std::vector<Found>{{1, 0, ""}, {2, 2, "aa"}, {4, 0, ""}}));
 }
@@ -99,7 +101,9 @@ TEST_F(Regex, AnEmptyViewWithoutStorageIsAnEmptySubject) {
 }
 
 TEST_F(Regex, TextThatIsNotValidUtf8IsMatchedAsItsValidForm) {
-    EXPECT_EQ(All(Make("."), std::string("a\xFF" "b", 3)),
+    EXPECT_EQ(All(Make("."), std::string("a\xFF"
+                                         "b",
+                                         3)),
               (std::vector<Found>{{1, 1, "a"}, {2, 1, "\xEF\xBF\xBD"}, {3, 1, "b"}}));
     EXPECT_EQ(All(Make("\\x{0}"), std::string("a\0b", 3)).size(), 1u);
 }

@@ -1,12 +1,13 @@
 // Result list without a display: columns per Group-ID and width, row cells and item texts,
 // row colours, and the line-feed normalisation of the searched text.
 #include "regex/result_layout.h"
-#include "tests/core/result_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/core/result_rows.h"
 
 namespace {
 
@@ -162,15 +163,20 @@ TEST(BuildResultRows, EmptyLastCellsLeftOutOfItemText) {
 
 // (a)(b)? over "äb€ a": the offsets of each group as the matcher gives them.
 TEST(ResultMatches, RowsFromOffsetsAreTheRowsOfTheirTexts) {
-    const std::string text = "\xC3\xA4" "b\xE2\x82\xAC a";  // äb€ a: bytes 0-1, 2, 3-5, 6, 7
+    const std::string text =
+        "\xC3\xA4"
+        "b\xE2\x82\xAC a";  // äb€ a: bytes 0-1, 2, 3-5, 6, 7
     const ResultListLayout layout = LayoutResultList(-1, 2, 400);
     ResultMatches matches(layout, text);
-    matches.Add(std::vector<int64_t>{0, 6, 0, 2, 2, 3});  // "äb€" ... "ä", "b"
+    matches.Add(std::vector<int64_t>{0, 6, 0, 2, 2, 3});    // "äb€" ... "ä", "b"
     matches.Add(std::vector<int64_t>{7, 8, 7, 8, -1, -1});  // "a", "a", no group 2
     matches.Add(std::vector<int64_t>{3, 2, 3, 3});          // ends before it starts; too short
     ASSERT_EQ(matches.size(), 3u);
-    const std::vector<std::vector<std::string_view>> groups{
-        {"\xC3\xA4" "b\xE2\x82\xAC", "\xC3\xA4", "b"}, {"a", "a", ""}, {"", "", ""}};
+    const std::vector<std::vector<std::string_view>> groups{{"\xC3\xA4"
+                                                             "b\xE2\x82\xAC",
+                                                             "\xC3\xA4", "b"},
+                                                            {"a", "a", ""},
+                                                            {"", "", ""}};
     const int64_t positions[] = {1, 5, 3};
     const int64_t lengths[] = {3, 1, 0};
     for (size_t m = 0; m < matches.size(); ++m) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/regex_extract.h"
-#include "tests/support/logger_stub.h"
 #include "platform/pcre_regex.h"
+#include "tests/support/logger_stub.h"
 
 namespace {
 
@@ -143,17 +143,16 @@ TEST_P(BudgetChangesNoMatch, FindsWhatThePatternFinds) {
     tk::FreeRegularExpression(regex);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, BudgetChangesNoMatch,
-    ::testing::Values(
-        Unchanged{"(*CRLF)(?m)^b$", "a\r\nb\r\nb\nc", {"b"}},
-        Unchanged{"(*UTF8)(*ANYCRLF)(?m)x$", "x\rx\n", {"x", "x"}},
-        Unchanged{"(*NO_START_OPT)a+", "baab", {"aa"}},
-        Unchanged{"(*LIMIT_MATCH=1000)\\d", "a1b2", {"1", "2"}},
-        Unchanged{"(*COMMIT)abc", "xyzabc", {"abc"}},
-        Unchanged{"(*FAIL)|b", "abc", {"b"}},
-        Unchanged{"(?C1)a(?C2)b", "abab", {"ab", "ab"}},
-        Unchanged{"^a|b", "ab\nab", {"a", "b", "b"}}));
+INSTANTIATE_TEST_SUITE_P(Patterns, BudgetChangesNoMatch,
+                         ::testing::Values(Unchanged{"(*CRLF)(?m)^b$", "a\r\nb\r\nb\nc", {"b"}},
+                                           Unchanged{
+                                               "(*UTF8)(*ANYCRLF)(?m)x$", "x\rx\n", {"x", "x"}},
+                                           Unchanged{"(*NO_START_OPT)a+", "baab", {"aa"}},
+                                           Unchanged{"(*LIMIT_MATCH=1000)\\d", "a1b2", {"1", "2"}},
+                                           Unchanged{"(*COMMIT)abc", "xyzabc", {"abc"}},
+                                           Unchanged{"(*FAIL)|b", "abc", {"b"}},
+                                           Unchanged{"(?C1)a(?C2)b", "abab", {"ab", "ab"}},
+                                           Unchanged{"^a|b", "ab\nab", {"a", "b", "b"}}));
 
 TEST(BudgetChangesNoError, ErrorsAndTheirOffsetsAreThoseOfThePatternAsWritten) {
     EXPECT_EQ(tk::CreateRegularExpression("(*CRLF)ab("), 0);

@@ -27,17 +27,18 @@ TEST_P(HexifyStringTable, EncodesExactlyAndDecodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HexifyStringTable,
-    ::testing::Values(HexCase{"abc", true, "0000610062006300"},
-                      HexCase{"", true, "0000"},
+    ::testing::Values(HexCase{"abc", true, "0000610062006300"}, HexCase{"", true, "0000"},
                       HexCase{"a\n=\xE2\x82\xAC", true, "000061000A003D00AC20"},
                       // outside the Basic Multilingual Plane: the surrogate pair U+D83D U+DE00
                       HexCase{"\xF0\x9F\x98\x80", true, "00003DD800DE"},
-                      HexCase{"abc", false, "616263"},
-                      HexCase{"", false, ""},
+                      HexCase{"abc", false, "616263"}, HexCase{"", false, ""},
                       HexCase{"\xC3\xA9", false, "E9"}));
 
 TEST(HexifyString, EightBitFormPadsLeftOutCharactersAtTheEnd) {
-    EXPECT_EQ(HexifyString("a\xE2\x82\xAC" "b", false), "616200");
+    EXPECT_EQ(HexifyString("a\xE2\x82\xAC"
+                           "b",
+                           false),
+              "616200");
 }
 
 struct DecodeCase {
@@ -58,13 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ShortRestAfterPrefix", "00006", ""},
         DecodeCase{"ZeroUnitEndsTheText", "00006100000062000", "a"},
         DecodeCase{"EightBitZeroPairEndsTheText", "616200636465", "ab"},
-        DecodeCase{"SingleDigit", "6", ""},
-        DecodeCase{"EightBitOddDigitIgnored", "61626", "ab"},
+        DecodeCase{"SingleDigit", "6", ""}, DecodeCase{"EightBitOddDigitIgnored", "61626", "ab"},
         // every code from "A" on counts from 55: "6a" is 6*16+42
         DecodeCase{"LowerCaseDigitsGiveOtherCharacters", "6a", "\xC2\x8A"},
         DecodeCase{"EightBitHighBytesAreLatin1", "E9", "\xC3\xA9"},
         // an unpaired surrogate becomes U+FFFD instead of invalid UTF-8
-        DecodeCase{"LoneHighSurrogate", "00003DD84100", "\xEF\xBF\xBD" "A"},
+        DecodeCase{"LoneHighSurrogate", "00003DD84100",
+                   "\xEF\xBF\xBD"
+                   "A"},
         DecodeCase{"LoneLowSurrogate", "000000DE", "\xEF\xBF\xBD"},
         DecodeCase{"SwappedPair", "000000DE3DD8", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "regex/tokenizer.h"
 #include "platform/process_facts.h"
+#include "regex/tokenizer.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/text_utils.h"
+#include "platform/unicode.h"
 #include "tests/gui/session_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
-#include "platform/unicode.h"
 
 namespace {
 

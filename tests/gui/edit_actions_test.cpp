@@ -8,7 +8,6 @@
 #include <gtk/gtk.h>
 
 #include <memory>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,19 +15,19 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_state.h"
+#include "app/panels/result_list.h"
 #include "app/startup.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
-#include "app/panels/regex_state.h"
+#include "platform/pcre_regex.h"
 #include "regex/result_layout.h"
-#include "app/panels/result_list.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/input_requester.h"
 #include "toolkit/menus.h"
-#include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
 namespace {

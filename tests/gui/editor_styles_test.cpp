@@ -4,9 +4,9 @@
 
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
-#include "platform/pcre_regex.h"
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
+#include "platform/pcre_regex.h"
 #include "tests/gui/editor_test_fixture.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // Loading fonts from font texts through the toolkit's numbered fonts.
+#include "toolkit/fonts.h"
+
 #include <gtest/gtest.h>
 
 #include "editor/text_parsers.h"
-#include "toolkit/fonts.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // Toolkit gadget kinds on a window of their own: list and tree items, images shown by image
 // gadgets, scroll areas that take gadgets, and the clean-up when a window closes.
+#include "toolkit/gadget_kinds.h"
+
 #include <gtest/gtest.h>
+
 #include <utility>
 
-#include "toolkit/gadget_kinds.h"
 #include "toolkit/images.h"
 #include "toolkit/toolkit.h"
 
@@ -12,7 +14,7 @@ namespace {
 constexpr int kWindow = 77;
 
 class GadgetKindsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 400, 300, "kinds")); }
     void TearDown() override {
         tk::CloseWindow(kWindow);
@@ -56,12 +58,14 @@ TEST_F(GadgetKindsTest, ListDoubleAndRightClicksAreGadgetEvents) {
         bool twice;
         int type;
     };
-    for (Row r : {Row{1, true, tk::EventTypeLeftDoubleClick}, Row{3, false, tk::EventTypeRightClick}}) {
+    for (Row r :
+         {Row{1, true, tk::EventTypeLeftDoubleClick}, Row{3, false, tk::EventTypeRightClick}}) {
         tk::FlushEvents();
         tk::testing::SimulateClick(list, r.button, r.twice);
         bool seen = false;
         while (tk::WindowEvent() != tk::EventNone || tk::QueuedEventCount() > 0) {
-            if (tk::CurrentEvent() == tk::EventRecord{tk::EventGadget, kWindow, list, r.type, 0}) seen = true;
+            if (tk::CurrentEvent() == tk::EventRecord{tk::EventGadget, kWindow, list, r.type, 0})
+                seen = true;
         }
         EXPECT_TRUE(seen) << r.type;
     }
@@ -83,7 +87,8 @@ TEST_F(GadgetKindsTest, TreeItemsNestBySublevelInDisplayOrder) {
 
 TEST_F(GadgetKindsTest, TreeItemsTakeTextColoursSelectionAndExpansionAskedBeforeTheirParents) {
     int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 200, 100);
-    for (auto [text, level] : {std::pair{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 1}, {"f", 2}}) {
+    for (auto [text, level] :
+         {std::pair{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 1}, {"f", 2}}) {
         tk::AddGadgetItem(tree, -1, text, level);
     }
     tk::SetGadgetItemText(tree, 1, "b2");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/pcre_regex.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
-#include "platform/pcre_regex.h"
 
 namespace {
 

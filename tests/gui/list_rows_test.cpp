@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "regex/result_layout.h"
 #include "app/panels/result_list.h"
+#include "regex/result_layout.h"
 #include "tests/gui/result_test_fixture.h"
 #include "tests/gui/shown_list_fixture.h"
 #include "toolkit/gadget_kinds.h"

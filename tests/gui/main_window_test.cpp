@@ -36,7 +36,7 @@ tk::EventRecord NextMenuEvent() {
 }
 
 class MainWindowTest : public workbench_test::WorkbenchTest {
-protected:
+  protected:
     // A pass for exactly one posted event, with nothing else queued before it.
     void RunOnePassFor(int event, int window, int64_t object, int type = tk::EventTypeNone) {
         tk::FlushEvents();
@@ -87,7 +87,8 @@ TEST_F(MainWindowTest, MenuBarHoldsItsItemsInOrderWithTheDisabledOnes) {
         {"Help", -1, "", true},
         {"Help", 23, "About ...", true},
     };
-    EXPECT_EQ(tk::MenuTitles(menu::MainMenu), (std::vector<std::string>{"File", "Edit", "View", "Help"}));
+    EXPECT_EQ(tk::MenuTitles(menu::MainMenu),
+              (std::vector<std::string>{"File", "Edit", "View", "Help"}));
     std::vector<tk::MenuEntry> entries = tk::MenuEntries(menu::MainMenu);
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -243,8 +244,10 @@ TEST_F(MainWindowTest, F1ShowsTheCheatSheetOnTopAndEscapeOrItsCloseBoxHidesIt) {
     EXPECT_EQ(tk::ImageWidth(CheatsheetImage), 763);
     EXPECT_EQ(tk::ImageHeight(CheatsheetImage), 1037);
     EXPECT_EQ(tk::GetGadgetState(CheatsheetImageGadget), CheatsheetImage);
-    EXPECT_EQ(tk::GetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollAreaInnerWidth), 763);
-    EXPECT_EQ(tk::GetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollAreaInnerHeight), 1037);
+    EXPECT_EQ(tk::GetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollAreaInnerWidth),
+              763);
+    EXPECT_EQ(tk::GetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollAreaInnerHeight),
+              1037);
     EXPECT_EQ(tk::GetGadgetAttribute(gadget::CheatSheetArea, tk::AttributeScrollStep), 10);
     EXPECT_EQ(tk::GetWindowTitle(sheet), "Cheatsheet");
 
@@ -290,7 +293,8 @@ TEST_F(MainWindowTest, MenuItemsAndPopupEntriesDeliverTheirNumbers) {
     EXPECT_EQ(event.window, gadget::MainWindow);
 
     // The popup's entry 13 has a text of its own but runs item 13.
-    RunOnePassFor(tk::EventGadget, gadget::MainWindow, gadget::RegexEditor, tk::EventTypeRightClick);
+    RunOnePassFor(tk::EventGadget, gadget::MainWindow, gadget::RegexEditor,
+                  tk::EventTypeRightClick);
     tk::FlushEvents();
     tk::testing::ActivateMenuItem(menu::RegexPopupMenu, menu::CopyRegexChr34);
     event = NextMenuEvent();

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/event_loop.h"
-#include "editor/workbench_styles.h"
 #include "app/panels/regex_state.h"
 #include "app/panels/token_view.h"
-#include "tests/gui/workbench_fixture.h"
+#include "editor/workbench_styles.h"
 #include "platform/pcre_regex.h"
+#include "tests/gui/workbench_fixture.h"
 
 namespace {
 

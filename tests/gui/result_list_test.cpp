@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/autosize.h"
 #include "app/panels/result_visualizer.h"
+#include "gui/autosize.h"
 #include "tests/gui/result_test_fixture.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/list_view.h"

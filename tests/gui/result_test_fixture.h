@@ -12,15 +12,15 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "app/panels/regex_state.h"
 #include "app/startup.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
-#include "app/panels/regex_state.h"
+#include "platform/pcre_regex.h"
 #include "tests/gui/editor_test_fixture.h"
 #include "tests/gui/workbench_fixture.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
-#include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
 // The editor read-backs of the editor tests.

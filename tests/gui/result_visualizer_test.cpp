@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/panels/result_list.h"
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
-#include "app/panels/result_list.h"
 #include "tests/gui/result_test_fixture.h"
 
 namespace {

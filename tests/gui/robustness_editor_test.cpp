@@ -9,8 +9,8 @@
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/regex_extract.h"
-#include "tests/gui/editor_test_fixture.h"
 #include "platform/pcre_regex.h"
+#include "tests/gui/editor_test_fixture.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The start-up opens window 0 and runs the loop until the window is closed; the whole program
 // ends through the orderly end with status 0.
+#include "app/startup.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
-#include "app/startup.h"
 #include "toolkit/toolkit.h"
 
 TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
@@ -28,10 +29,13 @@ void RunWholeProgramClosingAtOnce() {
     char* argv[] = {arg0, nullptr};
     // The start-up drains the queue while it lays out the window, so keep asking to close
     // until the loop takes it.
-    g_timeout_add(300, [](gpointer) -> gboolean {
-        tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
-        return G_SOURCE_CONTINUE;
-    }, nullptr);
+    g_timeout_add(
+        300,
+        [](gpointer) -> gboolean {
+            tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
     TekavoMain(1, argv);
 }
 

@@ -8,10 +8,10 @@
 
 #include <string>
 
+#include "app/panels/result_visualizer.h"
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_styles.h"
-#include "app/panels/result_visualizer.h"
 #include "tests/gui/editor_test_fixture.h"
 #include "tests/gui/result_test_fixture.h"
 #include "toolkit/gadget_kinds.h"

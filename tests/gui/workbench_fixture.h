@@ -1,24 +1,24 @@
 // The whole workbench started and ended for GUI tests that drive it through its event loop.
 #pragma once
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdint>
-
-#include "app/event_loop.h"
-#include "app/gadget_numbers.h"
-#include "app/startup.h"
-#include "toolkit/menus.h"
-#include "toolkit/toolkit.h"
-#include <gtk/gtk.h>
 #include <string>
 #include <vector>
+
 #include "Scintilla.h"
 #include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/gadget_numbers.h"
 #include "app/preferences.h"
+#include "app/startup.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "toolkit/gadget_kinds.h"
+#include "toolkit/menus.h"
+#include "toolkit/toolkit.h"
 
 namespace workbench_test {
 

@@ -11,7 +11,7 @@
 namespace testsupport {
 
 class LoggerStubTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = MakeTempDir();
         WriteStubProgram(dir_, "logger");

@@ -2,8 +2,8 @@
 // reader behind sessions, regex files and preferences, the whole-file decoders, and the layout
 // file. Each loads what it can, gives the defaults for the rest and never crashes.
 #include <glib.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,11 +15,11 @@
 #include "foundation/file_reading.h"
 #include "gui/autosize.h"
 #include "gui/layout_file.h"
+#include "platform/files.h"
+#include "platform/keyvalue_file.h"
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_fixture.h"
-#include "platform/files.h"
-#include "platform/keyvalue_file.h"
 
 namespace {
 

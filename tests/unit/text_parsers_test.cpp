@@ -32,7 +32,9 @@ TEST_P(CssStyleParserTable, SplitsIntoLowerCasePairs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CssStyleParserTable,
     ::testing::Values(
-        CssCase{"BracesAndBgrColour", "{ Color : Red ; BGC : #bgr#0000FF }", true,
+        CssCase{"BracesAndBgrColour",
+                "{ Color : Red ; BGC : #bgr#0000FF }",
+                true,
                 {{"color", "red"}, {"bgc", "#ff0000"}}},
         CssCase{"LineFeedsSeparate", "a:1\n\nb:2", false, {{"a", "1"}, {"b", "2"}}},
         CssCase{"LeadingSemicolonYieldsNothing", ";a:1", false, {}},
@@ -41,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         CssCase{"SpacesBesideSeparatorsVanish", "a:1   ;  b:2 ;", false, {{"a", "1"}, {"b", "2"}}},
         CssCase{"SpacesInsideValuesStay", "font: Courier New", false, {{"font", " courier new"}}},
         CssCase{"SpacesRemovedEverywhere", "font: Courier New", true, {{"font", "couriernew"}}},
-        CssCase{"DollarColour", "c:$0000FF\r\nd:#rgb#112233\te", false,
+        CssCase{"DollarColour",
+                "c:$0000FF\r\nd:#rgb#112233\te",
+                false,
                 {{"c", "#ff0000"}, {"d", "#112233"}}},
         CssCase{"Empty", "", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -63,10 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RgbFromString,
                                            RgbCase{"LightGray", 211, 211, 211},
                                            RgbCase{"#FF8000", 255, 128, 0},
                                            RgbCase{"#abc", 171, 12, 0},
-                                           RgbCase{"#1g2345", 1, 35, 69},
-                                           RgbCase{"#", 0, 0, 0},
-                                           RgbCase{"grey", 0, 0, 0},
-                                           RgbCase{"", 0, 0, 0}));
+                                           RgbCase{"#1g2345", 1, 35, 69}, RgbCase{"#", 0, 0, 0},
+                                           RgbCase{"grey", 0, 0, 0}, RgbCase{"", 0, 0, 0}));
 
 struct FontCase {
     std::string text;

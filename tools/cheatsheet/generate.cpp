@@ -2,7 +2,8 @@
 // and rows of syntax and meaning separated by a tab, flowed into two columns of a 763 x 1037
 // page. Build and redraw (from the repository root):
 //   cmake -S tools/cheatsheet -B build-cheatsheet && cmake --build build-cheatsheet
-//   build-cheatsheet/cheatsheet_generate tools/cheatsheet/cheatsheet.txt resources/data/cheatsheet.png
+//   build-cheatsheet/cheatsheet_generate tools/cheatsheet/cheatsheet.txt
+//   resources/data/cheatsheet.png
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     int column = 0;
     for (const Row& row : rows) {
         if (row.kind == Row::Title) {
-            PangoLayout* l = MakeLayout(cr, "Liberation Sans Bold 15", row.syntax, kWidth - 2 * kMargin);
+            PangoLayout* l =
+                MakeLayout(cr, "Liberation Sans Bold 15", row.syntax, kWidth - 2 * kMargin);
             Show(cr, l, kMargin, kMargin, 0.1, 0.2, 0.45);
             top = kMargin + LayoutHeight(l) + 10;
             cairo_set_source_rgb(cr, 0.1, 0.2, 0.45);
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
             height = LayoutHeight(syntax) + 8;
         } else {
             syntax = MakeLayout(cr, "Liberation Mono Bold 8.5", row.syntax, kSyntaxWidth - 6);
-            meaning = MakeLayout(cr, "Liberation Sans 8.5", row.meaning, columnWidth - kSyntaxWidth);
+            meaning =
+                MakeLayout(cr, "Liberation Sans 8.5", row.meaning, columnWidth - kSyntaxWidth);
             height = std::max(LayoutHeight(syntax), LayoutHeight(meaning)) + kRowGap;
         }
         // A heading never ends a column.
