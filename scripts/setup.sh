@@ -15,7 +15,7 @@ PACKAGES=(
   libgtk-3-dev libpcre3-dev libpng-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 SCITE_VERSION=5.3.3-1
@@ -94,6 +94,9 @@ case "$MODE" in
     exec "$ROOT/build/tekavo"
     ;;
   test)
+    # Gates that need no build: the layer order of the includes and the formatting.
+    bash "$ROOT/scripts/check-layers.sh"
+    git -C "$ROOT" ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror
     configure_and_build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=Debug -DTEKAVO_SANITIZE=ON -DTEKAVO_WERROR=ON
     cd "$ROOT/build-test"
     status=0
