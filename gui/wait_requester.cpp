@@ -39,7 +39,7 @@ void OpenPopup(WaitRequesterState& s, int64_t progressMax) {
     int window = tk::popup::Open(hasParent ? AsInt(s.parent) : -1, s.width, s.height);
     if (window < 0) return;
     s.window = window;
-    if (hasParent) tk::popup::EnableInput(AsInt(s.parent), false);
+    if (hasParent) tk::DisableWindow(AsInt(s.parent), true);
     s.textGadget = tk::popup::AddLabel(window, 5, 4, 390, 23, s.text);
     if (progressMax != 0) {
         s.progressGadget = tk::popup::AddProgress(window, 5, 25, 390, 5, progressMax);
@@ -147,7 +147,7 @@ std::string StopWaitRequester() {
         }
         tk::CloseWindow(AsInt(s.window));
     }
-    if (ParentExists(s)) tk::popup::EnableInput(AsInt(s.parent), true);
+    if (ParentExists(s)) tk::DisableWindow(AsInt(s.parent), false);
     s = WaitRequesterState{};
     return log;
 }

@@ -80,6 +80,7 @@ void QueueGadgetEvent(gpointer data, int type) {
 }
 
 void OnToggled(GtkToggleButton*, gpointer data) { QueueGadgetEvent(data, EventTypeLeftClick); }
+void OnClicked(GtkButton*, gpointer data) { QueueGadgetEvent(data, EventTypeLeftClick); }
 void OnChanged(GtkWidget*, gpointer data) { QueueGadgetEvent(data, EventTypeChange); }
 
 gboolean OnItemButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
@@ -237,6 +238,16 @@ int CheckBoxGadget(int number, int window, int x, int y, int width, int height,
     return n;
 }
 
+int ButtonGadget(int number, int window, int x, int y, int width, int height,
+                 const std::string& text) {
+    number = NumberFor(number);
+    GtkWidget* button = gtk_button_new_with_label(text.c_str());
+    g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), GINT_TO_POINTER(number));
+    int n = Register(number, window, GadgetButton, button, button, x, y, width, height);
+    if (n >= 0) FindGadget(n)->text = text;
+    return n;
+}
+
 int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
                int maximum, unsigned flags) {
     number = NumberFor(number);
@@ -333,6 +344,7 @@ void SetGadgetText(int gadget, const std::string& text) {
             gtk_label_set_text(GTK_LABEL(g->inner), text.c_str());
             break;
         case GadgetCheckBox:
+        case GadgetButton:
             if (g->text == text) return;
             gtk_button_set_label(GTK_BUTTON(g->inner), text.c_str());
             break;

@@ -1,5 +1,5 @@
-// The gadget kinds a window is built from (text, string, check box, spin, list view, tree, image,
-// scroll area) and the operations common to them (text, state, attributes, font, tool tip).
+// The gadget kinds a window is built from (text, string, check box, button, spin, list view, tree,
+// image, scroll area) and the operations common to them (text, state, attributes, font, tool tip).
 // User actions on a gadget reach the program as EventGadget with the gadget's number; changes the
 // program makes itself queue nothing.
 #pragma once
@@ -35,6 +35,9 @@ int StringGadget(int number, int window, int x, int y, int width, int height,
 // Ticking or unticking by mouse or keyboard delivers EventTypeLeftClick.
 int CheckBoxGadget(int number, int window, int x, int y, int width, int height,
                    const std::string& text);
+// A push button; a click (or Space/Return while it has the focus) delivers EventTypeLeftClick.
+int ButtonGadget(int number, int window, int x, int y, int width, int height,
+                 const std::string& text);
 // A change of the value by the user delivers EventTypeChange.
 int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
                int maximum, unsigned flags = 0);

@@ -20,6 +20,7 @@ enum GadgetKind : int {
     GadgetImage,
     GadgetScrollArea,
     GadgetEditor,
+    GadgetButton,
 };
 
 struct GadgetData {

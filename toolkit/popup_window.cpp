@@ -4,13 +4,12 @@
 #include <gtk/gtk.h>
 
 #include "toolkit/desktop.h"
+#include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk::popup {
 namespace {
-
-constexpr int kFirstPopupWindow = 1 << 20;
 
 struct Frame {
     Rgb outline, shade;
@@ -48,12 +47,6 @@ gboolean DrawFrame(GtkWidget* widget, cairo_t* cr, gpointer) {
     return FALSE;
 }
 
-void OnButtonClicked(GtkButton*, gpointer data) {
-    int gadget = GPOINTER_TO_INT(data);
-    if (GadgetData* g = FindGadget(gadget))
-        PostEvent(EventGadget, g->window, gadget, EventTypeLeftClick);
-}
-
 int64_t& ProgressField(GtkWidget* bar, const char* name) {
     auto* value = static_cast<int64_t*>(g_object_get_data(G_OBJECT(bar), name));
     if (!value) {
@@ -67,8 +60,7 @@ int64_t& ProgressField(GtkWidget* bar, const char* name) {
 }  // namespace
 
 int Open(int parent, int width, int height) {
-    int window = kFirstPopupWindow;
-    while (IsWindow(window)) ++window;
+    int window = AllocateWindowNumber();
     bool hasParent = parent >= 0 && IsWindow(parent);
     int x, y;
     if (hasParent) {
@@ -97,10 +89,6 @@ void SetSize(int window, int width, int height) {
     gtk_widget_set_size_request(w->content, width, height);
     gtk_window_resize(GTK_WINDOW(w->widget), width, height);
     gtk_widget_queue_draw(w->widget);
-}
-
-void EnableInput(int window, bool enable) {
-    if (WindowData* w = FindWindow(window)) gtk_widget_set_sensitive(w->widget, enable);
 }
 
 int AddLabel(int window, int x, int y, int width, int height, const std::string& text) {
@@ -153,26 +141,12 @@ int64_t ProgressValue(int gadget) {
 }
 
 int AddButton(int window, int x, int y, int width, int height, const std::string& text) {
-    GtkWidget* button = gtk_button_new_with_label(text.c_str());
-    GadgetData* g = AddGadget(window, static_cast<int>(kNone), GadgetUnknown, button, button, x, y,
-                              width, height);
-    if (!g) return -1;
-    g->text = text;
-    g_signal_connect(button, "clicked", G_CALLBACK(OnButtonClicked), GINT_TO_POINTER(g->number));
-    return g->number;
+    return ButtonGadget(static_cast<int>(kNone), window, x, y, width, height, text);
 }
 
-void SetButtonText(int gadget, const std::string& text) {
-    GadgetData* g = FindGadget(gadget);
-    if (!g) return;
-    g->text = text;
-    gtk_button_set_label(GTK_BUTTON(g->inner), text.c_str());
-}
+void SetButtonText(int gadget, const std::string& text) { SetGadgetText(gadget, text); }
 
-std::string ButtonText(int gadget) {
-    GadgetData* g = FindGadget(gadget);
-    return g ? g->text : std::string();
-}
+std::string ButtonText(int gadget) { return GetGadgetText(gadget); }
 
 int AddLog(int window, int x, int y, int width, int height, const std::string& font, int points) {
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);

@@ -17,8 +17,6 @@ struct Rgb {
 // number, taken from a range of the layer's own, or -1.
 int Open(int parent, int width, int height);
 void SetSize(int window, int width, int height);
-// Whether a window takes input (a disabled window ignores mouse and keys).
-void EnableInput(int window, bool enable);
 
 int AddLabel(int window, int x, int y, int width, int height, const std::string& text);
 void SetLabel(int gadget, const std::string& text);

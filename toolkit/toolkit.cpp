@@ -413,6 +413,21 @@ std::vector<int> OpenWindows() {
     return out;
 }
 
+int AllocateWindowNumber() {
+    int window = kFirstDynamicWindow;
+    while (FindWindow(window)) ++window;
+    return window;
+}
+
+void DisableWindow(int window, bool disabled) {
+    if (WindowData* w = FindWindow(window)) gtk_widget_set_sensitive(w->widget, !disabled);
+}
+
+bool IsWindowDisabled(int window) {
+    WindowData* w = FindWindow(window);
+    return w && !gtk_widget_get_sensitive(w->widget);
+}
+
 void AddWindowTimer(int window, int timer, int intervalMs) {
     if (!FindWindow(window)) return;
     RemoveWindowTimer(window, timer);

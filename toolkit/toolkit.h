@@ -124,6 +124,13 @@ GtkWidget* WindowWidget(int window);
 // The fixed container in which the window's gadgets are placed.
 GtkWidget* WindowContent(int window);
 std::vector<int> OpenWindows();
+// First number handed out for windows made inside library procedures (requesters, popups).
+constexpr int kFirstDynamicWindow = 1 << 20;
+// The first window number from kFirstDynamicWindow up that no open window has.
+int AllocateWindowNumber();
+// A disabled window takes no input (a modal requester disables its parent while it is open).
+void DisableWindow(int window, bool disabled);
+bool IsWindowDisabled(int window);
 
 // --- Timers ----------------------------------------------------------------------------------
 // A timer repeats until removed; adding a timer number the window already has replaces it.
