@@ -15,7 +15,7 @@ PACKAGES=(
   libgtk-3-dev libpcre3-dev libpng-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format scrot
 )
 
 SCITE_VERSION=5.3.3-1

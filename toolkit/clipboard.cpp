@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "toolkit/images.h"
+
 namespace tk {
 
 namespace {
@@ -22,6 +24,18 @@ std::string ValidText(const char* bytes, gssize length) {
 
 void SetClipboardText(const std::string& text) {
     gtk_clipboard_set_text(Clipboard(), text.data(), static_cast<gint>(text.size()));
+}
+
+bool SetClipboardImage(int image) {
+    cairo_surface_t* surface = ImageSurface(image);
+    if (!surface) return false;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_get_from_surface(surface, 0, 0, cairo_image_surface_get_width(surface),
+                                    cairo_image_surface_get_height(surface));
+    if (!pixbuf) return false;
+    gtk_clipboard_set_image(Clipboard(), pixbuf);
+    g_object_unref(pixbuf);
+    return true;
 }
 
 std::string GetClipboardText() {

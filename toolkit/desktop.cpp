@@ -69,6 +69,8 @@ int DesktopCount() {
 
 int DesktopWidth(int desktop) { return MonitorArea(desktop).width; }
 int DesktopHeight(int desktop) { return MonitorArea(desktop).height; }
+int DesktopX(int desktop) { return MonitorArea(desktop).x; }
+int DesktopY(int desktop) { return MonitorArea(desktop).y; }
 
 bool WindowNormalGeometry(int window, int& x, int& y, int& width, int& height) {
     WindowData* w = FindWindow(window);

@@ -9,6 +9,9 @@ int DesktopCount();
 // Size of a desktop in pixels; 0 for a desktop that does not exist.
 int DesktopWidth(int desktop);
 int DesktopHeight(int desktop);
+// Position of a desktop's top-left corner in screen coordinates; 0 for one that does not exist.
+int DesktopX(int desktop);
+int DesktopY(int desktop);
 
 // The outer position and inner size the window had when it was last neither minimized nor
 // maximized (its current geometry while it is normal). False for an unknown window.

@@ -122,6 +122,21 @@ int GadgetHeight(int gadget) {
     return g ? g->height : 0;
 }
 
+bool GadgetScreenPosition(int gadget, int& x, int& y) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g || !gtk_widget_get_realized(g->outer)) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(g->outer);
+    GdkWindow* topWindow = gtk_widget_get_window(top);
+    int wx = 0, wy = 0;
+    if (!topWindow || !gtk_widget_translate_coordinates(g->outer, top, 0, 0, &wx, &wy))
+        return false;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(topWindow, &ox, &oy);
+    x = ox + wx;
+    y = oy + wy;
+    return true;
+}
+
 void ResizeGadget(int gadget, int x, int y, int width, int height) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return;

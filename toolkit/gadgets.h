@@ -53,6 +53,9 @@ int GadgetX(int gadget);
 int GadgetY(int gadget);
 int GadgetWidth(int gadget);
 int GadgetHeight(int gadget);
+// The gadget's top-left corner in screen coordinates. False when the gadget does not exist or
+// is not on the screen.
+bool GadgetScreenPosition(int gadget, int& x, int& y);
 // Moves and sizes a gadget; kNone keeps a value.
 void ResizeGadget(int gadget, int x, int y, int width, int height);
 void HideGadget(int gadget, bool hide);

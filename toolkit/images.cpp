@@ -50,6 +50,36 @@ int CreateImage(int image, int width, int height, uint32_t rgb) {
     return StoreImage(image, surface);
 }
 
+int GrabImage(int image, int source, int x, int y, int width, int height) {
+    cairo_surface_t* from = ImageSurface(source);
+    if (!from || x < 0 || y < 0 || width <= 0 || height <= 0) return -1;
+    const int fullWidth = cairo_image_surface_get_width(from);
+    const int fullHeight = cairo_image_surface_get_height(from);
+    if (x > fullWidth - width || y > fullHeight - height) return -1;
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(part);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, from, -x, -y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    // The source may be the image being replaced: store the part only after painting from it.
+    return StoreImage(image, part);
+}
+
+std::string EncodeImagePng(int image) {
+    cairo_surface_t* surface = ImageSurface(image);
+    if (!surface) return {};
+    std::string bytes;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface, append, &bytes) != CAIRO_STATUS_SUCCESS) {
+        return {};
+    }
+    return bytes;
+}
+
 bool IsImage(int image) { return g_images.count(image) != 0; }
 
 void FreeImage(int image) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -24,5 +25,10 @@ int ImageWidth(int image);
 int ImageHeight(int image);
 // The image's surface (owned by the image), or null.
 cairo_surface_t* ImageSurface(int image);
+// A new image (number `image`, kNone hands one out) holding the part of `source` at x, y of the
+// size. Returns -1 when the source does not exist or the part does not lie wholly inside it.
+int GrabImage(int image, int source, int x, int y, int width, int height);
+// The image encoded as PNG; empty when the image does not exist or cannot be encoded.
+std::string EncodeImagePng(int image);
 
 }  // namespace tk

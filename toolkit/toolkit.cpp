@@ -413,6 +413,13 @@ std::vector<int> OpenWindows() {
     return out;
 }
 
+void FlushPendingDrawing() {
+    if (!g_initialised) return;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
 int AllocateWindowNumber() {
     int window = kFirstDynamicWindow;
     while (FindWindow(window)) ++window;

@@ -124,6 +124,9 @@ GtkWidget* WindowWidget(int window);
 // The fixed container in which the window's gadgets are placed.
 GtkWidget* WindowContent(int window);
 std::vector<int> OpenWindows();
+// Lets GTK draw everything pending and the display catch up, before the program blocks on
+// something that photographs or reads the screen. Program events may be queued meanwhile.
+void FlushPendingDrawing();
 // First number handed out for windows made inside library procedures (requesters, popups).
 constexpr int kFirstDynamicWindow = 1 << 20;
 // The first window number from kFirstDynamicWindow up that no open window has.

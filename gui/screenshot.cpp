@@ -1,0 +1,164 @@
+// Screenshots through "scrot" and the screenshot hand-over file.
+#include "gui/screenshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "foundation/callstack.h"
+#include "foundation/programs.h"
+#include "foundation/temp_files.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "toolkit/desktop.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/images.h"
+#include "toolkit/toolkit.h"
+
+int64_t ScreenshotDecoderPending = 1;
+
+namespace {
+
+// The photograph lives in the per-process directory (mode 0700): in the shared temporary
+// folder another user could make the name first and have their own file loaded.
+std::string ScreenshotFile() {
+    const std::string& dir = TempDirectoryPath();
+    return dir.empty() ? std::string() : dir + "/MakeScreenshot.png";
+}
+
+bool IsOwnRealDirectory(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
+std::string HandOverDirectory() { return PlatformTemporaryDirectory() + "Zentix"; }
+
+}  // namespace
+
+ScreenshotMargins GadgetScreenshotMargins(const std::vector<ScreenshotDesktop>& desktops,
+                                          int64_t gx, int64_t gy, int64_t gadgetWidth,
+                                          int64_t gadgetHeight, int64_t left, int64_t top,
+                                          int64_t right, int64_t bottom) {
+    int64_t minX = 0, minY = 0, totalWidth = 0, maxHeight = 0;
+    for (const ScreenshotDesktop& d : desktops) {
+        minX = std::min(minX, d.x);
+        minY = std::min(minY, d.y);
+        totalWidth += d.width;
+        maxHeight = std::max(maxHeight, d.height);
+    }
+    ScreenshotMargins m;
+    m.left = left + gx - minX;
+    m.top = top + gy - minY;
+    m.right = right + totalWidth - m.left - gadgetWidth;
+    m.bottom = bottom + maxHeight - m.top - gadgetHeight;
+    return m;
+}
+
+int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t cropRight,
+                       int64_t cropBottom) {
+    CallstackScope scope("MakeScreenshot");
+    // gdk-pixbuf's PNG loader needs no enabling; the flag only records the first use.
+    if (ScreenshotDecoderPending == 1) ScreenshotDecoderPending = 0;
+    if (RunProgramAndOutput2String(std::vector<std::string>{"which", "scrot"}, "", false, 24)
+            .empty()) {
+        LogWarning("Missing package 'scrot'!");
+        return 0;
+    }
+    const std::string file = ScreenshotFile();
+    if (file.empty()) {
+        LogWarning("Couldn't make screenshot (a)!");
+        return 0;
+    }
+    unlink(file.c_str());
+    // Whatever was just closed or changed must be off the screen before it is photographed.
+    tk::FlushPendingDrawing();
+    int64_t handle = tk::RunProgram({"scrot", "-z", "-b", file}, "", tk::ProgramOpen);
+    if (handle == 0) {
+        LogWarning("Couldn't make screenshot (a)!");
+        return 0;
+    }
+    tk::WaitProgram(handle, tk::kNone);
+    tk::CloseProgram(handle);
+
+    std::string bytes;
+    const bool read = tk::ReadWholeFile(file, bytes);
+    unlink(file.c_str());
+    if (!read || bytes.empty()) {
+        LogWarning("Couldn't make screenshot (b)!");
+        return 0;
+    }
+    const int number = image == -1 ? static_cast<int>(tk::kNone) : static_cast<int>(image);
+    int full = tk::CatchImage(number, bytes.data(), bytes.size());
+    if (full < 0) return 0;
+    if (cropLeft == 0 && cropTop == 0 && cropRight == 0 && cropBottom == 0) return full;
+
+    // The cut is computed from the picture's real size; a rectangle outside it gives nothing.
+    const int64_t width = tk::ImageWidth(full) - cropLeft - cropRight;
+    const int64_t height = tk::ImageHeight(full) - cropTop - cropBottom;
+    const bool fits = cropLeft >= 0 && cropTop >= 0 && width > 0 && height > 0 &&
+                      cropLeft + width <= tk::ImageWidth(full) &&
+                      cropTop + height <= tk::ImageHeight(full);
+    int part =
+        fits ? tk::GrabImage(full, full, static_cast<int>(cropLeft), static_cast<int>(cropTop),
+                             static_cast<int>(width), static_cast<int>(height))
+             : -1;
+    if (part < 0) {
+        tk::FreeImage(full);
+        return 0;
+    }
+    return part;
+}
+
+int64_t MakeScreenshotFromGadget(int64_t image, int64_t gadget, int64_t left, int64_t top,
+                                 int64_t right, int64_t bottom) {
+    ScreenshotMargins m;
+    {
+        CallstackScope scope("MakeScreenshotFromGadget");
+        std::vector<ScreenshotDesktop> desktops;
+        for (int d = 0; d < tk::DesktopCount(); ++d) {
+            desktops.push_back(
+                {tk::DesktopX(d), tk::DesktopY(d), tk::DesktopWidth(d), tk::DesktopHeight(d)});
+        }
+        int gx = 0, gy = 0;
+        tk::GadgetScreenPosition(static_cast<int>(gadget), gx, gy);
+        m = GadgetScreenshotMargins(desktops, gx, gy, tk::GadgetWidth(static_cast<int>(gadget)),
+                                    tk::GadgetHeight(static_cast<int>(gadget)), left, top, right,
+                                    bottom);
+    }
+    return MakeScreenshot(image, m.left, m.top, m.right, m.bottom);
+}
+
+std::string ScreenshotHandOverPath() { return HandOverDirectory() + "/pelsan.png"; }
+
+bool SaveScreenshotHandOver(int64_t image) {
+    const std::string dir = HandOverDirectory();
+    if (!IsOwnRealDirectory(dir)) return false;
+    const std::string png = tk::EncodeImagePng(static_cast<int>(image));
+    if (png.empty()) return false;
+    std::string temp = dir + "/.pelsan.png.XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < png.size();) {
+        ssize_t n = write(fd, png.data() + done, png.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            ok = false;
+        }
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    // rename replaces a link at the target instead of writing through it.
+    if (ok) ok = rename(temp.c_str(), ScreenshotHandOverPath().c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+void DeleteScreenshotHandOver() {
+    if (IsOwnRealDirectory(HandOverDirectory())) unlink(ScreenshotHandOverPath().c_str());
+}
