@@ -4,11 +4,11 @@
 // program makes itself queue nothing.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "toolkit/gadgets.h"
+#include "toolkit/list_rows.h"
 
 namespace tk {
 
@@ -105,26 +105,10 @@ int64_t GetGadgetItemData(int gadget, int item);
 void SetGadgetItemColor(int gadget, int item, int column, int64_t color);
 int64_t GetGadgetItemColor(int gadget, int item, int column);
 
-// One row of a list view for SetGadgetItems.
-struct GadgetItemRow {
-    std::string text;  // the cells separated by "\n"
-    int64_t data = 0;
-    int64_t rowColor = kNone;        // background of the whole row
-    int64_t firstCellColor = kNone;  // background of the first cell
-};
-// List view: replaces all rows at once. The rows (moved in) go into a model that no view shows
-// while it fills, which keeps large lists fast.
+// List view: replaces all rows at once (toolkit/list_rows.h). The rows (moved in) go into a model
+// that no view shows while it fills, which keeps large lists fast.
 void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows);
 
-// Rows of a list view whose texts are made when asked: a list of a million rows then holds no
-// text of its own. A row's data is its index; the colours are those of every row.
-struct GadgetItemSource {
-    int count = 0;
-    // The text of row 0 to count - 1: its cells separated by "\n", as GadgetItemRow::text.
-    std::function<std::string(int row)> text;
-    int64_t rowColor = kNone;
-    int64_t firstCellColor = kNone;
-};
 // List view: replaces all rows by the source's, as SetGadgetItems does. Adding an item or a
 // column, or setting one row's data or colour afterwards, makes every row's text once.
 void SetGadgetItemSource(int gadget, GadgetItemSource source);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/gadget_kinds.h"
+#include "toolkit/list_rows.h"
 
 namespace tk {
 
