@@ -51,6 +51,7 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // the first on the list. 6. The temporary-file registry exists from the program's load.
     StartTemporaryDirectory();
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
+    // 8. Locks, memory strings, program parameters, suffix rules: they exist from program load.
     // 10. The editor wrapper, before any editor exists.
     Scintilla_InitWrapper();
     // 12. The auto-size registry.

@@ -1,5 +1,5 @@
-// Process facts: executable path, process id, home folder, waiting program start, elapsed-time
-// clock and the immediate end.
+// Process facts: executable path, command-line arguments, process id, home folder, waiting
+// program start, elapsed-time clock and the immediate end.
 #include "platform/process_facts.h"
 
 #include <glib.h>
@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace tk {
 namespace {
@@ -23,6 +24,16 @@ std::string ProgramFilename() {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return std::string(buf, static_cast<size_t>(n));
+}
+
+std::vector<std::string> CommandLineArguments() {
+    // The kernel's copy of argv: the arguments as given, each ended by a zero byte.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0')) args.push_back(arg);
+    if (!args.empty()) args.erase(args.begin());
+    return args;
 }
 
 int64_t ProcessId() { return static_cast<int64_t>(getpid()); }

@@ -1,6 +1,6 @@
 // Facts about the running process and the machine, free of any display: the executable's path,
-// the process id, the home folder, a waiting program start, the elapsed-time clock and the
-// immediate end. The launcher with handles is platform/process.h.
+// the command-line arguments, the process id, the home folder, a waiting program start, the
+// elapsed-time clock and the immediate end. The launcher with handles is platform/process.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,6 +13,8 @@ constexpr int64_t kNone = -65535;
 
 // The full path of the running executable.
 std::string ProgramFilename();
+// The arguments the process was started with, without the program's own path.
+std::vector<std::string> CommandLineArguments();
 int64_t ProcessId();
 std::string HomeDirectory();  // HOME with a "/" appended when missing
 // Starts a program with an argument vector (argv[0] is searched along PATH when it holds no
