@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation
   clang libclang-rt-14-dev clang-format
+  wget python3 openssl
 )
 
 SCITE_VERSION=5.3.3-1

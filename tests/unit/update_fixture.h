@@ -1,0 +1,74 @@
+// A fixture for the tests of update/: a private folder as TMPDIR and HOME, a recording "logger"
+// first on PATH, and the per-process temporary directory made inside it (where the downloader
+// leaves its files). TearDown restores TMPDIR and removes everything.
+#pragma once
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/callstack.h"
+#include "foundation/temp_files.h"
+#include "tests/support/test_support.h"
+
+namespace testsupport {
+
+class UpdateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = MakeTempDir("tekavo-update");
+        const char* old = std::getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        oldTmp_ = old ? old : "";
+        setenv("TMPDIR", dir_.c_str(), 1);
+        const char* home = std::getenv("HOME");
+        hadHome_ = home != nullptr;
+        oldHome_ = home ? home : "";
+        SetHome(dir_);
+        WriteStubProgram(dir_, "logger");
+        PrependPath(dir_);
+        testing_hooks::ResetTempFiles();
+        ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+        tempDir_ = GetTemporaryDirectory4HalvikPbi();
+    }
+    void TearDown() override {
+        testing_hooks::ResetTempFiles();
+        if (hadTmp_) {
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        if (hadHome_) {
+            SetHome(oldHome_);
+        } else {
+            unsetenv("HOME");
+        }
+        RemoveTree(dir_);
+    }
+    // The names in the per-process temporary directory that begin with the prefix.
+    std::vector<std::string> TempFilesStartingWith(const std::string& prefix) const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(tempDir_.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name.rfind(prefix, 0) == 0) names.push_back(name);
+            }
+            closedir(d);
+        }
+        return names;
+    }
+    // The system-log entries written so far (the last argument of each logger call).
+    std::vector<std::string> LogEntries() const {
+        std::vector<std::string> entries;
+        for (const auto& call : ReadStubCalls(dir_, "logger")) {
+            if (!call.empty()) entries.push_back(call.back());
+        }
+        return entries;
+    }
+    std::string dir_, tempDir_, oldTmp_, oldHome_;
+    bool hadTmp_ = false, hadHome_ = false;
+};
+
+}  // namespace testsupport
