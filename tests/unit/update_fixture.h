@@ -4,6 +4,7 @@
 #pragma once
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,35 @@ class UpdateTest : public ::testing::Test {
     }
     std::string dir_, tempDir_, oldTmp_, oldHome_;
     bool hadTmp_ = false, hadHome_ = false;
+};
+
+// An Ed25519 key pair made for a test, with the signing the release script does.
+struct KeyPair {
+    std::string publicKey, secretKey;
+    KeyPair() {
+        EXPECT_GE(sodium_init(), 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        publicKey.assign(reinterpret_cast<char*>(pk), sizeof pk);
+        secretKey.assign(reinterpret_cast<char*>(sk), sizeof sk);
+    }
+    std::string Sign(const std::string& message) const {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr,
+                             reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                             reinterpret_cast<const unsigned char*>(secretKey.data()));
+        return std::string(reinterpret_cast<char*>(signature), sizeof signature);
+    }
+    // The public key as TEKAVO_UPDATE_PUBKEY takes it.
+    std::string PublicHex() const {
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char c : publicKey) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return hex;
+    }
 };
 
 }  // namespace testsupport
