@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation
   clang libclang-rt-14-dev clang-format
-  wget python3 openssl
+  wget python3 openssl libsodium-dev
 )
 
 SCITE_VERSION=5.3.3-1
