@@ -18,6 +18,8 @@
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
 #include "toolkit/toolkit.h"
+#include "update/patching.h"
+#include "update/update_check.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // the first on the list. 6. The temporary-file registry exists from the program's load.
     StartTemporaryDirectory();
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
+    // 7. The start-up half of a self-update: the updater copy ends inside it.
+    PatchCompletion();
     // 8. Locks, memory strings, program parameters, suffix rules: they exist from program load.
     // 10. The editor wrapper, before any editor exists.
     Scintilla_InitWrapper();
@@ -82,6 +86,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     tk::StatusBarText(gadget::MainWindow, 0, "State: OK");
     tk::StatusBarText(gadget::MainWindow, 1, "[F1] ... Cheatsheet");
     tk::StatusBarText(gadget::MainWindow, 2, kMakersNotice);
+    // 24. The update check, which may end the program.
+    CheckForUpdate();
     // 25. The heartbeat.
     StartHeartbeat();
     return true;

@@ -82,19 +82,35 @@ std::string PlatformTemporaryDirectory() {
     return dir;
 }
 
+namespace {
+
+// A trailing "/" would make lstat follow a link in the directory's place.
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+bool IsPrivateDirectoryPath(const std::string& directory) {
+    const std::string path = WithoutTrailingSlashes(directory);
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && IsPrivateDirectory(st);
+}
+
+bool MakePrivateDirectory(const std::string& directory) {
+    const std::string path = WithoutTrailingSlashes(directory);
+    if (mkdir(path.c_str(), 0700) == 0) return true;
+    // An existing directory is used only when no one else can have put anything into it.
+    return errno == EEXIST && IsPrivateDirectoryPath(path);
+}
+
 bool MakeTemporaryDirectory4HalvikPbi() {
     std::string path =
         PlatformTemporaryDirectory() + "halvik.pbi." +
         (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
     g_tempDirectoryPath.clear();
-    if (mkdir(path.c_str(), 0700) != 0) {
-        // A directory left by an earlier process of the same id is reused, but only when no one
-        // else can have put anything into it.
-        struct stat st;
-        if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsPrivateDirectory(st)) {
-            return false;
-        }
-    }
+    if (!MakePrivateDirectory(path)) return false;
     g_tempDirectoryPath = path;
     return true;
 }

@@ -17,6 +17,13 @@ void SetTempDirectorySuffix(const std::string& suffix);
 // The platform's temporary directory with a trailing slash (TMPDIR, else /tmp/).
 std::string PlatformTemporaryDirectory();
 
+// True when path (a link in its place is not followed) is a directory owned by this user without
+// access for group or others.
+bool IsPrivateDirectoryPath(const std::string& path);
+// Makes the directory with mode 0700, or accepts an existing one that IsPrivateDirectoryPath
+// accepts. A trailing "/" is allowed. False when it can be neither made nor safely used.
+bool MakePrivateDirectory(const std::string& path);
+
 // Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. False, with
 // TempDirectoryPath left empty, when it can be neither made nor safely used.
 bool MakeTemporaryDirectory4HalvikPbi();

@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation publicsuffix
   clang libclang-rt-14-dev clang-format scrot
+  wget python3 openssl libsodium-dev
 )
 
 SCITE_VERSION=5.3.3-1

@@ -100,6 +100,26 @@ TEST_F(TempFiles, AnUnsafeThingInThePlaceOfTheDirectoryIsNotUsed) {
     }
 }
 
+TEST_F(TempFiles, PrivateDirectoryRulesHoldWithATrailingSlash) {
+    // A trailing "/" must not let the check follow a link in the directory's place.
+    const std::string made = dir_ + "/made/";
+    EXPECT_TRUE(MakePrivateDirectory(made));
+    EXPECT_TRUE(IsPrivateDirectoryPath(made));
+    EXPECT_TRUE(MakePrivateDirectory(made));  // an existing private one is accepted
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ + "/made").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string link = dir_ + "/link";
+    ASSERT_EQ(symlink((dir_ + "/made").c_str(), link.c_str()), 0);
+    EXPECT_FALSE(IsPrivateDirectoryPath(link + "/"));
+    EXPECT_FALSE(MakePrivateDirectory(link + "/"));
+    const std::string open = dir_ + "/open/";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    EXPECT_FALSE(MakePrivateDirectory(open));
+    EXPECT_FALSE(IsPrivateDirectoryPath(dir_ + "/missing/"));
+}
+
 TEST_F(TempFiles, AnUnusableDirectoryEndsTheStartUp) {
     // The death test runs in a child with another process id: a fixed name is the same in both.
     SetTempDirectorySuffix("fixed");

@@ -1,6 +1,7 @@
 // Entry of the GUI tests: GTK starts once for the process (under Xvfb in CI), HOME points to a
 // private folder so that no test touches the user's files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/test_support.h"
 #include "toolkit/toolkit.h"
@@ -14,6 +15,14 @@ int main(int argc, char** argv) {
     // The program's temporary directory goes there too, so a test that never ends the program
     // leaves nothing behind.
     setenv("TMPDIR", home.c_str(), 1);
+    // A developer's own update settings must never make a test ask a server, and every start
+    // logs that the check was skipped: a recording logger takes those entries.
+    unsetenv("TEKAVO_UPDATE_URL");
+    unsetenv("TEKAVO_UPDATE_PUBKEY");
+    const std::string stubs = home + "/stub-bin";
+    mkdir(stubs.c_str(), 0700);
+    testsupport::WriteStubProgram(stubs, "logger");
+    testsupport::PrependPath(stubs);
     if (!GTEST_FLAG_GET(list_tests) && !tk::Init()) {
         fprintf(stderr, "no display: run the GUI tests under xvfb-run\n");
         return 1;

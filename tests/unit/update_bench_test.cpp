@@ -1,0 +1,261 @@
+// The update check against the local HTTPS bench: the questions for each answer of the server
+// and each reply of the user, the verified download and its save, every way a download is
+// rejected, and an update folder that cannot be used.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/process_facts.h"
+#include "tests/support/https_bench.h"
+#include "tests/support/test_support.h"
+#include "tests/unit/update_fixture.h"
+#include "toolkit/toolkit.h"
+#include "update/patching.h"
+#include "update/update_check.h"
+
+namespace {
+
+const std::string kOld =
+    "Seems you're running an old version. \nDo you want to continue with the old version (not "
+    "recommended)?";
+const std::string kBeta = "Seems you're running a beta version. \nDo you want to continue?";
+const std::string kBroken =
+    "TekavoHQ seems to be broken in someway.\nDo you want to run Tekavo anyway?";
+const std::string kDownload61 = "Do you want to download the latest build (61)?";
+const std::string kDownloadFailed = "Couldn't download file! Quitting ...";
+const std::string kSaveFailed = "Couldn't save file!";
+const std::string kDone = "Done!\nContinue To install update ...";
+
+const char kBuildPath[] = "static/TekavoHQ/lastbuild_lin64.txt";
+const char kExecutablePath[] = "static/TekavoHQ/lin64/tekavo";
+const char kSignaturePath[] = "static/TekavoHQ/lin64/tekavo.sig";
+
+struct CheckRun {
+    UpdateOutcome outcome;
+    std::vector<std::string> shown;  // the texts of the message boxes, in order
+};
+
+class UpdateBench : public testsupport::UpdateTest {
+  protected:
+    static void SetUpTestSuite() {
+        bench_ = std::make_unique<testsupport::HttpsBench>();
+        key_ = std::make_unique<testsupport::KeyPair>();
+    }
+    static void TearDownTestSuite() {
+        bench_.reset();
+        key_.reset();
+    }
+    void SetUp() override {
+        testsupport::UpdateTest::SetUp();
+        ASSERT_TRUE(bench_->Started()) << bench_->Error();
+        setenv("TEKAVO_UPDATE_URL", bench_->BaseUrl().c_str(), 1);
+        setenv("TEKAVO_UPDATE_PUBKEY", key_->PublicHex().c_str(), 1);
+        layout_ = dir_ + "/.tekavo.layout";
+        testsupport::WriteFile(layout_, "layout");
+        download_ = UpdateFilesFor(tk::ProgramFilename()).download;
+    }
+    void TearDown() override {
+        unsetenv("TEKAVO_UPDATE_URL");
+        unsetenv("TEKAVO_UPDATE_PUBKEY");
+        tk::testing::ClearRequesterAnswers();
+        tk::testing::ClearShownRequesters();
+        testsupport::UpdateTest::TearDown();
+    }
+    // Runs the check with these answers queued; every answer must have been taken.
+    static CheckRun Check(const std::vector<std::string>& answers) {
+        tk::testing::ClearRequesterAnswers();
+        tk::testing::ClearShownRequesters();
+        for (const std::string& a : answers) tk::testing::QueueRequesterAnswer(a);
+        CheckRun run;
+        run.outcome = RunUpdateCheck();
+        for (const auto& shown : tk::testing::ShownRequesters()) {
+            EXPECT_EQ(shown.title, "Tekavo");
+            run.shown.push_back(shown.text);
+        }
+        EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+        return run;
+    }
+    // Serves the new build, and its signature unless it is "none".
+    static void ServeRelease(const std::string& bytes, const std::string& signature) {
+        bench_->Serve(kExecutablePath, bytes);
+        if (signature == "none") {
+            unlink((bench_->Root() + "/" + kSignaturePath).c_str());
+        } else {
+            bench_->Serve(kSignaturePath, signature);
+        }
+    }
+    static std::string Signed(const std::string& bytes, int64_t build = 61) {
+        return key_->Sign(UpdateSignatureMessage(build, bytes));
+    }
+    // The names in the update folder (none when it does not exist).
+    static std::vector<std::string> UpdateFolderFiles() {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(UpdateDirectory().c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            closedir(d);
+        }
+        return names;
+    }
+    size_t Warnings(const std::string& beginning) const {
+        size_t n = 0;
+        for (const std::string& entry : LogEntries()) n += entry.rfind(beginning, 0) == 0;
+        return n;
+    }
+    static std::unique_ptr<testsupport::HttpsBench> bench_;
+    static std::unique_ptr<testsupport::KeyPair> key_;
+    std::string layout_, download_;
+};
+
+std::unique_ptr<testsupport::HttpsBench> UpdateBench::bench_;
+std::unique_ptr<testsupport::KeyPair> UpdateBench::key_;
+
+TEST_F(UpdateBench, QuestionsFollowTheServersAnswerAndTheUsersReplies) {
+    using Kind = UpdateOutcome::Kind;
+    struct Row {
+        std::string reply;
+        std::vector<std::string> answers, questions;
+        Kind kind;
+    };
+    std::vector<Row> rows = {
+        {"ok|60\n", {}, {}, Kind::GoOn},
+        {"ok|61\n", {"yes"}, {kOld}, Kind::GoOn},
+        {"ok|61\n", {"no", "no"}, {kOld, kDownload61}, Kind::End},
+        {"ok\n|61", {"no", "no"}, {kOld, kDownload61}, Kind::End},
+        {"ok| +61", {"no", "no"}, {kOld, kDownload61}, Kind::End},
+    };
+    for (const char* reply : {"ok|59", "ok|", "ok|abc", "ok"}) {
+        rows.push_back({reply, {"yes"}, {kBeta}, Kind::GoOn});
+        rows.push_back({reply, {"no"}, {kBeta}, Kind::End});
+    }
+    for (const char* reply :
+         {"OK|61", "***TIMEOUT***", "Cannot display content-type \"image/png\"\n", " ok|61"}) {
+        rows.push_back({reply, {"yes"}, {kBroken}, Kind::GoOn});
+        rows.push_back({reply, {"no"}, {kBroken}, Kind::End});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reply + " answered " + std::to_string(row.answers.size()));
+        bench_->Serve(kBuildPath, row.reply);
+        const CheckRun run = Check(row.answers);
+        EXPECT_EQ(run.shown, row.questions);
+        EXPECT_EQ(run.outcome.kind, row.kind);
+    }
+    // Nothing was downloaded, so the layout stays.
+    EXPECT_EQ(testsupport::ReadFile(layout_), "layout");
+}
+
+TEST_F(UpdateBench, TrailingSlashesOfTheAddressAreDropped) {
+    setenv("TEKAVO_UPDATE_URL", (bench_->BaseUrl() + "///").c_str(), 1);
+    bench_->Serve(kBuildPath, "ok|60\n");
+    EXPECT_EQ(Check({}).outcome.kind, UpdateOutcome::GoOn);
+    EXPECT_EQ(bench_->RequestLines().back(), "GET /static/TekavoHQ/lastbuild_lin64.txt HTTP/1.1");
+}
+
+TEST_F(UpdateBench, VerifiedDownloadIsSavedAndHandedOver) {
+    bench_->Serve(kBuildPath, "ok|61\n");
+    const std::vector<std::string> builds = {
+        testsupport::ReadFile(tk::ProgramFilename()).substr(0, 4096) + "new build",
+        std::string("x"
+                    "ELF"
+                    "123456"),  // 10 bytes: byte 0 is not tested
+        std::string("MZ"
+                    "12345678"),
+    };
+    for (const std::string& build : builds) {
+        SCOPED_TRACE(build.substr(0, 10));
+        testsupport::WriteFile(layout_, "layout");
+        ServeRelease(build, Signed(build));
+        const size_t requestsBefore = bench_->RequestLines().size();
+        const CheckRun run = Check({"no", "yes", "ok"});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::HandOver);
+        EXPECT_EQ(run.outcome.download, download_);
+        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDone}));
+        EXPECT_EQ(testsupport::ReadFile(download_), build);
+        EXPECT_NE(access(layout_.c_str(), F_OK), 0) << "the layout file is deleted";
+        const auto lines = bench_->RequestLines();
+        ASSERT_EQ(lines.size(), requestsBefore + 3);
+        EXPECT_EQ(lines[requestsBefore], "GET /static/TekavoHQ/lastbuild_lin64.txt HTTP/1.1");
+        EXPECT_EQ(lines[requestsBefore + 1], "GET /static/TekavoHQ/lin64/tekavo HTTP/1.1");
+        EXPECT_EQ(lines[requestsBefore + 2], "GET /static/TekavoHQ/lin64/tekavo.sig HTTP/1.1");
+        unlink(download_.c_str());
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(UpdateDirectory().substr(0, UpdateDirectory().size() - 1).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UpdateBench, DownloadThatFailsItsChecksIsNeitherSavedNorRun) {
+    bench_->Serve(kBuildPath, "ok|61\n");
+    const std::string good =
+        "\x7F"
+        "ELF" +
+        std::string(100, 'b');
+    const testsupport::KeyPair other;
+    struct Row {
+        const char* name;
+        std::string bytes, signature;
+    };
+    const std::vector<Row> rows = {
+        {"9 bytes",
+         "\x7F"
+         "ELF"
+         "12345",
+         Signed("\x7F"
+                "ELF"
+                "12345")},
+        {"ELF at bytes 0 to 2", "ELF" + std::string(20, 'b'), Signed("ELF" + std::string(20, 'b'))},
+        {"no signature", good, "none"},
+        {"63-byte signature", good, Signed(good).substr(0, 63)},
+        {"signed for build 62", good, Signed(good, 62)},
+        {"signed by another key", good, other.Sign(UpdateSignatureMessage(61, good))},
+        {"changed after signing", good + "!", Signed(good)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ServeRelease(row.bytes, row.signature);
+        const size_t warningsBefore = Warnings("Warning: Update download rejected: ");
+        const CheckRun run = Check({"no", "yes", "ok"});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDownloadFailed}));
+        EXPECT_TRUE(UpdateFolderFiles().empty());
+        EXPECT_EQ(testsupport::ReadFile(layout_), "layout");
+        EXPECT_EQ(Warnings("Warning: Update download rejected: "), warningsBefore + 1);
+    }
+}
+
+TEST_F(UpdateBench, UpdateFolderThatIsNotPrivateIsNeverWritten) {
+    bench_->Serve(kBuildPath, "ok|61\n");
+    const std::string build =
+        "\x7F"
+        "ELF" +
+        std::string(100, 'c');
+    ServeRelease(build, Signed(build));
+    const std::string folder = UpdateDirectory().substr(0, UpdateDirectory().size() - 1);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::vector<std::string> ways = {"mode 0755"};
+    if (geteuid() == 0) ways.push_back("owned by another user");
+    for (const std::string& way : ways) {
+        SCOPED_TRACE(way);
+        if (way == "mode 0755") {
+            ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        } else {
+            ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+        const CheckRun run = Check({"no", "yes", "ok", "ok", "ok"});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kSaveFailed, kSaveFailed,
+                                                       kSaveFailed}));
+        EXPECT_TRUE(UpdateFolderFiles().empty());
+        EXPECT_EQ(testsupport::ReadFile(layout_), "layout");
+    }
+}
+
+}  // namespace
