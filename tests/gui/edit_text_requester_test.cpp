@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -14,6 +15,8 @@
 
 #include "Scintilla.h"
 #include "editor/scintilla_core.h"
+#include "editor/scintilla_indicators.h"
+#include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/file_reading.h"
 #include "foundation/temp_files.h"
@@ -404,6 +407,54 @@ TEST_F(TextRequesterTest, EventsOfOtherWindowsAreTakenAndDropped) {
     EXPECT_TRUE(openDuring);
     EXPECT_EQ(tk::QueuedEventCount(), 0u);
     EXPECT_EQ(testing_hooks::OpenEditTextRequester(), nullptr);
+}
+
+TEST_F(TextRequesterTest, AGeometryFileThatCannotBeOpenedIsNeitherReadNorWritten) {
+    // A folder where the file belongs: the requester opens at its default place all the same.
+    ASSERT_EQ(mkdir((home_ + ".Halvik").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(GeometryFile().c_str(), 0755), 0);
+    const std::string file = File("n.txt", "no geometry");
+    Geometry seen;
+    EXPECT_EQ(Run(file, tk::kNone, EtrRememberGeometry | EtrEscapeDiscards, "N",
+                  [&](EditTextRequesterState* s, int64_t first, int) {
+                      if (first) return;
+                      seen = GeometryOf(s->Window);
+                      PressEscape(s);
+                  }),
+              0);
+    EXPECT_EQ(seen.width, 400);
+    EXPECT_EQ(seen.height, 300);
+    struct stat st;
+    ASSERT_EQ(stat(GeometryFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// The wrapper keeps per-editor lists of styles, indicators and links; a closed requester's
+// editor must leave none behind, or they would grow with every opening.
+TEST_F(TextRequesterTest, ClosingForgetsTheEditorsIndicatorsAndLinks) {
+    const std::string file =
+        File("l.txt", kMark + "{{{name:lnk;link:1;color:blue}}}see <lnk href=\"x\">here</lnk>");
+    int64_t editor = 0;
+    size_t linksOpen = 0;
+    int64_t indicatorsOpen = 0;
+    Run(file, tk::kNone, EtrEscapeDiscards, "L",
+        [&](EditTextRequesterState* s, int64_t first, int) {
+            if (first) return;
+            editor = s->Editor;
+            indicatorsOpen = Scintilla_CountIndicatorStyles(editor);
+            for (const ScintillaHyperlink& l : scintilla_testing::Hyperlinks()) {
+                linksOpen += l.gadget == editor;
+            }
+            PressEscape(s);
+        });
+    EXPECT_EQ(indicatorsOpen, 2);
+    EXPECT_EQ(linksOpen, 1u);
+    size_t linksAfter = 0;
+    for (const ScintillaHyperlink& l : scintilla_testing::Hyperlinks()) {
+        linksAfter += l.gadget == editor;
+    }
+    EXPECT_EQ(linksAfter, 0u);
+    EXPECT_EQ(Scintilla_CountIndicatorStyles(editor), 0);
 }
 
 }  // namespace
