@@ -17,9 +17,11 @@
 #include "editor/scintilla_setup.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
+#include "gui/edit_text_requester.h"
 #include "toolkit/toolkit.h"
 #include "update/patching.h"
 #include "update/update_check.h"
+#include "update/update_news.h"
 
 namespace {
 
@@ -58,6 +60,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // 8. Locks, memory strings, program parameters, suffix rules: they exist from program load.
     // 10. The editor wrapper, before any editor exists.
     Scintilla_InitWrapper();
+    // 11. The GUI library's settings.
+    EditTextRequesterDefaultWidth = 400;
+    EditTextRequesterDefaultHeight = 300;
+    LastFindString.clear();
     // 12. The auto-size registry.
     InitLayoutState();
     // 14. Workbench state.
@@ -86,8 +92,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     tk::StatusBarText(gadget::MainWindow, 0, "State: OK");
     tk::StatusBarText(gadget::MainWindow, 1, "[F1] ... Cheatsheet");
     tk::StatusBarText(gadget::MainWindow, 2, kMakersNotice);
-    // 24. The update check, which may end the program.
+    // 24. The update check, which may end the program, then the news of the builds the user has
+    // not seen yet, over the shown main window.
     CheckForUpdate();
+    ShowUpdateNews(Preferences.previously_used_build, SavePreferences);
     // 25. The heartbeat.
     StartHeartbeat();
     return true;

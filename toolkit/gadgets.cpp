@@ -158,6 +158,22 @@ void HideGadget(int gadget, bool hide) {
     if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_visible(g->outer, !hide);
 }
 
+bool GadgetMousePosition(int gadget, int& x, int& y) {
+    x = y = 0;
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return false;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(g->outer);
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (!window || !gtk_widget_is_toplevel(toplevel)) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return false;
+    int px = 0, py = 0;
+    gdk_window_get_device_position(window, pointer, &px, &py, nullptr);
+    // The toplevel's coordinates into the gadget's own, wherever it is nested.
+    return gtk_widget_translate_coordinates(toplevel, g->outer, px, py, &x, &y);
+}
+
 void OpenGadgetList(int scrollAreaGadget) {
     GadgetData* g = FindGadget(scrollAreaGadget);
     if (g && g->kind == GadgetScrollArea) g_gadgetListStack.push_back(g->inner);

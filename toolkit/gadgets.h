@@ -59,6 +59,9 @@ bool GadgetScreenPosition(int gadget, int& x, int& y);
 // Moves and sizes a gadget; kNone keeps a value.
 void ResizeGadget(int gadget, int x, int y, int width, int height);
 void HideGadget(int gadget, bool hide);
+// The mouse pointer relative to the gadget's top-left corner; false (0, 0) when the gadget or
+// the pointer cannot be found.
+bool GadgetMousePosition(int gadget, int& x, int& y);
 
 // New gadgets go into this scroll area's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);

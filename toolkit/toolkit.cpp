@@ -21,7 +21,11 @@ bool g_initialised = false;
 std::deque<EventRecord> g_queue;
 EventRecord g_current;
 std::map<int, WindowData> g_windows;
-std::map<std::pair<int, int>, guint> g_timers;
+struct TimerEntry {
+    guint source = 0;
+    int interval = 0;
+};
+std::map<std::pair<int, int>, TimerEntry> g_timers;
 std::deque<std::string> g_answers;
 std::vector<testing::ShownRequester> g_shown;
 int g_activeWindow = -1;
@@ -190,7 +194,12 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
     gtk_window_set_title(GTK_WINDOW(win), title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(win), (flags & WindowSizeGadget) != 0);
     if (flags & WindowBorderless) gtk_window_set_decorated(GTK_WINDOW(win), FALSE);
-    if (flags & WindowTool) gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_UTILITY);
+    if (flags & WindowTool) {
+        gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_UTILITY);
+    } else if (!(flags & (WindowMinimizeGadget | WindowBorderless))) {
+        // Window managers give a dialog no minimize button.
+        gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_DIALOG);
+    }
     if (parent >= 0) {
         if (WindowData* p = FindWindow(parent)) {
             gtk_window_set_transient_for(GTK_WINDOW(win), GTK_WINDOW(p->widget));
@@ -239,7 +248,7 @@ void CloseWindow(int window) {
     if (!w) return;
     for (auto it = g_timers.begin(); it != g_timers.end();) {
         if (it->first.first == window) {
-            g_source_remove(it->second);
+            g_source_remove(it->second.source);
             it = g_timers.erase(it);
         } else {
             ++it;
@@ -441,13 +450,13 @@ void AddWindowTimer(int window, int timer, int intervalMs) {
     auto* key = new TimerKey{window, timer};
     guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs > 0 ? intervalMs : 1, OnTimer, key,
                                   [](gpointer p) { delete static_cast<TimerKey*>(p); });
-    g_timers[{window, timer}] = id;
+    g_timers[{window, timer}] = {id, intervalMs};
 }
 
 void RemoveWindowTimer(int window, int timer) {
     auto it = g_timers.find({window, timer});
     if (it != g_timers.end()) {
-        g_source_remove(it->second);
+        g_source_remove(it->second.source);
         g_timers.erase(it);
     }
     // Expiries already queued belong to the removed timer.
@@ -529,6 +538,10 @@ void ClearRequesterAnswers() { g_answers.clear(); }
 size_t PendingRequesterAnswers() { return g_answers.size(); }
 const std::vector<ShownRequester>& ShownRequesters() { return g_shown; }
 void ClearShownRequesters() { g_shown.clear(); }
+int WindowTimerInterval(int window, int timer) {
+    auto it = g_timers.find({window, timer});
+    return it == g_timers.end() ? -1 : it->second.interval;
+}
 }  // namespace testing
 
 int MessageRequester(const std::string& title, const std::string& text, unsigned flags) {

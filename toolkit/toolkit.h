@@ -178,6 +178,8 @@ struct ShownRequester {
 };
 const std::vector<ShownRequester>& ShownRequesters();
 void ClearShownRequesters();
+// The interval a window timer was started with, or -1 when the window has no such timer.
+int WindowTimerInterval(int window, int timer);
 }  // namespace testing
 // Takes the next queued test answer; false when the queue is empty.
 bool TakeQueuedAnswer(std::string& answer);

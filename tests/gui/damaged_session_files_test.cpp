@@ -441,12 +441,21 @@ TEST_F(DamagedFilesTest, DamagedPreferencesAtStartUpGiveAWorkingWorkbench) {
         SCOPED_TRACE(c.name);
         testsupport::WriteFile(prefs, c.bytes);
         Start();
-        EXPECT_EQ(Preferences.previously_used_build, c.build);
+        // A build below the running one is raised by the update news, which rewrites the file.
+        const int64_t build = c.build < 60 ? 60 : c.build;
+        EXPECT_EQ(Preferences.previously_used_build, build);
         EXPECT_EQ(tk::GetMenuItemState(menu::MainMenu, menu::LineWrapping), c.wrap);
         EXPECT_EQ(_ScintillaSendMessage(gadget::SampleEditor, SCI_GETWRAPMODE),
                   c.wrap ? SC_WRAP_CHAR : SC_WRAP_NONE);
         EXPECT_EQ(tk::GetGadgetState(gadget::ShowTokens), c.tokens ? 1 : 0);
-        EXPECT_EQ(testsupport::ReadFile(prefs), c.bytes);
+        if (c.build < 60) {
+            EXPECT_EQ(testsupport::ReadFile(prefs),
+                      kMark + "previously_used_build = 60\nline_wrap = " +
+                          std::to_string(Preferences.line_wrap) +
+                          "\nshow_tokens = " + std::to_string(Preferences.show_tokens) + "\n");
+        } else {
+            EXPECT_EQ(testsupport::ReadFile(prefs), c.bytes);
+        }
 
         // Typing an expression gets it checked.
         ScintillaSendText(gadget::RegexEditor, SCI_ADDTEXT, 6, "(a)(b)");
@@ -461,7 +470,7 @@ TEST_F(DamagedFilesTest, DamagedPreferencesAtStartUpGiveAWorkingWorkbench) {
         // The first change of a preference writes a sound file in place of the damaged one.
         Menu(menu::LineWrapping);
         EXPECT_EQ(testsupport::ReadFile(prefs),
-                  kMark + "previously_used_build = " + std::to_string(c.build) +
+                  kMark + "previously_used_build = " + std::to_string(build) +
                       "\nline_wrap = " + (c.wrap ? "0" : "1") +
                       "\nshow_tokens = " + std::to_string(Preferences.show_tokens) + "\n");
         EXPECT_EQ(Shown("message"), 0u);

@@ -3,6 +3,7 @@
 #include "toolkit/gadget_kinds.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <utility>
 
@@ -182,6 +183,35 @@ TEST_F(GadgetKindsTest, ClosingTheWindowForgetsItsGadgetsSoTheirNumbersCanBeUsed
     ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 400, 300, "kinds"));
     EXPECT_EQ(tk::CheckBoxGadget(900, kWindow, 0, 0, 100, 20, "again"), 900);
     EXPECT_EQ(tk::GetGadgetText(900), "again");
+}
+
+TEST_F(GadgetKindsTest, TheMousePositionIsCountedFromTheGadgetsTopLeftCorner) {
+    int button = tk::ButtonGadget(tk::kNone, kWindow, 30, 40, 100, 50, "b");
+    GtkWidget* widget = tk::FindGadget(button)->outer;
+    GtkWidget* top = tk::WindowWidget(kWindow);
+    int gx = -1, gy = -1;
+    auto placed = [&] {
+        return gtk_widget_get_mapped(widget) &&
+               gtk_widget_translate_coordinates(widget, top, 0, 0, &gx, &gy) && gx >= 30;
+    };
+    int64_t end = tk::ElapsedMilliseconds() + 5000;
+    while (!placed() && tk::ElapsedMilliseconds() < end) tk::WindowEvent();
+    ASSERT_TRUE(placed());
+    int rootX = 0, rootY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(top), &rootX, &rootY);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    gdk_device_warp(pointer, gdk_screen_get_default(), rootX + gx + 7, rootY + gy + 9);
+    int x = -1, y = -1;
+    end = tk::ElapsedMilliseconds() + 5000;
+    while (!(tk::GadgetMousePosition(button, x, y) && x == 7 && y == 9) &&
+           tk::ElapsedMilliseconds() < end) {
+        tk::WindowEvent();
+    }
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 9);
+    EXPECT_FALSE(tk::GadgetMousePosition(-5, x, y));
+    EXPECT_EQ(x, 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/startup.h"
+#include "tests/gui/news_closer.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -61,7 +62,10 @@ class SessionTest : public ::testing::Test {
         char* argv[] = {arg0, nullptr};
         tk::testing::SetElapsedMillisecondsOverride(-1);
         clock_ = tk::ElapsedMilliseconds() + 100'000;
-        ASSERT_TRUE(StartUp(1, argv));
+        {
+            newsclose::NewsCloser closer;
+            ASSERT_TRUE(StartUp(1, argv));
+        }
         for (int i = 0; i < 3; ++i) Pass(tk::EventRepaint, 0, 0);
     }
     // One pass for exactly one posted event.

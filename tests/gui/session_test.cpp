@@ -281,7 +281,7 @@ TEST_F(SessionTest, LinewrappingTogglesEditorsCheckMarkAndPreferences) {
         EXPECT_EQ(_ScintillaSendMessage(editor, SCI_GETWRAPVISUALFLAGS), SC_WRAPVISUALFLAG_END);
     }
     EXPECT_EQ(testsupport::ReadFile(home_ + ".tekavo.pref"),
-              kMark + "previously_used_build = 0\nline_wrap = 1\nshow_tokens = 0\n");
+              kMark + "previously_used_build = 60\nline_wrap = 1\nshow_tokens = 0\n");
     Menu(menu::LineWrapping);
     EXPECT_FALSE(tk::GetMenuItemState(menu::MainMenu, menu::LineWrapping));
     EXPECT_EQ(_ScintillaSendMessage(gadget::ResultVisualizer, SCI_GETWRAPMODE), SC_WRAP_NONE);
@@ -323,8 +323,12 @@ TEST_F(SessionTest, StartUpAppliesThePreferencesAndDropsAnOldBuildsLayout) {
                   c.wrap);
         EXPECT_EQ(tk::GetGadgetState(gadget::ShowTokens) != 0, c.tokens);
         EXPECT_EQ(Exists(home_ + ".tekavo.layout"), c.layoutKept) << (c.file ? c.file : "none");
-        // The start-up writes nothing.
-        EXPECT_EQ(Exists(home_ + ".tekavo.pref"), c.file != nullptr);
+        // The start-up writes the preferences only when the update news raised an older build.
+        EXPECT_TRUE(Exists(home_ + ".tekavo.pref"));
+        EXPECT_EQ(Preferences.previously_used_build, 60);
+        if (c.layoutKept) {
+            EXPECT_EQ(testsupport::ReadFile(home_ + ".tekavo.pref"), kMark + c.file);
+        }
         CloseAll();
     }
 }

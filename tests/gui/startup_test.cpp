@@ -8,13 +8,17 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "tests/gui/news_closer.h"
 #include "toolkit/toolkit.h"
 
 TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
     char arg0[] = "tekavo";
     char arg1[] = "--ignored";
     char* argv[] = {arg0, arg1, nullptr};
-    ASSERT_TRUE(StartUp(2, argv));
+    {
+        newsclose::NewsCloser closer;
+        ASSERT_TRUE(StartUp(2, argv));
+    }
     EXPECT_TRUE(tk::IsWindow(gadget::MainWindow));
     EXPECT_FALSE(tk::IsWindowHidden(gadget::MainWindow));
     EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 0));
@@ -27,6 +31,8 @@ TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
 void RunWholeProgramClosingAtOnce() {
     char arg0[] = "tekavo";
     char* argv[] = {arg0, nullptr};
+    // The child starts in a fresh home, where the start-up shows the update news first.
+    newsclose::StartClosingNews();
     // The start-up drains the queue while it lays out the window, so keep asking to close
     // until the loop takes it.
     g_timeout_add(

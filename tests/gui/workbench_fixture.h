@@ -16,6 +16,7 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "tests/gui/news_closer.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -41,7 +42,10 @@ class WorkbenchTest : public ::testing::Test {
         CloseAllWindows();
         char arg0[] = "tekavo";
         char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(StartUp(1, argv));
+        {
+            newsclose::NewsCloser closer;
+            ASSERT_TRUE(StartUp(1, argv));
+        }
         RunFor(300);
     }
     void TearDown() override {
@@ -63,6 +67,7 @@ class WorkbenchTest : public ::testing::Test {
         Preferences = {};
         char arg0[] = "tekavo";
         char* argv[] = {arg0, nullptr};
+        newsclose::NewsCloser closer;
         ASSERT_TRUE(StartUp(1, argv));
     }
     void TearDown() override {
