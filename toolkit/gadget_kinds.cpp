@@ -353,6 +353,9 @@ void SetGadgetText(int gadget, const std::string& text) {
             if (text == gtk_entry_get_text(GTK_ENTRY(g->inner))) return;
             gtk_entry_set_text(GTK_ENTRY(g->inner), text.c_str());
             break;
+        case GadgetComboBox:
+            SetComboBoxText(gadget, text);
+            return;
         default:
             break;
     }
@@ -364,6 +367,7 @@ std::string GetGadgetText(int gadget) {
     if (!g) return {};
     if (g->kind == GadgetString || g->kind == GadgetSpin)
         return gtk_entry_get_text(GTK_ENTRY(g->inner));
+    if (g->kind == GadgetComboBox) return ComboBoxText(gadget);
     return g->text;
 }
 

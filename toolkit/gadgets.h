@@ -21,6 +21,7 @@ enum GadgetKind : int {
     GadgetScrollArea,
     GadgetEditor,
     GadgetButton,
+    GadgetComboBox,
 };
 
 struct GadgetData {
@@ -56,6 +57,11 @@ int GadgetHeight(int gadget);
 // Moves and sizes a gadget; kNone keeps a value.
 void ResizeGadget(int gadget, int x, int y, int width, int height);
 void HideGadget(int gadget, bool hide);
+// The height the gadget needs for its content at its width (GTK's natural height), whatever
+// height it has now.
+int GadgetRequiredHeight(int gadget);
+// The gadget that has the keyboard focus in the active window, or -1.
+int GetActiveGadget();
 
 // New gadgets go into this scroll area's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);
