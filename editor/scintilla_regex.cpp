@@ -1,5 +1,5 @@
 // Match walks of the editor wrapper over the toolkit's compiled expressions: the ranges of a
-// chosen group, in code-point positions, that styling and marking passes apply.
+// chosen group, in code-point positions, that styling, marking and finding passes apply.
 #include "editor/scintilla_regex.h"
 
 #include "editor/scintilla_text.h"
@@ -7,11 +7,15 @@
 #include "platform/pcre_regex.h"
 #include "toolkit/toolkit.h"
 
-void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_t limit,
-                                int64_t value, int64_t altValue,
-                                const std::function<void(int64_t, int64_t, int64_t)>& apply) {
+namespace {
+
+// Walks the chosen group's ranges until visit returns false. The group rule lives here alone,
+// so that styling, marking and finding agree on it.
+void WalkMatchRanges(int64_t gadget, int regex, int64_t group,
+                     const std::function<bool(int64_t, int64_t, int64_t)>& visit) {
     if (!tk::IsRegularExpression(regex)) return;
-    // Styling and marking change no text, so the document can be examined where it lies.
+    // Styling, marking and finding change no text, so the document can be examined where it
+    // lies.
     const ScintillaTextRef text(gadget);
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
     tk::RegexMatcher matcher(regex, text.View());
@@ -23,12 +27,34 @@ void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_
         chosen = 0;
     const int g = static_cast<int>(chosen);
     for (int64_t n = 0; matcher.NextMatch(); ++n) {
-        if (limit != tk::kNone && n >= limit) break;
-        // A group that did not take part marks nothing.
+        // A group that did not take part has no range.
         if (!matcher.GroupMatched(g)) continue;
         int64_t start = matcher.MatchPosition() - 1;
         if (g > 0) start += matcher.GroupPosition(g) - 1;
-        bool alternate = (n & 1) && altValue != tk::kNone;
-        apply(start, matcher.GroupLength(g), alternate ? altValue : value);
+        if (!visit(n, start, matcher.GroupLength(g))) return;
     }
+}
+
+}  // namespace
+
+void ScintillaForEachMatchRange(int64_t gadget, int regex, int64_t group, int64_t limit,
+                                int64_t value, int64_t altValue,
+                                const std::function<void(int64_t, int64_t, int64_t)>& apply) {
+    WalkMatchRanges(gadget, regex, group, [&](int64_t n, int64_t start, int64_t length) {
+        if (limit != tk::kNone && n >= limit) return false;
+        bool alternate = (n & 1) && altValue != tk::kNone;
+        apply(start, length, alternate ? altValue : value);
+        return true;
+    });
+}
+
+ScintillaCharRange ScintillaFirstMatchRangeFrom(int64_t gadget, int regex, int64_t group,
+                                                int64_t from) {
+    ScintillaCharRange found;
+    WalkMatchRanges(gadget, regex, group, [&](int64_t, int64_t start, int64_t length) {
+        if (start < from) return true;
+        found = {start, length};
+        return false;
+    });
+    return found;
 }

@@ -357,7 +357,12 @@ void SetGadgetText(int gadget, const std::string& text) {
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
     if (!g) {
-        if ((g = FindGadget(gadget))) g->text = text;
+        // The combo box keeps its text in its entry, not in a kind record.
+        if (IsGadget(gadget) && FindGadget(gadget)->kind == GadgetComboBox) {
+            SetComboBoxText(gadget, text);
+        } else if ((g = FindGadget(gadget))) {
+            g->text = text;
+        }
         return;
     }
     Silence silence;
@@ -368,6 +373,7 @@ std::string GetGadgetText(int gadget) {
     KindData* k = nullptr;
     if (GadgetData* g = KindGadget(gadget, &k)) return k->Text(*g);
     GadgetData* g = FindGadget(gadget);
+    if (g && g->kind == GadgetComboBox) return ComboBoxText(gadget);
     return g ? g->text : std::string();
 }
 

@@ -1,5 +1,6 @@
-// The gadget kinds a window is built from (text, string, check box, button, spin, list view, tree,
-// image, scroll area) and the operations common to them (text, state, attributes, font, tool tip).
+// The gadget kinds a window is built from (text, string, check box, button, combo box, spin, list
+// view, tree, image, scroll area) and the operations common to them (text, state, attributes,
+// font, tool tip).
 // User actions on a gadget reach the program as EventGadget with the gadget's number; changes the
 // program makes itself queue nothing.
 #pragma once
@@ -38,6 +39,12 @@ int CheckBoxGadget(int number, int window, int x, int y, int width, int height,
 // A push button; a click (or Space/Return while it has the focus) delivers EventTypeLeftClick.
 int ButtonGadget(int number, int window, int x, int y, int width, int height,
                  const std::string& text);
+// An editable combo box: a text field with a drop-down list of entries. Typing, and choosing an
+// entry, deliver EventTypeChange. GetGadgetText and SetGadgetText read and set the field.
+int ComboBoxGadget(int number, int window, int x, int y, int width, int height);
+void AddComboBoxEntry(int gadget, const std::string& text);
+void ClearComboBoxEntries(int gadget);
+std::vector<std::string> ComboBoxEntries(int gadget);
 // A change of the value by the user delivers EventTypeChange.
 int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
                int maximum, unsigned flags = 0);

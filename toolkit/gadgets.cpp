@@ -174,6 +174,31 @@ bool GadgetMousePosition(int gadget, int& x, int& y) {
     return gtk_widget_translate_coordinates(toplevel, g->outer, px, py, &x, &y);
 }
 
+int GadgetRequiredHeight(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return 0;
+    // The size request would raise the answer to the height the gadget has now.
+    gtk_widget_set_size_request(g->outer, g->width > 0 ? g->width : 1, -1);
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height_for_width(g->outer, g->width > 0 ? g->width : 1, &minimum,
+                                              &natural);
+    gtk_widget_set_size_request(g->outer, g->width > 0 ? g->width : 1,
+                                g->height > 0 ? g->height : 1);
+    return natural;
+}
+
+int GetActiveGadget() {
+    GtkWidget* window = WindowWidget(GetActiveWindow());
+    GtkWidget* focus = window ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
+    // The focus may lie on a widget inside the gadget (the entry of a spin or combo box).
+    for (; focus; focus = gtk_widget_get_parent(focus)) {
+        for (auto& [n, g] : g_gadgets) {
+            if (g.inner == focus || g.outer == focus) return n;
+        }
+    }
+    return -1;
+}
+
 void OpenGadgetList(int scrollAreaGadget) {
     GadgetData* g = FindGadget(scrollAreaGadget);
     if (g && g->kind == GadgetScrollArea) g_gadgetListStack.push_back(g->inner);

@@ -21,6 +21,7 @@ enum GadgetKind : int {
     GadgetScrollArea,
     GadgetEditor,
     GadgetButton,
+    GadgetComboBox,
 };
 
 struct GadgetData {
@@ -62,6 +63,11 @@ void HideGadget(int gadget, bool hide);
 // The mouse pointer relative to the gadget's top-left corner; false (0, 0) when the gadget or
 // the pointer cannot be found.
 bool GadgetMousePosition(int gadget, int& x, int& y);
+// The height the gadget needs for its content at its width (GTK's natural height), whatever
+// height it has now.
+int GadgetRequiredHeight(int gadget);
+// The gadget that has the keyboard focus in the active window, or -1.
+int GetActiveGadget();
 
 // New gadgets go into this scroll area's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);

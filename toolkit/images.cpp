@@ -1,4 +1,5 @@
-// Numbered images held as cairo image surfaces; pictures are decoded with gdk-pixbuf.
+// Numbered images held as cairo image surfaces; pictures are decoded with gdk-pixbuf, scaled and
+// blended with cairo.
 #include "toolkit/images.h"
 
 #include <gtk/gtk.h>
@@ -102,6 +103,40 @@ int ImageHeight(int image) {
 cairo_surface_t* ImageSurface(int image) {
     auto it = g_images.find(image);
     return it == g_images.end() ? nullptr : it->second;
+}
+
+int CreateTransparentImage(int image, int width, int height) {
+    if (width <= 0 || height <= 0) return -1;
+    // A new image surface is cleared to transparent black.
+    return StoreImage(image, cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+}
+
+bool ResizeImage(int image, int width, int height) {
+    cairo_surface_t* source = ImageSurface(image);
+    if (!source || width <= 0 || height <= 0) return false;
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(scaled);
+    cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(source),
+                static_cast<double>(height) / cairo_image_surface_get_height(source));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    // Border pixels blend with themselves, not with the transparency beyond the edge.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    StoreImage(image, scaled);
+    return true;
+}
+
+void DrawAlphaImage(int target, int source, int x, int y) {
+    cairo_surface_t* to = ImageSurface(target);
+    cairo_surface_t* from = ImageSurface(source);
+    if (!to || !from) return;
+    cairo_t* cr = cairo_create(to);
+    cairo_set_source_surface(cr, from, x, y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(to);
 }
 
 }  // namespace tk

@@ -31,4 +31,13 @@ int GrabImage(int image, int source, int x, int y, int width, int height);
 // The image encoded as PNG; empty when the image does not exist or cannot be encoded.
 std::string EncodeImagePng(int image);
 
+// A new fully transparent 32-bit image of the size; its number, or -1 when the size is not
+// positive.
+int CreateTransparentImage(int image, int width, int height);
+// Scales the image to the size with bilinear smoothing. False for no image or a size that is
+// not positive.
+bool ResizeImage(int image, int width, int height);
+// Draws the source image into the target at x, y, blended by the source's alpha.
+void DrawAlphaImage(int target, int source, int x, int y);
+
 }  // namespace tk

@@ -92,6 +92,8 @@ gboolean OnWindowKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     if (w == g_shortcuts.end()) return FALSE;
     unsigned mods = ev->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
     int key = static_cast<int>(gdk_keyval_to_upper(ev->keyval));
+    // The keypad's Enter is the Return key to every shortcut.
+    if (key == GDK_KEY_KP_Enter) key = KeyReturn;
     for (auto& [shortcut, item] : w->second) {
         if (KeyOf(shortcut) == key && ModifierMask(shortcut) == mods) {
             PostEvent(EventMenu, window, item);

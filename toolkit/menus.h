@@ -54,12 +54,14 @@ enum ShortcutModifier : int {
 enum Key : int {
     KeyEscape = 0xff1b,
     KeyReturn = 0xff0d,
+    KeyPadEnter = 0xff8d,
     KeyTab = 0xff09,
     KeySpace = 0x20,
     KeyF1 = 0xffbe,
 };
 // Pressing the shortcut in the window queues EventMenu with the item number, before any gadget
-// of the window sees the key. The same shortcut again replaces the item.
+// of the window sees the key; KeyReturn also answers the keypad's Enter. The same shortcut again
+// replaces the item.
 void AddKeyboardShortcut(int window, int shortcut, int item);
 void RemoveKeyboardShortcut(int window, int shortcut);
 // The item of a shortcut, or -1.

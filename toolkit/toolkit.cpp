@@ -110,7 +110,7 @@ gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
 // Height taken by everything in the window that is not the gadget area.
 int ChromeHeight(const WindowData& w) {
     int extra = 0;
-    for (GtkWidget* part : {w.menuBar, w.statusBar}) {
+    for (GtkWidget* part : {w.menuBar, w.toolBar, w.statusBar}) {
         if (part && gtk_widget_get_visible(part)) {
             int min = 0, nat = 0;
             gtk_widget_get_preferred_height(part, &min, &nat);
@@ -256,6 +256,7 @@ void CloseWindow(int window) {
     }
     if (w->normalCommit) g_source_remove(w->normalCommit);
     FreeWindowMenus(window);
+    FreeWindowToolBar(window);
     FreeWindowGadgets(window);
     if (g_activeWindow == window) g_activeWindow = -1;
     GtkWidget* widget = w->widget;

@@ -15,9 +15,10 @@ struct StatusField {
 struct WindowData {
     int number = -1;
     GtkWidget* widget = nullptr;   // the GtkWindow
-    GtkWidget* box = nullptr;      // vertical box: menu bar, gadget area, status bar
+    GtkWidget* box = nullptr;      // vertical box: menu bar, toolbar, gadget area, status bar
     GtkWidget* content = nullptr;  // GtkFixed holding the gadgets
     GtkWidget* menuBar = nullptr;
+    GtkWidget* toolBar = nullptr;
     GtkWidget* statusBar = nullptr;
     std::vector<StatusField> statusFields;
     std::string title;
@@ -33,11 +34,16 @@ struct WindowData {
 
 WindowData* FindWindow(int window);
 // Resizes the window so that its gadget area keeps the inner size it has on record; used when
-// a menu bar or status bar is added around it.
+// a menu bar, toolbar or status bar is added around it.
 void KeepInnerSize(WindowData& w);
 // Forgets the gadgets of a window that is being closed (its widgets go with the window).
 void FreeWindowGadgets(int window);
 // Forgets the menu bar and shortcuts of a window that is being closed.
 void FreeWindowMenus(int window);
+// Forgets the toolbar of a window that is being closed.
+void FreeWindowToolBar(int window);
+// The combo box's text and its setting without a change event (toolkit/combo_gadget.cpp).
+std::string ComboBoxText(int gadget);
+void SetComboBoxText(int gadget, const std::string& text);
 
 }  // namespace tk

@@ -1,0 +1,168 @@
+// The input requester with history: its window, its own modal loop and the history file.
+#include "gui/input_requester_history.h"
+
+#include "foundation/callstack.h"
+#include "foundation/file_reading.h"
+#include "gui/input_history.h"
+#include "platform/files.h"
+#include "toolkit/desktop.h"
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/menus.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 75;
+constexpr int kMenuCancel = 1;
+constexpr int kMenuAccept = 2;
+
+std::string HistoryPath() {
+    return GetApplicationDirectoryPath4File("Halvik", "InputRequesterWithHistory");
+}
+
+// The file's bytes; a missing file is made empty. False when it can be neither read nor made.
+bool ReadHistoryFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    if (tk::ReadWholeFile(path, bytes)) return true;
+    return tk::WriteWholeFile(path, "");
+}
+
+void StoreAcceptedText(const std::string& key, const std::string& text, int64_t maxEntries) {
+    const std::string path = HistoryPath();
+    std::string bytes;
+    if (!ReadHistoryFile(path, bytes)) return;
+    // Written beside the file and renamed over it: a failed write leaves the old file whole.
+    if (auto updated = InputHistoryAfterAccept(bytes, key, text, maxEntries))
+        tk::WriteWholeFile(path, *updated);
+}
+
+bool IsOpenWindow(int64_t window) {
+    return window >= 0 && window <= INT32_MAX && tk::IsWindow(static_cast<int>(window));
+}
+
+struct Requester {
+    int window = -1;
+    int combo = -1;
+    int ok = -1;
+    int cancel = -1;
+};
+
+Requester Open(const std::string& title, const std::string& message, int64_t parent,
+               int64_t flags) {
+    Requester r;
+    const bool hasParent = IsOpenWindow(parent);
+    const int parentNumber = hasParent ? static_cast<int>(parent) : -1;
+    int x = 0, y = 0;
+    if (hasParent && (flags & IrhCenterOnParent)) {
+        x = tk::WindowX(parentNumber) + tk::WindowWidth(parentNumber) / 2 - kWidth / 2;
+        y = tk::WindowY(parentNumber) + tk::WindowHeight(parentNumber) / 2 - kHeight / 2;
+    } else if (flags & IrhCenterOnDesktop) {
+        x = tk::DesktopWidth(0) / 2 - kWidth / 2;
+        y = tk::DesktopHeight(0) / 2 - kHeight / 2;
+    }
+    r.window = tk::AllocateWindowNumber();
+    if (!tk::OpenWindow(r.window, x, y, kWidth, kHeight, title, 0, parentNumber)) {
+        r.window = -1;
+        return r;
+    }
+    int height = kHeight;
+    int comboY = 10;
+    if (!message.empty()) {
+        const int text =
+            tk::TextGadget(static_cast<int>(tk::kNone), r.window, 10, 10, kWidth - 20, 10, message);
+        const int h = tk::GadgetRequiredHeight(text);
+        tk::ResizeGadget(text, tk::kNone, tk::kNone, tk::kNone, h);
+        height += h + 10;
+        comboY = 10 + h + 10;
+    }
+    r.combo =
+        tk::ComboBoxGadget(static_cast<int>(tk::kNone), r.window, 10, comboY, kWidth - 20, 20);
+    const int c = tk::GadgetRequiredHeight(r.combo);
+    tk::ResizeGadget(r.combo, tk::kNone, tk::kNone, tk::kNone, c);
+    height += c - 20;
+    const int buttonY = comboY + c + 10;
+    r.ok = tk::ButtonGadget(static_cast<int>(tk::kNone), r.window, kWidth - 165, buttonY, 75, 25,
+                            "Ok");
+    r.cancel = tk::ButtonGadget(static_cast<int>(tk::kNone), r.window, kWidth - 85, buttonY, 75, 25,
+                                "Cancel");
+    tk::ResizeWindow(r.window, tk::kNone, tk::kNone, kWidth, height);
+    return r;
+}
+
+// Runs the requester's own loop until it is accepted (true) or cancelled (false). Events of
+// other windows are taken and dropped.
+bool RunLoop(const Requester& r) {
+    while (true) {
+        if (tk::WaitWindowEvent() == tk::EventNone || tk::EventWindow() != r.window) continue;
+        switch (tk::CurrentEvent().event) {
+            case tk::EventCloseWindow:
+                return false;
+            case tk::EventMenu:
+                if (tk::EventMenuNumber() == kMenuCancel) return false;
+                if (tk::EventMenuNumber() == kMenuAccept) return true;
+                break;
+            case tk::EventGadget:
+                if (tk::EventGadgetNumber() == r.ok) return true;
+                if (tk::EventGadgetNumber() == r.cancel) return false;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string InputRequesterWithHistory(const std::string& title, const std::string& message,
+                                      const std::string& defaultText, const std::string& entries,
+                                      int64_t parent, int64_t flags, const std::string& history,
+                                      int64_t maxEntries) {
+    CallstackScope scope("InputRequesterWithHistory");
+    const bool useHistory = (flags & IrhUseHistory) != 0;
+    const std::string key = InputHistoryKey(tk::ProgramFilename(), history);
+    tk::RecordShownRequester("input-history", title, message);
+    std::string answer;
+    if (tk::TakeQueuedAnswer(answer)) {
+        if (useHistory && !answer.empty()) StoreAcceptedText(key, answer, maxEntries);
+        return answer;
+    }
+
+    const int noted = tk::GetActiveGadget();
+    const Requester r = Open(title, message, parent, flags);
+    if (r.window < 0) return {};
+
+    std::string offered = entries;
+    if (useHistory) {
+        std::string bytes;
+        if (ReadHistoryFile(HistoryPath(), bytes)) {
+            if (auto stored = StoredInputHistory(bytes, key)) offered += "|" + *stored;
+        }
+    }
+    for (const std::string& entry :
+         OfferedInputEntries(defaultText, offered, (flags & IrhSortEntries) != 0)) {
+        tk::AddComboBoxEntry(r.combo, entry);
+    }
+    tk::SetGadgetText(r.combo, defaultText);
+
+    if (flags & IrhSticky) tk::StickyWindow(r.window, true);
+    const bool disableParent = (flags & IrhDisableParent) && IsOpenWindow(parent);
+    if (disableParent) tk::DisableWindow(static_cast<int>(parent), true);
+    if (flags & IrhEscapeCancels) tk::AddKeyboardShortcut(r.window, tk::KeyEscape, kMenuCancel);
+    if (flags & IrhReturnAccepts) tk::AddKeyboardShortcut(r.window, tk::KeyReturn, kMenuAccept);
+    tk::SetActiveWindow(r.window);
+    tk::SetActiveGadget(r.combo);
+
+    const bool accepted = RunLoop(r);
+    const std::string result = accepted ? tk::GetGadgetText(r.combo) : std::string();
+    if (accepted && useHistory && !result.empty()) StoreAcceptedText(key, result, maxEntries);
+
+    tk::CloseWindow(r.window);
+    if (disableParent) tk::DisableWindow(static_cast<int>(parent), false);
+    if (IsOpenWindow(parent)) {
+        tk::SetActiveWindow(static_cast<int>(parent));
+        if (noted != -1) tk::SetActiveGadget(noted);
+    }
+    return result;
+}

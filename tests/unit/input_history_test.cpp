@@ -1,0 +1,107 @@
+// The input requester's history file as plain functions: the stored list of a key, the entries
+// the combo box offers, and the file's new bytes after an accepted text.
+#include "gui/input_history.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process_facts.h"
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Key(const std::string& history) {
+    return InputHistoryKey(tk::ProgramFilename(), history);
+}
+
+struct OfferCase {
+    std::string file;  // the history file's bytes
+    std::string history;
+    std::string entries;  // the caller's
+    std::string defaultText;
+    bool sort;
+    std::vector<std::string> offered;
+};
+
+TEST(InputHistory, OfferedEntriesAreTheCallersThenTheStoredOnesEachOnce) {
+    const std::string find = Key("find") + "\ta|b|c\n";
+    const OfferCase cases[] = {
+        {kBom + find, "find", "", "", false, {"a", "b", "c"}},
+        {kBom + find, "find", "x|a", "", false, {"x", "a", "b", "c"}},
+        // The default comes first and once.
+        {kBom + find, "find", "", "b", false, {"b", "a", "c"}},
+        {kBom + find, "find", "", "new", false, {"new", "a", "b", "c"}},
+        // A name that begins with another's is a key of its own.
+        {kBom + find, "finder", "", "", false, {}},
+        {kBom + find, "fin", "", "", false, {}},
+        {"", "find", "q", "", false, {"q"}},
+        // Without a byte-order mark, with CR LF line ends, with another key first.
+        {"other\tz\r\n" + Key("find") + "\tk|l\r\n", "find", "", "", false, {"k", "l"}},
+        // "||" counts once, "|" at the ends goes, the list ends at the first empty element.
+        {"", "find", "|a||b|", "", false, {"a", "b"}},
+        {"", "find", "a|||b", "", false, {"a"}},
+        {"", "find", "b|B|a", "", true, {"a", "b", "B"}},
+        {"", "find", "b|c|a", "c", true, {"c", "a", "b"}},
+        // A stored list ends at a second TAB.
+        {Key("find") + "\ts|t\tlost\n", "find", "", "", false, {"s", "t"}},
+    };
+    for (const OfferCase& c : cases) {
+        std::string entries = c.entries;
+        if (auto stored = StoredInputHistory(c.file, Key(c.history))) entries += "|" + *stored;
+        EXPECT_EQ(OfferedInputEntries(c.defaultText, entries, c.sort), c.offered)
+            << c.history << " / " << c.entries;
+    }
+}
+
+struct AcceptCase {
+    std::string file;
+    std::string history;
+    std::string text;
+    int64_t max;
+    std::optional<std::string> after;  // nullopt: the file stays as it is
+};
+
+TEST(InputHistory, AcceptedTextGoesFirstIntoItsOwnLineAndOtherLinesStay) {
+    const std::string other = "other\tx\n";
+    const std::string find = Key("find");
+    const AcceptCase cases[] = {
+        {kBom + other + find + "\ta|b|c\n", "find", "b", 3, kBom + other + find + "\tb|a|c\n"},
+        {kBom + other + find + "\tb|a|c\n", "find", "d", 3, kBom + other + find + "\td|b|a\n"},
+        {kBom + find + "\ta|b|c\n", "find", "d", kHistoryUnlimited, kBom + find + "\td|a|b|c\n"},
+        // A first use appends its line and leaves the others as they were.
+        {kBom + find + "\ta\n", "finder", "z", 3, kBom + find + "\ta\n" + Key("finder") + "\tz\n"},
+        {"", "find", "z", 3, kBom + find + "\tz\n"},
+        // The text after the last LF is no line of its own; one without LF is.
+        {kBom + find + "\ta\n", "find", "a", 3, kBom + find + "\ta\n"},
+        {"plain", "find", "a", 3, kBom + "plain\n" + find + "\ta\n"},
+        // "|" is kept as it is and read back as several entries.
+        {"", "find", "p|q", 5, kBom + find + "\tp|q\n"},
+        // Nothing to store: the empty text, TAB, LF or CR (the format would lose the later
+        // entries), and no room for entries.
+        {kBom + find + "\tx|y\n", "find", "", 3, std::nullopt},
+        {kBom + find + "\tx|y\n", "find", "a\tb", 3, std::nullopt},
+        {kBom + find + "\tx|y\n", "find", "a\nb", 3, std::nullopt},
+        {kBom + find + "\tx|y\n", "find", "a\rb", 3, std::nullopt},
+        {kBom + find + "\tx|y\n", "find", "a", 0, std::nullopt},
+        {kBom + find + "\tx|y\n", "find", "a", -1, std::nullopt},
+    };
+    for (const AcceptCase& c : cases) {
+        EXPECT_EQ(InputHistoryAfterAccept(c.file, Key(c.history), c.text, c.max), c.after)
+            << c.history << " / " << c.text;
+    }
+}
+
+TEST(InputHistory, RewritingOftenNeverGrowsTheFileBeyondItsLines) {
+    std::string file = kBom + "other\tx\n";
+    for (int i = 0; i < 50; ++i) {
+        file = *InputHistoryAfterAccept(file, Key("find"), i % 2 ? "a" : "b", 2);
+    }
+    EXPECT_EQ(file, kBom + "other\tx\n" + Key("find") + "\ta|b\n");
+    EXPECT_EQ(InputHistoryLines(file).size(), 2u);
+}
+
+}  // namespace
