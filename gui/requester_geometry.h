@@ -1,0 +1,46 @@
+// The text requester's geometry file as bytes: one entry per line (key, U+0001, value, LF), the
+// key of a requester for a program and a desktop arrangement, and the "x,y,w,h" value. Plain
+// functions free of any display; reading and writing the file and placing the window belong to
+// the requester.
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace requester_geometry {
+
+using Entries = std::map<std::string, std::string>;
+
+constexpr char kSeparator = '\x01';
+// Stored values are clamped to this range before they reach the window layer.
+constexpr int kMinimumValue = -32768;
+constexpr int kMaximumValue = 32767;
+
+// Every line becomes an entry, also an empty one or one without U+0001: the key is the text
+// before the first U+0001, the value the text up to a second one (the rest when there is none).
+// A repeated key keeps the later value. A last line without LF counts; the empty rest after the
+// final LF does not.
+Entries Parse(std::string_view bytes);
+// One "key U+0001 value LF" line per entry, in the map's order.
+std::string Serialize(const Entries& entries);
+
+struct Desktop {
+    int width = 0, height = 0;
+};
+// Each desktop as "width-height", joined by "+".
+std::string DesktopList(const std::vector<Desktop>& desktops);
+// program "-" name "-" desktop list.
+std::string Key(std::string_view program, std::string_view name,
+                const std::vector<Desktop>& desktops);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The leading decimal number of each comma-separated field, 0 when a field is missing or not a
+// number, each clamped to kMinimumValue...kMaximumValue.
+Geometry ParseValue(std::string_view value);
+// "x,y,width,height".
+std::string FormatValue(const Geometry& geometry);
+
+}  // namespace requester_geometry

@@ -1,0 +1,73 @@
+// The text requester's geometry file: line rules, key and value.
+#include "gui/requester_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using requester_geometry::Entries;
+
+struct ParseCase {
+    const char* label;
+    std::string bytes;
+    Entries expected;
+};
+
+TEST(RequesterGeometryTest, ParsesLinesByTheirRules) {
+    const std::string s(1, '\x01');
+    const ParseCase cases[] = {
+        {"plain", "k" + s + "1,2,3,4\n", {{"k", "1,2,3,4"}}},
+        {"no separator", "lonely\n", {{"lonely", ""}}},
+        {"three separators", "k" + s + "v" + s + "w" + s + "x\n", {{"k", "v"}}},
+        {"empty line", "a" + s + "1\n\nb" + s + "2\n", {{"a", "1"}, {"", ""}, {"b", "2"}}},
+        {"repeated key keeps the later value", "k" + s + "1\nk" + s + "2\n", {{"k", "2"}}},
+        {"last line without LF", "a" + s + "1\nb" + s + "2", {{"a", "1"}, {"b", "2"}}},
+        {"empty file", "", {}},
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_EQ(requester_geometry::Parse(c.bytes), c.expected) << c.label;
+}
+
+TEST(RequesterGeometryTest, SerializesOneLinePerEntryAndReadsItBack) {
+    Entries entries{{"/bin/x-Geo-1280-1024", "1,2,300,400"}, {"/bin/x-Geo-640-480", "5,6,7,8"}};
+    std::string bytes = requester_geometry::Serialize(entries);
+    EXPECT_EQ(bytes,
+              "/bin/x-Geo-1280-1024\x01"
+              "1,2,300,400\n/bin/x-Geo-640-480\x01"
+              "5,6,7,8\n");
+    EXPECT_EQ(requester_geometry::Parse(bytes), entries);
+}
+
+TEST(RequesterGeometryTest, KeyJoinsProgramNameAndDesktops) {
+    EXPECT_EQ(requester_geometry::Key("/usr/bin/tekavo", "Geo", {{1920, 1080}}),
+              "/usr/bin/tekavo-Geo-1920-1080");
+    EXPECT_EQ(requester_geometry::Key("/p", "UpdateNews", {{1920, 1080}, {1280, 1024}}),
+              "/p-UpdateNews-1920-1080+1280-1024");
+    EXPECT_EQ(requester_geometry::Key("/p", "N", {}), "/p-N-");
+}
+
+TEST(RequesterGeometryTest, ValueFieldsAreLeadingNumbersClamped) {
+    struct Case {
+        const char* value;
+        requester_geometry::Geometry expected;
+    };
+    const Case cases[] = {
+        {"10,20,300,400", {10, 20, 300, 400}},
+        {"1,2", {1, 2, 0, 0}},
+        {"a,b,c,d", {0, 0, 0, 0}},
+        {"", {0, 0, 0, 0}},
+        {"-5,7px,12,13,99", {-5, 7, 12, 13}},
+        {"99999999999,-99999999999,5,5", {32767, -32768, 5, 5}},
+        {"99999999999999999999999,0,40000,-40000", {32767, 0, 32767, -32768}},
+    };
+    for (const Case& c : cases) {
+        requester_geometry::Geometry g = requester_geometry::ParseValue(c.value);
+        EXPECT_EQ(g.x, c.expected.x) << c.value;
+        EXPECT_EQ(g.y, c.expected.y) << c.value;
+        EXPECT_EQ(g.width, c.expected.width) << c.value;
+        EXPECT_EQ(g.height, c.expected.height) << c.value;
+    }
+    EXPECT_EQ(requester_geometry::FormatValue({-3, 4, 250, 260}), "-3,4,250,260");
+}
+
+}  // namespace
