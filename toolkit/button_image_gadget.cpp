@@ -10,10 +10,7 @@ namespace tk {
 namespace {
 
 void OnClicked(GtkButton*, gpointer data) {
-    const int number = GPOINTER_TO_INT(data);
-    if (GadgetData* g = FindGadget(number)) {
-        QueueEvent(EventRecord{EventGadget, g->window, number, EventTypeLeftClick, 0});
-    }
+    QueueGadgetEventOf(GPOINTER_TO_INT(data), EventTypeLeftClick);
 }
 
 void ShowImage(GtkWidget* picture, int image) {

@@ -47,6 +47,11 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     return &g;
 }
 
+void QueueGadgetEventOf(int gadget, int type) {
+    if (GadgetData* g = FindGadget(gadget))
+        QueueEvent(EventRecord{EventGadget, g->window, gadget, type, 0});
+}
+
 GadgetData* FindGadget(int gadget) {
     auto it = g_gadgets.find(gadget);
     return it == g_gadgets.end() ? nullptr : &it->second;

@@ -81,6 +81,17 @@ TEST(XmlDialog, BuildsEveryElementAndGivesTheExtraSpaceToTheNamedItems) {
     EXPECT_GT(tk::WindowWidth(window), 10);
     EXPECT_GT(tk::WindowHeight(window), 10);
 
+    // Gadgets in a box deliver their events as anywhere else.
+    const int cha = tk::XmlDialogGadget(dialog, "cha");
+    tk::FlushEvents();
+    gtk_button_clicked(GTK_BUTTON(tk::GadgetWidget(cha)));
+    bool clicked = false;
+    while (tk::WindowEvent() != tk::EventNone) {
+        clicked |= tk::CurrentEvent() ==
+                   tk::EventRecord{tk::EventGadget, window, cha, tk::EventTypeLeftClick};
+    }
+    EXPECT_TRUE(clicked);
+
     tk::FreeXmlDialog(dialog);
     EXPECT_FALSE(tk::IsWindow(window));
     EXPECT_FALSE(tk::IsGadget(lst));
