@@ -24,6 +24,11 @@ int ImageWidth(int image);
 int ImageHeight(int image);
 // The image's surface (owned by the image), or null.
 cairo_surface_t* ImageSurface(int image);
+// The image's native handle (its surface's address as a number), 0 for no image.
+int64_t ImageID(int image);
+// The image whose native handle this is, or -1. The number is only compared with the handles of
+// the images held, never used as an address.
+int ImageFromID(int64_t handle);
 
 // A new fully transparent 32-bit image of the size; its number, or -1 when the size is not
 // positive.
