@@ -17,6 +17,7 @@
 #include "editor/scintilla_setup.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
+#include "gui/list_requester.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -51,6 +52,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // the first on the list. 6. The temporary-file registry exists from the program's load.
     StartTemporaryDirectory();
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
+    // 9. The list requester's check-box pictures and default size.
+    InitListIconRequester();
     // 10. The editor wrapper, before any editor exists.
     Scintilla_InitWrapper();
     // 12. The auto-size registry.
