@@ -18,6 +18,7 @@
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
 #include "gui/edit_text_requester.h"
+#include "gui/list_requester.h"
 #include "toolkit/toolkit.h"
 #include "update/patching.h"
 #include "update/update_check.h"
@@ -58,6 +59,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // 7. The start-up half of a self-update: the updater copy ends inside it.
     PatchCompletion();
     // 8. Locks, memory strings, program parameters, suffix rules: they exist from program load.
+    // 9. The list requester's check-box pictures and default size.
+    InitListIconRequester();
     // 10. The editor wrapper, before any editor exists.
     Scintilla_InitWrapper();
     // 11. The GUI library's settings.

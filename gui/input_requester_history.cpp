@@ -63,7 +63,9 @@ Requester Open(const std::string& title, const std::string& message, int64_t par
         y = tk::DesktopHeight(0) / 2 - kHeight / 2;
     }
     r.window = tk::AllocateWindowNumber();
-    if (!tk::OpenWindow(r.window, x, y, kWidth, kHeight, title, 0, parentNumber)) {
+    // Shown once laid out, at its final size.
+    if (!tk::OpenWindow(r.window, x, y, kWidth, kHeight, title, tk::WindowInvisible,
+                        parentNumber)) {
         r.window = -1;
         return r;
     }
@@ -88,6 +90,7 @@ Requester Open(const std::string& title, const std::string& message, int64_t par
     r.cancel = tk::ButtonGadget(static_cast<int>(tk::kNone), r.window, kWidth - 85, buttonY, 75, 25,
                                 "Cancel");
     tk::ResizeWindow(r.window, tk::kNone, tk::kNone, kWidth, height);
+    tk::HideWindow(r.window, false);
     return r;
 }
 

@@ -9,10 +9,7 @@ namespace tk {
 namespace {
 
 void OnEntryChanged(GtkEditable*, gpointer data) {
-    const int number = GPOINTER_TO_INT(data);
-    if (GadgetData* g = FindGadget(number)) {
-        QueueEvent(EventRecord{EventGadget, g->window, number, EventTypeChange, 0});
-    }
+    QueueGadgetEventOf(GPOINTER_TO_INT(data), EventTypeChange);
 }
 
 GadgetData* Combo(int gadget) {

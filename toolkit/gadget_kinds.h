@@ -45,6 +45,10 @@ int ComboBoxGadget(int number, int window, int x, int y, int width, int height);
 void AddComboBoxEntry(int gadget, const std::string& text);
 void ClearComboBoxEntries(int gadget);
 std::vector<std::string> ComboBoxEntries(int gadget);
+// A push button that shows an image (kNone: none); it keeps its own reference to the picture.
+// A click delivers EventTypeLeftClick.
+int ButtonImageGadget(int number, int window, int x, int y, int width, int height, int image);
+void SetButtonImage(int gadget, int image);
 // A change of the value by the user delivers EventTypeChange.
 int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
                int maximum, unsigned flags = 0);

@@ -47,6 +47,11 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     return &g;
 }
 
+void QueueGadgetEventOf(int gadget, int type) {
+    if (GadgetData* g = FindGadget(gadget))
+        QueueEvent(EventRecord{EventGadget, g->window, gadget, type, 0});
+}
+
 GadgetData* FindGadget(int gadget) {
     auto it = g_gadgets.find(gadget);
     return it == g_gadgets.end() ? nullptr : &it->second;
@@ -105,21 +110,31 @@ GtkWidget* GadgetWidget(int gadget) {
     return g ? g->inner : nullptr;
 }
 
+namespace {
+// A gadget without a container of the registry's (one laid out in a dialog's box) reports where
+// its box put it, in window coordinates.
+GtkAllocation BoxPlace(const GadgetData& g) {
+    GtkAllocation place{};
+    gtk_widget_get_allocation(g.outer, &place);
+    return place;
+}
+}  // namespace
+
 int GadgetX(int gadget) {
     GadgetData* g = FindGadget(gadget);
-    return g ? g->x : 0;
+    return !g ? 0 : g->container ? g->x : BoxPlace(*g).x;
 }
 int GadgetY(int gadget) {
     GadgetData* g = FindGadget(gadget);
-    return g ? g->y : 0;
+    return !g ? 0 : g->container ? g->y : BoxPlace(*g).y;
 }
 int GadgetWidth(int gadget) {
     GadgetData* g = FindGadget(gadget);
-    return g ? g->width : 0;
+    return !g ? 0 : g->container ? g->width : BoxPlace(*g).width;
 }
 int GadgetHeight(int gadget) {
     GadgetData* g = FindGadget(gadget);
-    return g ? g->height : 0;
+    return !g ? 0 : g->container ? g->height : BoxPlace(*g).height;
 }
 
 bool GadgetScreenPosition(int gadget, int& x, int& y) {
@@ -144,6 +159,7 @@ void ResizeGadget(int gadget, int x, int y, int width, int height) {
     int ny = y != kNone ? y : g->y;
     int nw = width != kNone ? width : g->width;
     int nh = height != kNone ? height : g->height;
+    if (!g->container) return;  // its box places and sizes it
     if (nx != g->x || ny != g->y) gtk_fixed_move(GTK_FIXED(g->container), g->outer, nx, ny);
     if (nw != g->width || nh != g->height) {
         gtk_widget_set_size_request(g->outer, nw > 0 ? nw : 1, nh > 0 ? nh : 1);

@@ -22,6 +22,7 @@ enum GadgetKind : int {
     GadgetEditor,
     GadgetButton,
     GadgetComboBox,
+    GadgetButtonImage,
 };
 
 struct GadgetData {
@@ -30,7 +31,7 @@ struct GadgetData {
     GadgetKind kind = GadgetUnknown;
     GtkWidget* outer = nullptr;      // what sits in the container (a scrolled window, a frame ...)
     GtkWidget* inner = nullptr;      // the widget that does the work
-    GtkWidget* container = nullptr;  // the GtkFixed it was placed in
+    GtkWidget* container = nullptr;  // the GtkFixed it was placed in; null in a dialog's box
     int x = 0, y = 0, width = 0, height = 0;
     std::string text;
     void* userData = nullptr;  // kind-specific extra record, owned by the kind

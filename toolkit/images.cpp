@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <map>
 
 #include "toolkit/toolkit.h"
@@ -103,6 +104,18 @@ int ImageHeight(int image) {
 cairo_surface_t* ImageSurface(int image) {
     auto it = g_images.find(image);
     return it == g_images.end() ? nullptr : it->second;
+}
+
+int64_t ImageID(int image) {
+    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(ImageSurface(image)));
+}
+
+int ImageFromID(int64_t handle) {
+    if (handle == 0) return -1;
+    for (auto& [number, surface] : g_images) {
+        if (static_cast<int64_t>(reinterpret_cast<uintptr_t>(surface)) == handle) return number;
+    }
+    return -1;
 }
 
 int CreateTransparentImage(int image, int width, int height) {

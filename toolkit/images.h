@@ -30,6 +30,11 @@ cairo_surface_t* ImageSurface(int image);
 int GrabImage(int image, int source, int x, int y, int width, int height);
 // The image encoded as PNG; empty when the image does not exist or cannot be encoded.
 std::string EncodeImagePng(int image);
+// The image's native handle (its surface's address as a number), 0 for no image.
+int64_t ImageID(int image);
+// The image whose native handle this is, or -1. The number is only compared with the handles of
+// the images held, never used as an address.
+int ImageFromID(int64_t handle);
 
 // A new fully transparent 32-bit image of the size; its number, or -1 when the size is not
 // positive.

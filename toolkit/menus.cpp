@@ -127,6 +127,12 @@ bool CreateMenu(int menu, int window) {
 
 bool CreatePopupMenu(int menu) { return MakeMenu(menu, -1, true); }
 
+int AllocateMenuNumber() {
+    int menu = kFirstDynamicMenu;
+    while (FindMenu(menu)) ++menu;
+    return menu;
+}
+
 bool IsMenu(int menu) { return FindMenu(menu) != nullptr; }
 
 void FreeMenu(int menu) {

@@ -11,6 +11,10 @@ namespace tk {
 bool CreateMenu(int menu, int window);
 // A popup menu, shown with DisplayPopupMenu; it needs no window to be made.
 bool CreatePopupMenu(int menu);
+// First number handed out for menus made inside library procedures.
+constexpr int kFirstDynamicMenu = 1 << 20;
+// The first menu number from kFirstDynamicMenu up that no menu has.
+int AllocateMenuNumber();
 bool IsMenu(int menu);
 void FreeMenu(int menu);
 

@@ -361,6 +361,33 @@ void SetActiveWindow(int window) {
 
 int GetActiveWindow() { return g_activeWindow; }
 
+namespace {
+// The pointer in the window's inner area, or false when it is outside it.
+bool MouseInWindow(int window, int& x, int& y) {
+    WindowData* w = FindWindow(window);
+    GdkWindow* gdkWindow = w ? gtk_widget_get_window(w->content) : nullptr;
+    if (!gdkWindow) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdkWindow));
+    int px = 0, py = 0;
+    gdk_window_get_device_position(gdkWindow, gdk_seat_get_pointer(seat), &px, &py, nullptr);
+    GtkAllocation area;
+    gtk_widget_get_allocation(w->content, &area);
+    x = px - area.x;
+    y = py - area.y;
+    return x >= 0 && y >= 0 && x < area.width && y < area.height;
+}
+}  // namespace
+
+int WindowMouseX(int window) {
+    int x = 0, y = 0;
+    return MouseInWindow(window, x, y) ? x : -1;
+}
+
+int WindowMouseY(int window) {
+    int x = 0, y = 0;
+    return MouseInWindow(window, x, y) ? y : -1;
+}
+
 void SetWindowColor(int window, int rgb) {
     WindowData* w = FindWindow(window);
     if (!w || w->color == rgb) return;

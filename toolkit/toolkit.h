@@ -114,6 +114,9 @@ bool IsWindowSticky(int window);
 void SetActiveWindow(int window);
 // The window that has the keyboard focus, or -1.
 int GetActiveWindow();
+// The pointer's position in the window's inner area, -1 when it is outside the area.
+int WindowMouseX(int window);
+int WindowMouseY(int window);
 // Background colour 0xRRGGBB; -1 returns to the theme's colour.
 void SetWindowColor(int window, int rgb);
 int GetWindowColor(int window);

@@ -42,6 +42,8 @@ void FreeWindowGadgets(int window);
 void FreeWindowMenus(int window);
 // Forgets the toolbar of a window that is being closed.
 void FreeWindowToolBar(int window);
+// Queues a gadget event of the type for the gadget's window (toolkit/gadgets.cpp).
+void QueueGadgetEventOf(int gadget, int type);
 // The combo box's text and its setting without a change event (toolkit/combo_gadget.cpp).
 std::string ComboBoxText(int gadget);
 void SetComboBoxText(int gadget, const std::string& text);

@@ -1,5 +1,5 @@
-// The start-up opens window 0 and runs the loop until the window is closed; the whole program
-// ends through the orderly end with status 0.
+// The start-up makes the library's resources, opens window 0 and runs the loop until the window
+// is closed; the whole program ends through the orderly end with status 0.
 #include "app/startup.h"
 
 #include <glib.h>
@@ -8,7 +8,9 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "gui/list_requester.h"
 #include "tests/gui/news_closer.h"
+#include "toolkit/images.h"
 #include "toolkit/toolkit.h"
 
 TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
@@ -22,6 +24,13 @@ TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
     EXPECT_TRUE(tk::IsWindow(gadget::MainWindow));
     EXPECT_FALSE(tk::IsWindowHidden(gadget::MainWindow));
     EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 0));
+    // The list requester's resources are made before any window.
+    for (int image : {CheckAllImage, UncheckAllImage, CheckInverseImage}) {
+        EXPECT_EQ(tk::ImageWidth(image), 16);
+        EXPECT_EQ(tk::ImageHeight(image), 16);
+    }
+    EXPECT_EQ(ListIconRequesterDefaultWidth, 400);
+    EXPECT_EQ(ListIconRequesterDefaultHeight, 300);
     tk::PostEvent(tk::EventCloseWindow, gadget::MainWindow, -1);
     RunEventLoop();
     EXPECT_TRUE(QuitRequested);

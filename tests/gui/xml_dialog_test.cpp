@@ -1,0 +1,108 @@
+// Dialogs from an XML description: every element kind, gadgets found by name, the extra space
+// going to the named item after a resize, the title's entities, and descriptions refused.
+#include "toolkit/xml_dialog.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "toolkit/gadget_kinds.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+// Runs GTK until the condition holds, with a generous deadline for a busy machine.
+template <class Condition>
+void PumpUntil(Condition condition) {
+    const int64_t end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!condition() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+    while (gtk_events_pending()) gtk_main_iteration();
+}
+
+const char* const kDescription =
+    R"(<window name="w" text="T &amp; &lt;x&gt; &apos;q&apos; &quot;d&quot;&#9;e"
+      flags="sizeable|systemmenu" minwidth="auto" minheight="auto">
+  <vbox expand="3">
+    <text name="msg" text="Message"/>
+    <hbox expand="4">
+      <buttonimage name="cha"/><buttonimage name="chn"/><buttonimage name="chi"/>
+      <string name="sea" text="search"/>
+    </hbox>
+    <listicon name="lst" text="Line" width="50" flags="fullrowselect|multiselect"/>
+    <button name="but" text="Ok"/>
+  </vbox>
+</window>)";
+
+TEST(XmlDialog, BuildsEveryElementAndGivesTheExtraSpaceToTheNamedItems) {
+    const int dialog = tk::CreateXmlDialog(kDescription);
+    ASSERT_GT(dialog, 0);
+    EXPECT_EQ(tk::OpenXmlDialogWindow(dialog, "other", 0, 0, 400, 300), -1);
+    const int window = tk::OpenXmlDialogWindow(dialog, "w", 0, 0, 400, 300);
+    ASSERT_GE(window, tk::kFirstDynamicWindow);
+    EXPECT_EQ(tk::XmlDialogWindow(dialog), window);
+    EXPECT_EQ(tk::GetWindowTitle(window), "T & <x> 'q' \"d\"\te");
+    const struct {
+        const char* name;
+        tk::GadgetKind kind;
+    } gadgets[] = {{"msg", tk::GadgetText},        {"cha", tk::GadgetButtonImage},
+                   {"chn", tk::GadgetButtonImage}, {"chi", tk::GadgetButtonImage},
+                   {"sea", tk::GadgetString},      {"lst", tk::GadgetListIcon},
+                   {"but", tk::GadgetButton}};
+    for (const auto& g : gadgets) {
+        EXPECT_EQ(tk::GadgetType(tk::XmlDialogGadget(dialog, g.name)), g.kind) << g.name;
+    }
+    EXPECT_EQ(tk::XmlDialogGadget(dialog, "nothing"), -1);
+    const int sea = tk::XmlDialogGadget(dialog, "sea");
+    const int lst = tk::XmlDialogGadget(dialog, "lst");
+    const int but = tk::XmlDialogGadget(dialog, "but");
+    EXPECT_EQ(tk::GetGadgetText(sea), "search");
+    tk::SetGadgetText(tk::XmlDialogGadget(dialog, "msg"), "Changed");
+    tk::RefreshXmlDialog(dialog);
+    PumpUntil([&] { return tk::GadgetWidth(lst) > 300; });
+
+    const int listWidth = tk::GadgetWidth(lst), listHeight = tk::GadgetHeight(lst);
+    const int searchWidth = tk::GadgetWidth(sea), buttonHeight = tk::GadgetHeight(but);
+    EXPECT_GT(listWidth, 300);
+    EXPECT_GT(listHeight, 100);
+    tk::ResizeWindow(window, tk::kNone, tk::kNone, 500, 400);
+    PumpUntil([&] { return tk::GadgetWidth(lst) == listWidth + 100; });
+    ASSERT_EQ(tk::WindowWidth(window), 500);
+    EXPECT_EQ(tk::GadgetWidth(lst), listWidth + 100);
+    EXPECT_EQ(tk::GadgetHeight(lst), listHeight + 100);
+    EXPECT_EQ(tk::GadgetWidth(sea), searchWidth + 100);
+    EXPECT_EQ(tk::GadgetHeight(but), buttonHeight);
+    EXPECT_GT(tk::GadgetY(but), tk::GadgetY(lst));
+
+    // The window stays at least as large as its items need.
+    tk::ResizeWindow(window, tk::kNone, tk::kNone, 10, 10);
+    PumpUntil([&] { return tk::GadgetWidth(lst) < listWidth + 100; });
+    EXPECT_GT(tk::WindowWidth(window), 10);
+    EXPECT_GT(tk::WindowHeight(window), 10);
+
+    // Gadgets in a box deliver their events as anywhere else.
+    const int cha = tk::XmlDialogGadget(dialog, "cha");
+    tk::FlushEvents();
+    gtk_button_clicked(GTK_BUTTON(tk::GadgetWidget(cha)));
+    bool clicked = false;
+    while (tk::WindowEvent() != tk::EventNone) {
+        clicked |= tk::CurrentEvent() ==
+                   tk::EventRecord{tk::EventGadget, window, cha, tk::EventTypeLeftClick};
+    }
+    EXPECT_TRUE(clicked);
+
+    tk::FreeXmlDialog(dialog);
+    EXPECT_FALSE(tk::IsWindow(window));
+    EXPECT_FALSE(tk::IsGadget(lst));
+    EXPECT_FALSE(tk::IsXmlDialog(dialog));
+}
+
+TEST(XmlDialog, MalformedTextsAndUnknownElementsGiveNoDialog) {
+    EXPECT_EQ(tk::CreateXmlDialog(R"(<window name="w"><vbox></window>)"), 0);
+    EXPECT_EQ(tk::CreateXmlDialog(R"(<window name="w" text="a&#1;b"/>)"), 0);
+    EXPECT_EQ(tk::CreateXmlDialog(R"(<window name="w"><frame/></window>)"), 0);
+    EXPECT_EQ(tk::CreateXmlDialog(""), 0);
+}
+
+}  // namespace
