@@ -1,9 +1,14 @@
 // Refreshing the result visualizer and the overview strips.
 #include "app/panels/result_visualizer.h"
 
+#include <Scintilla.h>
+
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/editor_texts.h"
 #include "app/panels/regex_state.h"
 #include "app/panels/result_list.h"
 #include "editor/scintilla_core.h"
@@ -15,7 +20,123 @@
 #include "editor/workbench_styles.h"
 #include "foundation/callstack.h"
 #include "platform/pcre_regex.h"
+#include "platform/unicode.h"
 #include "toolkit/gadget_kinds.h"
+
+namespace {
+
+// What the visualizer's copy was made from, and its own change counter and length right after:
+// while all of them still hold, the copy equals the searched text and is not set again.
+struct VisualizerCopy {
+    SearchedTextVersion from;
+    uint64_t changes = UINT64_MAX;
+    int64_t length = -1;
+};
+VisualizerCopy g_copy;
+
+// Code-point positions of byte offsets into one text, for offsets that mostly grow: each step
+// counts only the characters between the previous offset and the next.
+class CharacterCursor {
+  public:
+    explicit CharacterCursor(std::string_view text) : text_(text) {}
+    int64_t At(int64_t byte) {
+        const char* base = text_.data();
+        if (byte >= byte_) {
+            chars_ += utf::CountCodePoints(base + byte_, base + byte);
+        } else {
+            chars_ -= utf::CountCodePoints(base + byte, base + byte_);
+        }
+        byte_ = byte;
+        return chars_;
+    }
+
+  private:
+    std::string_view text_;
+    int64_t byte_ = 0;
+    int64_t chars_ = 0;
+};
+
+// The group a styling or marking pass takes, by the rule of Scintilla_StyleRegularExpression.
+int64_t ChosenGroup(int64_t group, int64_t groups) {
+    if (group == -1) return groups > 1 ? 0 : groups;
+    if (group < 0 || groups < group) return 0;
+    return group;
+}
+
+// Group g of the first limit matches (kNone: all) through apply(start, length, n), in
+// characters, taken from the matches the list already holds instead of running the expression
+// over the text again.
+template <class Apply>
+void ForEachListedGroup(const ResultMatches& matches, int64_t g, int64_t limit, Apply apply) {
+    const std::string& text = matches.Text();
+    CharacterCursor cursor(text);
+    const size_t count = limit == tk::kNone || limit < 0
+                             ? matches.size()
+                             : std::min(matches.size(), static_cast<size_t>(limit));
+    for (size_t n = 0; n < count; ++n) {
+        const std::string_view group = matches.Group(n, g);
+        if (group.empty()) continue;  // an empty group or one that did not take part marks nothing
+        const int64_t from = group.data() - text.data();
+        const int64_t start = cursor.At(from);
+        const int64_t end = cursor.At(from + static_cast<int64_t>(group.size()));
+        apply(start, end - start, n);
+    }
+}
+
+void StyleFromList(int64_t v, const ResultMatches& matches, int64_t groupId) {
+    const int64_t groups = matches.Layout().groupCount;
+    auto style = [v](int64_t start, int64_t length, size_t n) {
+        const bool alternate = (n & 1) && MatchAltStyle != tk::kNone;
+        Scintilla_StyleChars(v, start, length, alternate ? MatchAltStyle : MatchStyle);
+    };
+    ForEachListedGroup(matches, ChosenGroup(groupId >= 0 ? groupId : 0, groups), StyleRegExLimit,
+                       style);
+    if (groupId >= 0) return;
+    for (int64_t g = 1; g <= groups; ++g) {
+        ForEachListedGroup(matches, ChosenGroup(g, groups), IndicateRegExLimit,
+                           [v](int64_t start, int64_t length, size_t) {
+                               Scintilla_IndicateChars(v, start, length, GroupIndicator);
+                           });
+    }
+}
+
+void StyleByExpression(int64_t v, int64_t groupId) {
+    if (groupId >= 0) {
+        Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, groupId);
+        return;
+    }
+    Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, 0);
+    const int groups = tk::CountRegularExpressionGroups(CompiledRegex);
+    for (int g = 1; g <= groups; ++g) {
+        Scintilla_IndicateRegularExpression(v, CompiledRegex, GroupIndicator, GroupIndicator, g);
+    }
+}
+
+// The visualizer's text made equal to the searched text: copied only when it is not already,
+// otherwise only the old styles and marks go. The first visible line and the horizontal offset
+// stay where the user left them unless the new text has no such line.
+void ShowSearchedText(int64_t v) {
+    const SearchedTextVersion from = SearchedSampleTextVersion();
+    if (g_copy.from == from && g_copy.changes == Scintilla_GetChangeCounter(v) &&
+        g_copy.length == Scintilla_GetTextLength(v)) {
+        Scintilla_UnstyleAll(v);
+        Scintilla_Unfind(v);
+        return;
+    }
+    const int64_t firstLine = _ScintillaSendMessage(v, SCI_GETFIRSTVISIBLELINE);
+    const int64_t xOffset = _ScintillaSendMessage(v, SCI_GETXOFFSET);
+    // The sample is user text: a copy that begins with "{{{" is shown as it is, not as markup.
+    Scintilla_SetReadonly(v, 0);
+    Scintilla_SetPlainText(v, SearchedSampleText());
+    Scintilla_SetReadonly(v, 1);
+    if (firstLine < _ScintillaSendMessage(v, SCI_GETLINECOUNT)) {
+        _ScintillaSendMessage(v, SCI_SETFIRSTVISIBLELINE, firstLine);
+        _ScintillaSendMessage(v, SCI_SETXOFFSET, xOffset);
+    }
+    g_copy = VisualizerCopy{from, Scintilla_GetChangeCounter(v), Scintilla_GetTextLength(v)};
+}
+
+}  // namespace
 
 void RenderSampleOverviewStrip(const StylesMapInfo* info) {
     tk::SetGadgetState(gadget::SampleStrip,
@@ -32,26 +153,17 @@ void RenderOverviewStrips(const StylesMapInfo* info) {
 int RefreshResultVisualizer() {
     CallstackScope s("RefreshResultVisualizer");
     const int64_t v = gadget::ResultVisualizer;
-    std::string text = SearchedSampleText();
-    // The sample is user text: a copy that begins with "{{{" is shown as it is, not as markup.
-    Scintilla_SetReadonly(v, 0);
-    Scintilla_SetPlainText(v, text);
-    Scintilla_SetReadonly(v, 1);
-    text.clear();
-    text.shrink_to_fit();
+    ShowSearchedText(v);
 
-    if (tk::IsRegularExpression(CompiledRegex) &&
-        Scintilla_GetTextLength(gadget::RegexEditor) > 0) {
+    if (tk::IsRegularExpression(CompiledRegex) && !RegexEditorText().empty()) {
         const int64_t groupId = tk::GetGadgetState(gadget::GroupId);
-        if (groupId >= 0) {
-            Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, groupId);
+        const ResultMatches* listed = CurrentResultListMatches();
+        // The list of this refresh already holds every match of the same expression in the same
+        // text: styling from it costs no second examination (and no second time budget).
+        if (listed && listed->Layout().groupId == groupId) {
+            StyleFromList(v, *listed, groupId);
         } else {
-            Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, 0);
-            const int groups = tk::CountRegularExpressionGroups(CompiledRegex);
-            for (int g = 1; g <= groups; ++g) {
-                Scintilla_IndicateRegularExpression(v, CompiledRegex, GroupIndicator,
-                                                    GroupIndicator, g);
-            }
+            StyleByExpression(v, groupId);
         }
     }
 
