@@ -102,8 +102,9 @@ int FillResultList() {
                 }
             }
             if (matches->size() == kCountMatchesAbove) {
-                matches->Reserve(static_cast<size_t>(ForEachRegularExpressionMatch(
-                    CompiledRegex, matches->Text(), [](const tk::RegexMatcher&) {})));
+                // Whole matches only: without the groups PCRE copies less at every position.
+                matches->Reserve(static_cast<size_t>(
+                    CountRegularExpressionMatches(CompiledRegex, matches->Text())));
             }
             startEnd.clear();
             for (int g = 0; g <= matcher.GroupCount(); ++g) {

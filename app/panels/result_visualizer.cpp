@@ -3,6 +3,7 @@
 
 #include <Scintilla.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 #include "editor/workbench_styles.h"
 #include "foundation/callstack.h"
 #include "platform/pcre_regex.h"
-#include "platform/unicode.h"
 #include "toolkit/gadget_kinds.h"
 
 namespace {
@@ -34,28 +34,6 @@ struct VisualizerCopy {
 };
 VisualizerCopy g_copy;
 
-// Code-point positions of byte offsets into one text, for offsets that mostly grow: each step
-// counts only the characters between the previous offset and the next.
-class CharacterCursor {
-  public:
-    explicit CharacterCursor(std::string_view text) : text_(text) {}
-    int64_t At(int64_t byte) {
-        const char* base = text_.data();
-        if (byte >= byte_) {
-            chars_ += utf::CountCodePoints(base + byte_, base + byte);
-        } else {
-            chars_ -= utf::CountCodePoints(base + byte, base + byte_);
-        }
-        byte_ = byte;
-        return chars_;
-    }
-
-  private:
-    std::string_view text_;
-    int64_t byte_ = 0;
-    int64_t chars_ = 0;
-};
-
 // The group a styling or marking pass takes, by the rule of Scintilla_StyleRegularExpression.
 int64_t ChosenGroup(int64_t group, int64_t groups) {
     if (group == -1) return groups > 1 ? 0 : groups;
@@ -63,23 +41,19 @@ int64_t ChosenGroup(int64_t group, int64_t groups) {
     return group;
 }
 
-// Group g of the first limit matches (kNone: all) through apply(start, length, n), in
-// characters, taken from the matches the list already holds instead of running the expression
-// over the text again.
+// Group g of the first limit matches (kNone: all) through apply(start, length, n), as byte
+// ranges of the list's text, which is the visualizer's text byte for byte: taken from the
+// matches the list already holds instead of running the expression over the text again.
 template <class Apply>
 void ForEachListedGroup(const ResultMatches& matches, int64_t g, int64_t limit, Apply apply) {
-    const std::string& text = matches.Text();
-    CharacterCursor cursor(text);
+    const char* base = matches.Text().data();
     const size_t count = limit == tk::kNone || limit < 0
                              ? matches.size()
                              : std::min(matches.size(), static_cast<size_t>(limit));
     for (size_t n = 0; n < count; ++n) {
         const std::string_view group = matches.Group(n, g);
         if (group.empty()) continue;  // an empty group or one that did not take part marks nothing
-        const int64_t from = group.data() - text.data();
-        const int64_t start = cursor.At(from);
-        const int64_t end = cursor.At(from + static_cast<int64_t>(group.size()));
-        apply(start, end - start, n);
+        apply(group.data() - base, static_cast<int64_t>(group.size()), n);
     }
 }
 
@@ -87,15 +61,18 @@ void StyleFromList(int64_t v, const ResultMatches& matches, int64_t groupId) {
     const int64_t groups = matches.Layout().groupCount;
     auto style = [v](int64_t start, int64_t length, size_t n) {
         const bool alternate = (n & 1) && MatchAltStyle != tk::kNone;
-        Scintilla_StyleChars(v, start, length, alternate ? MatchAltStyle : MatchStyle);
+        _ScintillaSendMessage(v, SCI_STARTSTYLING, start, 0xFF);
+        _ScintillaSendMessage(v, SCI_SETSTYLING, length, alternate ? MatchAltStyle : MatchStyle);
     };
     ForEachListedGroup(matches, ChosenGroup(groupId >= 0 ? groupId : 0, groups), StyleRegExLimit,
                        style);
     if (groupId >= 0) return;
+    // The visualizer has no other indicator, so filling needs no clearing first.
+    _ScintillaSendMessage(v, SCI_SETINDICATORCURRENT, GroupIndicator);
     for (int64_t g = 1; g <= groups; ++g) {
         ForEachListedGroup(matches, ChosenGroup(g, groups), IndicateRegExLimit,
                            [v](int64_t start, int64_t length, size_t) {
-                               Scintilla_IndicateChars(v, start, length, GroupIndicator);
+                               _ScintillaSendMessage(v, SCI_INDICATORFILLRANGE, start, length);
                            });
     }
 }
@@ -119,7 +96,9 @@ void ShowSearchedText(int64_t v) {
     const SearchedTextVersion from = SearchedSampleTextVersion();
     if (g_copy.from == from && g_copy.changes == Scintilla_GetChangeCounter(v) &&
         g_copy.length == Scintilla_GetTextLength(v)) {
-        Scintilla_UnstyleAll(v);
+        // Style 0 over every byte, without counting characters first.
+        _ScintillaSendMessage(v, SCI_STARTSTYLING, 0, 0xFF);
+        _ScintillaSendMessage(v, SCI_SETSTYLING, g_copy.length, 0);
         Scintilla_Unfind(v);
         return;
     }
