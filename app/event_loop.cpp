@@ -5,13 +5,13 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "app/app_state.h"
 #include "app/cheat_sheet.h"
 #include "app/edit_actions.h"
 #include "app/gadget_numbers.h"
 #include "app/main_window.h"
+#include "app/panels/editor_texts.h"
 #include "app/panels/regex_check.h"
 #include "app/panels/regex_state.h"
 #include "app/panels/result_list.h"
@@ -20,8 +20,9 @@
 #include "app/preferences.h"
 #include "app/session.h"
 #include "editor/scintilla_core.h"
-#include "editor/scintilla_text.h"
 #include "gui/autosize.h"
+#include "platform/pcre_regex.h"
+#include "regex/info_report.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -67,7 +68,8 @@ void DispatchMenu(int64_t item) {
             ToggleLineWrapping();
             break;
         case menu::Quit:
-            QuitRequested = true;
+            // The same question as the close box: an edited session is not lost without it.
+            if (QueryUnsavedModifications()) QuitRequested = true;
             break;
         case menu::PasteRegex:
             PasteRegexFromClipboard();
@@ -186,28 +188,20 @@ void Dispatch(int event) {
     }
 }
 
-// Change counters of the two editors at the last comparison: an editor whose counter has not
-// moved still holds the text seen last, so its text is neither copied nor compared.
-uint64_t g_regexChanges = UINT64_MAX;
-uint64_t g_sampleChanges = UINT64_MAX;
-
-// True when the editor's text differs from the one seen last, which then takes the new text.
-bool EditorTextChanged(int gadgetNumber, uint64_t& lastChanges, std::string& lastText) {
-    uint64_t changes = Scintilla_GetChangeCounter(gadgetNumber);
-    if (changes == lastChanges) return false;
-    lastChanges = changes;
-    std::string text = Scintilla_GetText(gadgetNumber, 0);
-    if (text == lastText) return false;
-    lastText = std::move(text);
-    return true;
-}
+// One edit (the check and the refresh that follow one change) gets one time budget: a hopeless
+// expression freezes the window for one budget, not for one per stage. A refresh shares the
+// budget of the check before it unless the sample changed in between or another refresh came
+// first.
+tk::RegexBudget g_editBudget;
+bool g_refreshSharesCheckBudget = false;
 
 void CompareEditorTexts() {
-    if (EditorTextChanged(gadget::RegexEditor, g_regexChanges, LastRegexText)) {
+    if (ReadRegexEditorText()) {
         RestartRegexCheckTimer();
         RestartRefreshTimer();
     }
-    if (EditorTextChanged(gadget::SampleEditor, g_sampleChanges, LastSampleText)) {
+    if (ReadSampleEditorText()) {
+        g_refreshSharesCheckBudget = false;
         RestartRefreshTimer();
     }
 }
@@ -215,7 +209,12 @@ void CompareEditorTexts() {
 void CheckExpressionWhenPending() {
     if (!RegexCheckPending) return;
     SetState("State: Checking regular expression ...");
-    CheckRegularExpression();
+    g_editBudget.Restart();
+    g_refreshSharesCheckBudget = true;
+    {
+        tk::RegexBudgetScope budget(g_editBudget);
+        CheckRegularExpression();
+    }
     TokenizeRegex();
     RegexCheckPending = false;
 }
@@ -225,8 +224,13 @@ void RefreshResultsWhenPending() {
     // While "Refresh" is unticked a pending refresh is dropped without work.
     if (IsTicked(gadget::Refresh)) {
         SetState("State: Refreshing results ...");
+        if (!g_refreshSharesCheckBudget) g_editBudget.Restart();
+        g_refreshSharesCheckBudget = false;
+        tk::RegexBudgetScope budget(g_editBudget);
         FillResultList();
         RefreshResultVisualizer();
+        // The panel's sample lines follow the list, from the count the fill already has.
+        ShowSampleMatchCount(ResultListCount);
     }
     ResultRefreshPending = false;
 }
@@ -275,10 +279,7 @@ int SyncSampleAndVisualizerScroll() {
     return 0;
 }
 
-void ForgetSeenEditorTexts() {
-    g_regexChanges = UINT64_MAX;
-    g_sampleChanges = UINT64_MAX;
-}
+void ForgetSeenEditorTexts() { ForgetEditorTexts(); }
 
 void StartHeartbeat() { tk::AddWindowTimer(gadget::MainWindow, kHeartbeatTimer, 100); }
 
@@ -295,7 +296,15 @@ int RestartRefreshTimer() {
 }
 
 void RunEventLoopPass() {
-    SetState(RegexInvalid ? "State: OK (Invalid regular expression)" : "State: OK");
+    // A count that PCRE ended early is said where the user looks, not only in the system log.
+    const std::string notice = MatchingStoppedNotice(LatestMatchCount);
+    if (RegexInvalid) {
+        SetState("State: OK (Invalid regular expression)");
+    } else if (!notice.empty()) {
+        SetState(("State: OK (" + notice + ")").c_str());
+    } else {
+        SetState("State: OK");
+    }
     int event = tk::WaitWindowEvent();
     if (event == tk::EventNone) return;
     CurrentEvent = event;

@@ -7,6 +7,7 @@
 // xvfb-run).
 //
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
+//   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <pcre.h>
@@ -285,6 +286,7 @@ struct Options {
     int repeat = 3;
     std::string only;    // run only the expressions whose label holds this text
     int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
+    bool freeze = false;
 };
 
 size_t ParseSize(const std::string& text) {
@@ -314,6 +316,8 @@ Options ParseOptions(int argc, char** argv) {
             options.repeat = std::max(1, std::atoi(arg.c_str() + 9));
         } else if (arg.rfind("--only=", 0) == 0) {
             options.only = arg.substr(7);
+        } else if (arg == "--freeze") {
+            options.freeze = true;
         } else if (arg.rfind("--case=", 0) == 0) {
             options.caseIndex = std::atoi(arg.c_str() + 7);
         }
@@ -433,10 +437,51 @@ bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// How long one edit freezes the window when the expression backtracks without end at every
+// word of a 5 MB log whose only match is at its very end: the pass that checks the expression
+// and the pass that refreshes the results, run as the loop runs them when their debounce timers
+// expire, then what GTK does before it can process the next event. The sum is the time from the
+// edit to the next processed event.
+int RunFreeze() {
+    char arg0[] = "tekavo";
+    char* startArgv[] = {arg0, nullptr};
+    if (!StartUp(1, startArgv)) return 1;
+    RouteRegexWarningsToLog();
+    std::string sample = MakeSampleData(5u << 20, 20261214u);
+    sample += "marker#";
+    Scintilla_SetPlainText(gadget::RegexEditor, "(");
+    CheckRegularExpression();
+    Scintilla_SetPlainText(gadget::SampleEditor, sample);
+    RunIdlePass();
+    SpendDebounceTimers();
+    using Clock = std::chrono::steady_clock;
+    Scintilla_SetPlainText(gadget::RegexEditor, "(\\w+)*(\\w+)*(\\w+)*[!#]");
+    RunIdlePass();  // the pass that sees the edit and arms the timers
+    SpendDebounceTimers();
+    const auto start = Clock::now();
+    RegexCheckPending = true;
+    RunIdlePass();
+    const double check = Milliseconds(Clock::now() - start);
+    ResultRefreshPending = true;
+    RunIdlePass();
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    const double total = Milliseconds(Clock::now() - start);
+    SpendDebounceTimers();
+    RunIdlePass();  // sets the status the user then reads
+    std::printf(
+        "5 MB log, (\\w+)*(\\w+)*(\\w+)*[!#]: check pass %.0f ms, refresh pass %.0f ms, "
+        "edit to next event %.0f ms; %d rows, status \"%s\"\n",
+        check, total - check, total, tk::CountGadgetItems(gadget::ResultList),
+        tk::GetStatusBarText(gadget::MainWindow, 0).c_str());
+    EndProgram(0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
+    if (options.freeze) return RunFreeze();
     if (options.caseIndex < 0) {
         std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)\n",
                     options.repeat);

@@ -222,7 +222,8 @@ class Painter {
     // the column's middle third.
     void Column(const Segment& e, size_t i, size_t n, int64_t y, int64_t height) {
         const double columnWidth = static_cast<double>(kStylesMapWidth) / static_cast<double>(n);
-        const int64_t w = kStylesMapWidth / static_cast<int64_t>(n);
+        // More than 20 columns would be 0 pixels wide: a strip never hides matches that exist.
+        const int64_t w = std::max<int64_t>(kStylesMapWidth / static_cast<int64_t>(n), 1);
         const double x = static_cast<double>(i) * columnWidth;
         if (e.key.indicator) {
             Box(RoundHalfEven(x), y, w, height, IndicatorColour(e.key.id));

@@ -85,7 +85,8 @@ std::string_view TrimMatchText(std::string_view text, bool trim, bool trimAll) {
 }
 
 int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
-                                      const std::function<void(const tk::RegexMatcher&)>& visit) {
+                                      const std::function<void(const tk::RegexMatcher&)>& visit,
+                                      int* stopError) {
     CallstackScope s("ForEachRegularExpressionMatch");
     EnsureWarningsLogged();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
@@ -95,16 +96,18 @@ int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
         visit(matcher);
         ++count;
     }
+    if (stopError) *stopError = matcher.Error();
     return count;
 }
 
-int64_t CountRegularExpressionMatches(int regex, std::string_view text) {
+int64_t CountRegularExpressionMatches(int regex, std::string_view text, int* stopError) {
     CallstackScope s("CountRegularExpressionMatches");
     EnsureWarningsLogged();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
     tk::RegexMatcher matcher(regex, text, tk::RegexMatcher::Report::WholeMatch);
     int64_t count = 0;
     while (matcher.NextMatch()) ++count;
+    if (stopError) *stopError = matcher.Error();
     return count;
 }
 

@@ -30,12 +30,15 @@ struct RegExResult {
 extern std::recursive_mutex RegexMutex;
 
 // Calls visit with the matcher on each match in turn (never when regex is no expression), for
-// a caller that takes the groups it needs straight from the text; returns the match count.
+// a caller that takes the groups it needs straight from the text; returns the match count. With
+// stopError given it receives the PCRE error that made the matches incomplete, 0 when they are
+// all there.
 int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
-                                      const std::function<void(const tk::RegexMatcher&)>& visit);
+                                      const std::function<void(const tk::RegexMatcher&)>& visit,
+                                      int* stopError = nullptr);
 // The number of matches (0 when regex is no expression), as ForEachRegularExpressionMatch
-// counts them, without reading any group.
-int64_t CountRegularExpressionMatches(int regex, std::string_view text);
+// counts them, without reading any group; stopError as there.
+int64_t CountRegularExpressionMatches(int regex, std::string_view text, int* stopError = nullptr);
 // Clears results and fills it with one element per match; returns the element count (0 when
 // regex is no expression).
 int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view text,

@@ -116,6 +116,8 @@ std::shared_ptr<RegexObject> Find(int regex) {
     return it == g_registry.end() ? nullptr : it->second;
 }
 
+thread_local RegexBudget* t_sharedBudget = nullptr;
+
 const char* ErrorName(int rc) {
     switch (rc) {
         case PCRE_ERROR_MATCHLIMIT:
@@ -238,15 +240,34 @@ namespace testing {
 void SetRegexTimeBudget(int64_t ms) { g_timeBudgetMs = ms < 0 ? kRegexTimeBudgetMs : ms; }
 }  // namespace testing
 
+void RegexBudget::Restart() {
+    budgetNs_ = g_timeBudgetMs.load() * 1000000;
+    spentNs_ = 0;
+}
+
+RegexBudgetScope::RegexBudgetScope(RegexBudget& budget) : previous_(t_sharedBudget) {
+    t_sharedBudget = &budget;
+}
+
+RegexBudgetScope::~RegexBudgetScope() { t_sharedBudget = previous_; }
+
+std::string RegexStopReason(int error) {
+    std::string name = ErrorName(error);
+    if (name.ends_with(" reached")) name.resize(name.size() - 8);
+    return name;
+}
+
 int RegexCallout(pcre_callout_block* block) {
     const auto* matcher = static_cast<const RegexMatcher*>(block->callout_data);
-    if (!matcher || --matcher->calloutsToClock_ != 0) return 0;
+    if (!matcher) return 0;
+    matcher->attemptStart_ = block->start_match;
+    if (--matcher->calloutsToClock_ != 0) return 0;
     return matcher->CheckBudget();
 }
 
 int RegexMatcher::CheckBudget() const {
     calloutsToClock_ = kCalloutsPerClockReading;
-    return spentNs_ + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
+    return SpentNs() + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
 }
 
 void RegexMatcher::CountUpToMatch() const {
@@ -270,7 +291,8 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
         return;
     }
     groups_ = report == Report::Groups ? object_->groups : 0;
-    budgetNs_ = g_timeBudgetMs.load() * 1000000;
+    shared_ = t_sharedBudget;
+    budgetNs_ = shared_ ? shared_->budgetNs_ : g_timeBudgetMs.load() * 1000000;
     jit_ = object_->jit;
     interpreter_ = object_->interpreter;
     for (pcre_extra* extra : {&jit_, &interpreter_}) {
@@ -293,7 +315,10 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
     }
 }
 
-RegexMatcher::~RegexMatcher() = default;
+// A caller that stops reading before the end still leaves the warning of an incomplete walk.
+RegexMatcher::~RegexMatcher() {
+    if (error_ != 0) Warn(error_);
+}
 
 int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
@@ -308,11 +333,32 @@ int RegexMatcher::Exec(int start) {
         rc = pcre_exec(object_->code, &interpreter_, subject_.data(), length, start,
                        PCRE_NO_UTF8_CHECK, ovector_.data(), size);
     }
-    spentNs_ += NowNs() - execStartNs_;
+    const int64_t took = NowNs() - execStartNs_;
+    spentNs_ += took;
+    if (shared_) shared_->spentNs_ += took;
     return rc;
 }
 
+int RegexMatcher::ResumeAfterLimit(int failedAt) {
+    const int length = static_cast<int>(subject_.size());
+    if (failedAt < start_) failedAt = start_;  // no callout seen: the search's own start
+    const size_t lineBreak = subject_.find('\n', static_cast<size_t>(failedAt));
+    int next = failedAt + limitStep_;
+    if (lineBreak != std::string_view::npos && next > static_cast<int>(lineBreak) &&
+        failedAt < static_cast<int>(lineBreak)) {
+        next = static_cast<int>(lineBreak);
+        limitStep_ = 1;
+    } else {
+        limitStep_ = limitStep_ < (1 << 29) ? 2 * limitStep_ : limitStep_;
+        if (next > length) next = length + 1;
+    }
+    while (next < length && (static_cast<unsigned char>(subject_[next]) & 0xC0) == 0x80) ++next;
+    return next;
+}
+
 void RegexMatcher::Warn(int rc) const {
+    if (warned_) return;
+    warned_ = true;
     const std::string text = "Regular expression matching stopped after " +
                              std::to_string(matches_) + " matches: " + ErrorName(rc) + " (" +
                              std::to_string(rc) + ")";
@@ -326,19 +372,30 @@ void RegexMatcher::Warn(int rc) const {
 bool RegexMatcher::NextMatch() {
     if (done_) return false;
     const int length = static_cast<int>(subject_.size());
-    if (start_ > length) {
-        done_ = true;
-        return false;
-    }
-    const int rc = Exec(start_);
-    if (rc < 0) {
-        done_ = true;
-        if (rc != PCRE_ERROR_NOMATCH) {
-            error_ = rc;
-            Warn(rc);
+    int rc = PCRE_ERROR_NOMATCH;
+    while (true) {
+        if (start_ > length) {
+            done_ = true;
+            if (error_ != 0) Warn(error_);
+            return false;
         }
-        return false;
+        // A budget that other examinations of the same edit used up ends this one at once.
+        if (shared_ && SpentNs() >= budgetNs_) {
+            rc = PCRE_ERROR_CALLOUT;
+        } else {
+            attemptStart_ = start_;
+            rc = Exec(start_);
+        }
+        if (rc >= 0) break;
+        if (rc != PCRE_ERROR_NOMATCH && error_ == 0) error_ = rc;
+        if (rc != PCRE_ERROR_MATCHLIMIT && rc != PCRE_ERROR_RECURSIONLIMIT) {
+            done_ = true;
+            if (error_ != 0) Warn(error_);
+            return false;
+        }
+        start_ = ResumeAfterLimit(attemptStart_);
     }
+    limitStep_ = 1;
     ++matches_;
     // 0: more groups than the vector holds (the whole match only); every slot is filled.
     const int filled = rc == 0 ? groups_ + 1 : rc;

@@ -66,12 +66,52 @@ namespace testing {
 void SetRegexTimeBudget(int64_t ms);
 }  // namespace testing
 
+class RegexMatcher;
+
+// One time budget that several examinations share: the check and the refresh that follow one
+// edit spend from the same one, so a hopeless expression costs the user one budget, not one per
+// stage. An examination that begins with the budget used up ends at once, as on the time limit.
+class RegexBudget {
+  public:
+    RegexBudget() { Restart(); }
+    // All of the budget again (the length the examinations currently get).
+    void Restart();
+    bool Exhausted() const { return spentNs_ >= budgetNs_; }
+
+  private:
+    friend class RegexMatcher;
+    int64_t budgetNs_ = 0;
+    int64_t spentNs_ = 0;
+};
+
+// While it lives, every examination this thread begins spends from the given budget instead of
+// a budget of its own (the innermost scope counts).
+class RegexBudgetScope {
+  public:
+    explicit RegexBudgetScope(RegexBudget& budget);
+    ~RegexBudgetScope();
+    RegexBudgetScope(const RegexBudgetScope&) = delete;
+    RegexBudgetScope& operator=(const RegexBudgetScope&) = delete;
+
+  private:
+    RegexBudget* previous_;
+};
+
+// The short name of a PCRE error that ended an examination early, for the user: "match limit",
+// "recursion limit", "JIT stack limit", "time limit", "out of memory", "invalid UTF-8" or
+// "match error".
+std::string RegexStopReason(int error);
+
 struct RegexObject;
 
 // One examination of a subject text: each NextMatch yields the next match from the start, each
 // search beginning where the previous match ended and, after an empty match, one character
-// further on. A match call that fails with anything but "no match" (a limit, say) ends the
-// iteration with the matches found so far and reports one warning.
+// further on. A match call that fails with anything but "no match" makes Error() tell that the
+// matches are incomplete; the examination then reports one warning with the matches it found
+// when it ends (or is given up). A failure that belongs to one start
+// position (the match or the recursion limit) does not end the walk: it goes on after that
+// position, within the same time budget (see NextMatch). Any other failure (the time budget, no
+// memory) ends the iteration with the matches found so far.
 class RegexMatcher {
   public:
     // What each match reports: every group, or the whole match only. PCRE copies the groups
@@ -92,8 +132,15 @@ class RegexMatcher {
     bool Valid() const { return object_ != nullptr; }
     // The expression's groups; 0 when the matcher reports the whole match only.
     int GroupCount() const { return groups_; }
+    // After a match or recursion limit at start position p the walk goes on at p + 1; while the
+    // following tries fail too it doubles its step (p + 2, p + 4, ...), but it never jumps over
+    // a line break: the line break after p is tried before anything behind it, with the step
+    // back at one (behind the last line break the doubling runs to the end of the text). So a
+    // hopeless stretch costs a few tries per line, and the matches on later lines are still
+    // found; the positions jumped over are not examined.
     bool NextMatch();
-    // The PCRE error that ended the iteration early, 0 when none did.
+    // The first PCRE error of the iteration, 0 when there was none: with an error the matches
+    // are a lower bound (the walk stopped, or jumped over positions it could not examine).
     int Error() const { return error_; }
     // The text the matches are taken from (the given text, made valid when it was not).
     std::string_view Subject() const { return subject_; }
@@ -157,10 +204,18 @@ class RegexMatcher {
     std::vector<int> ovector_;
     pcre_extra jit_{};  // the expression's settings with this matcher as callout data
     pcre_extra interpreter_{};
-    int64_t budgetNs_ = 0;     // time this examination may spend in PCRE ...
-    int64_t spentNs_ = 0;      // ... the time spent in earlier calls ...
-    int64_t execStartNs_ = 0;  // ... and when the running call began
-    int start_ = 0;            // where the next search begins
+    // Where the walk goes on after a limit at the start position failedAt.
+    int ResumeAfterLimit(int failedAt);
+    int64_t SpentNs() const { return shared_ ? shared_->spentNs_ : spentNs_; }
+
+    RegexBudget* shared_ = nullptr;  // the budget shared with other examinations, if any
+    int64_t budgetNs_ = 0;           // time this examination may spend in PCRE ...
+    int64_t spentNs_ = 0;            // ... the time spent in earlier calls ...
+    int64_t execStartNs_ = 0;        // ... and when the running call began
+    mutable int attemptStart_ = 0;   // the start position PCRE tried last (from the callout)
+    mutable bool warned_ = false;    // the one warning of the examination was given
+    int limitStep_ = 1;              // the step after the next limit failure
+    int start_ = 0;                  // where the next search begins
     bool done_ = false;
     int error_ = 0;
     int64_t matches_ = 0;

@@ -96,12 +96,15 @@ ResultRowColors RowColorsOf(const ResultListLayout& layout) {
 }
 
 ResultMatches::ResultMatches(ResultListLayout layout, std::string text)
+    : ResultMatches(std::move(layout), std::make_shared<const std::string>(std::move(text))) {}
+
+ResultMatches::ResultMatches(ResultListLayout layout, std::shared_ptr<const std::string> text)
     : layout_(std::move(layout)),
       text_(std::move(text)),
       stride_(2 * static_cast<size_t>(std::max<int64_t>(layout_.groupCount, 0) + 1)) {}
 
 void ResultMatches::Add(std::span<const int64_t> startEnd) {
-    const auto size = static_cast<int64_t>(text_.size());
+    const auto size = static_cast<int64_t>(text_->size());
     for (size_t i = 0; i < stride_; i += 2) {
         int64_t start = i + 1 < startEnd.size() ? startEnd[i] : -1;
         int64_t end = i + 1 < startEnd.size() ? startEnd[i + 1] : -1;
@@ -116,8 +119,8 @@ void ResultMatches::Add(std::span<const int64_t> startEnd) {
 std::string_view ResultMatches::Group(size_t match, int64_t g) const {
     if (match >= size() || g < 0 || static_cast<size_t>(g) >= stride_ / 2) return {};
     const int32_t* at = &offsets_[match * stride_ + 2 * static_cast<size_t>(g)];
-    return std::string_view(text_).substr(static_cast<size_t>(at[0]),
-                                          static_cast<size_t>(at[1] - at[0]));
+    return std::string_view(*text_).substr(static_cast<size_t>(at[0]),
+                                           static_cast<size_t>(at[1] - at[0]));
 }
 
 void ResultMatches::Cells(size_t match, std::vector<std::string_view>& cells) const {
@@ -136,7 +139,7 @@ std::string ResultMatches::ItemText(size_t match) const {
 
 int64_t ResultMatches::Position(size_t match) const {
     if (match >= size()) return 1;
-    return 1 + utf::CountCodePoints(text_.data(), text_.data() + offsets_[match * stride_]);
+    return 1 + utf::CountCodePoints(text_->data(), text_->data() + offsets_[match * stride_]);
 }
 
 int64_t ResultMatches::Length(size_t match) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,9 +62,13 @@ class ResultMatches {
   public:
     ResultMatches() = default;
     ResultMatches(ResultListLayout layout, std::string text);
+    // The text shared with whoever else holds it (the next fill of an unchanged sample keeps it
+    // instead of copying the sample again).
+    ResultMatches(ResultListLayout layout, std::shared_ptr<const std::string> text);
 
     const ResultListLayout& Layout() const { return layout_; }
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return *text_; }
+    const std::shared_ptr<const std::string>& SharedText() const { return text_; }
     size_t size() const { return offsets_.size() / stride_; }
     bool empty() const { return offsets_.empty(); }
     void Reserve(size_t matches) { offsets_.reserve(matches * stride_); }
@@ -83,7 +88,7 @@ class ResultMatches {
 
   private:
     ResultListLayout layout_;
-    std::string text_;
+    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     size_t stride_ = 2;  // offsets per match
     std::vector<int32_t> offsets_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/editor_texts.h"
 #include "app/panels/regex_state.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
@@ -15,6 +16,7 @@
 #include "editor/workbench_styles.h"
 #include "foundation/regex_extract.h"
 #include "platform/pcre_regex.h"
+#include "regex/info_report.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -47,40 +49,47 @@ unsigned RegexCheckOptions() {
     return options;
 }
 
-int CheckRegularExpression() {
-    if (!InfoRegexesReady) {
-        InfoValueRegex = tk::CreateRegularExpression(kInfoValuePattern, PCRE_MULTILINE);
-        InfoErrorRegex = tk::CreateRegularExpression(kInfoErrorPattern, PCRE_MULTILINE);
-        InfoRegexesReady = true;
-    }
-    RegexInvalid = false;
-    const unsigned options = RegexCheckOptions();
-    std::string report = "CreateRegularExpression:\t\t";
-    if (tk::IsRegularExpression(CompiledRegex)) tk::FreeRegularExpression(CompiledRegex);
-    CompiledRegex = tk::CreateRegularExpression(Scintilla_GetText(gadget::RegexEditor, 0), options);
-    if (tk::IsRegularExpression(CompiledRegex)) {
-        report += "OK\n";
-        // One examination answers both: the expression matches exactly when it has a first match.
-        const int64_t matches = CountRegularExpressionMatches(
-            CompiledRegex, ScintillaTextRef(gadget::SampleEditor).View());
-        report += "MatchRegularExpression:\t\t";
-        report += matches > 0 ? "YES\n" : "NO\n";
-        report += "CountRegularExpressionGroups:\t";
-        report += std::to_string(tk::CountRegularExpressionGroups(CompiledRegex)) + "\n";
-        report += "ExtractRegularExpression:\t";
-        report += std::to_string(matches);
-    } else {
-        CompiledRegex = 0;
-        RegexInvalid = true;
-        report += "ERROR\n";
-        report += "RegularExpressionError:\t\t";
-        report += tk::RegularExpressionError();
-    }
+namespace {
+
+// The report into the read-only panel, its values green and the error text red.
+void ShowInformationReport(const std::string& report) {
     const int panel = gadget::InformationPanel;
     Scintilla_SetReadonly(panel, 0);
     Scintilla_SetText(panel, report);
     Scintilla_SetReadonly(panel, 1);
     Scintilla_StyleRegularExpression(panel, InfoValueRegex, InfoValueStyle, tk::kNone, 0);
     Scintilla_StyleRegularExpression(panel, InfoErrorRegex, InfoErrorStyle, tk::kNone, 0);
+}
+
+}  // namespace
+
+int CheckRegularExpression() {
+    if (!InfoRegexesReady) {
+        InfoValueRegex = tk::CreateRegularExpression(kInfoValuePattern, PCRE_MULTILINE);
+        InfoErrorRegex = tk::CreateRegularExpression(kInfoErrorPattern, PCRE_MULTILINE);
+        InfoRegexesReady = true;
+        // The check's examination warns through the system log like the extractions do.
+        RouteRegexWarningsToLog();
+    }
+    RegexInvalid = false;
+    const unsigned options = RegexCheckOptions();
+    if (tk::IsRegularExpression(CompiledRegex)) tk::FreeRegularExpression(CompiledRegex);
+    CompiledRegex = tk::CreateRegularExpression(RegexEditorText(), options);
+    if (!tk::IsRegularExpression(CompiledRegex)) {
+        CompiledRegex = 0;
+        RegexInvalid = true;
+    }
+    SampleMatchCount count;
+    ShowInformationReport(
+        InformationReport(CompiledRegex, tk::RegularExpressionError(), SampleEditorText(), &count));
+    LatestMatchCount = count;
     return 0;
+}
+
+void ShowSampleMatchCount(const SampleMatchCount& count) {
+    if (!tk::IsRegularExpression(CompiledRegex)) return;
+    const std::string report =
+        CompiledExpressionReport(tk::CountRegularExpressionGroups(CompiledRegex), count);
+    // The panel's own few lines: comparing costs nothing, styling again would.
+    if (report != Scintilla_GetText(gadget::InformationPanel, 0)) ShowInformationReport(report);
 }

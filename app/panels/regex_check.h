@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "regex/info_report.h"
+
 // Compile option bits of the five option boxes (PCRE's own values).
 inline constexpr unsigned kAnyNewLineOption = 0x500000;  // CR, LF and CR LF end a line
 inline constexpr unsigned kDotAllOption = 4;
@@ -21,5 +23,11 @@ extern bool InfoRegexesReady;
 unsigned RegexCheckOptions();
 
 // Frees the previous CompiledRegex, compiles the regex editor's text with the ticked options,
-// sets RegexInvalid, and writes and colours the information panel. Returns 0.
+// sets RegexInvalid, and writes and colours the information panel (the report of
+// regex/info_report.h); LatestMatchCount takes what the examination of the sample found.
+// Returns 0.
 int CheckRegularExpression();
+// Brings the panel's two lines that depend on the sample (MatchRegularExpression and
+// ExtractRegularExpression) up to date with a count the refresh already has; nothing for an
+// expression that did not compile.
+void ShowSampleMatchCount(const SampleMatchCount& count);

@@ -5,3 +5,5 @@ int CompiledRegex = 0;
 bool RegexInvalid = false;
 std::shared_ptr<const ResultMatches> ResultListMatches;
 int64_t ResultListExtraColumns = 0;
+SampleMatchCount LatestMatchCount;
+SampleMatchCount ResultListCount;

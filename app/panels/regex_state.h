@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "regex/info_report.h"
 #include "regex/result_layout.h"
 
 // Number of the compiled user expression (toolkit regex), 0 when there is none. Written only by
@@ -17,3 +19,9 @@ extern bool RegexInvalid;
 // of the table form.
 extern std::shared_ptr<const ResultMatches> ResultListMatches;
 extern int64_t ResultListExtraColumns;
+
+// What the latest examination of the sample (the check's or the refresh's) found; when it is a
+// lower bound, status field 0 says so after "State: OK".
+extern SampleMatchCount LatestMatchCount;
+// What the fill of the result list found (ResultListMatches holds the matches themselves).
+extern SampleMatchCount ResultListCount;

@@ -8,6 +8,7 @@
 
 #include "Scintilla.h"
 #include "app/gadget_numbers.h"
+#include "app/panels/editor_texts.h"
 #include "app/panels/regex_state.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
@@ -24,6 +25,9 @@ namespace {
 // The data blocks last asked for and last clicked, made from ResultListMatches when asked.
 ResultRowData g_askedRow;
 ResultRowData g_clickedRow;
+// The searched text and the expression the list's matches were taken from.
+SearchedTextVersion g_filledFrom;
+int g_filledRegex = 0;
 // A list longer than this is counted before it grows further.
 constexpr size_t kCountMatchesAbove = 4096;
 
@@ -47,15 +51,6 @@ void RecreateList(const ResultListLayout& layout) {
 
 }  // namespace
 
-std::string SearchedSampleText() {
-    std::string text = Scintilla_GetText(gadget::SampleEditor, 0);
-    // A text without CR is its own normal form: no copy.
-    if (tk::GetGadgetState(gadget::NormalizeLfs) != 0 && text.find('\r') != std::string::npos) {
-        text = NormalizeLineFeeds(text);
-    }
-    return text;
-}
-
 int FillResultList() {
     CallstackScope s("FillResultList");
     const int list = gadget::ResultList;
@@ -64,8 +59,18 @@ int FillResultList() {
     // The old rows go before the new ones are made: a long list is followed by a short one as
     // often as not, and the two should not both be held at the peak.
     tk::ClearGadgetItems(list);
+    // The text of the last fill is kept when the sample is still the same: a refresh after a
+    // change of the expression or the Group-ID copies nothing of sample size.
+    std::shared_ptr<const std::string> kept;
+    if (ResultListMatches && g_filledFrom == SearchedSampleTextVersion()) {
+        kept = ResultListMatches->SharedText();
+    }
     ResultListMatches.reset();
-    if (!tk::IsRegularExpression(CompiledRegex)) return 0;
+    ResultListCount = {};
+    if (!tk::IsRegularExpression(CompiledRegex)) {
+        LatestMatchCount = ResultListCount;
+        return 0;
+    }
 
     const int64_t groups = tk::CountRegularExpressionGroups(CompiledRegex);
     const int64_t groupId = tk::GetGadgetState(gadget::GroupId);
@@ -76,35 +81,45 @@ int FillResultList() {
 
     // The list keeps the searched text and the byte offsets of every match's groups; its rows'
     // texts are made from them when the view or a copy asks.
-    auto matches = std::make_shared<ResultMatches>(std::move(layout), SearchedSampleText());
+    if (!kept) kept = std::make_shared<const std::string>(SearchedSampleText());
+    auto matches = std::make_shared<ResultMatches>(std::move(layout), std::move(kept));
     const std::string& text = matches->Text();
     // A long list counts its matches once and takes its room in one piece: one more run of the
     // expression costs less than regrowing the offsets (copies, fresh pages, twice the memory
     // at the peak). A short list never pays for the count.
     std::vector<int64_t> startEnd;
     bool subjectChecked = false;
-    ForEachRegularExpressionMatch(CompiledRegex, text, [&](const tk::RegexMatcher& matcher) {
-        if (!subjectChecked) {
-            subjectChecked = true;
-            // A text that is not valid UTF-8 is searched in its valid form: the offsets are
-            // offsets into that.
-            if (matcher.Subject().data() != text.data()) {
-                *matches = ResultMatches(matches->Layout(), std::string(matcher.Subject()));
+    int stopError = 0;
+    ForEachRegularExpressionMatch(
+        CompiledRegex, text,
+        [&](const tk::RegexMatcher& matcher) {
+            if (!subjectChecked) {
+                subjectChecked = true;
+                // A text that is not valid UTF-8 is searched in its valid form: the offsets are
+                // offsets into that.
+                if (matcher.Subject().data() != text.data()) {
+                    *matches = ResultMatches(matches->Layout(), std::string(matcher.Subject()));
+                }
             }
-        }
-        if (matches->size() == kCountMatchesAbove) {
-            matches->Reserve(static_cast<size_t>(ForEachRegularExpressionMatch(
-                CompiledRegex, matches->Text(), [](const tk::RegexMatcher&) {})));
-        }
-        startEnd.clear();
-        for (int g = 0; g <= matcher.GroupCount(); ++g) {
-            startEnd.push_back(matcher.GroupByteStart(g));
-            startEnd.push_back(matcher.GroupByteEnd(g));
-        }
-        matches->Add(startEnd);
-    });
+            if (matches->size() == kCountMatchesAbove) {
+                // Whole matches only: without the groups PCRE copies less at every position.
+                matches->Reserve(static_cast<size_t>(
+                    CountRegularExpressionMatches(CompiledRegex, matches->Text())));
+            }
+            startEnd.clear();
+            for (int g = 0; g <= matcher.GroupCount(); ++g) {
+                startEnd.push_back(matcher.GroupByteStart(g));
+                startEnd.push_back(matcher.GroupByteEnd(g));
+            }
+            matches->Add(startEnd);
+        },
+        &stopError);
     const size_t count = matches->size();
+    ResultListCount = SampleMatchCount{static_cast<int64_t>(count), stopError};
+    LatestMatchCount = ResultListCount;
     ResultListMatches = matches;
+    g_filledFrom = SearchedSampleTextVersion();
+    g_filledRegex = CompiledRegex;
     tk::GadgetItemSource source;
     source.count = static_cast<int>(count);
     source.text = [matches](int row) { return matches->ItemText(static_cast<size_t>(row)); };
@@ -115,6 +130,15 @@ int FillResultList() {
     tk::SetGadgetItemSource(list, std::move(source));
     if (hide) tk::HideGadget(list, false);
     return 0;
+}
+
+const ResultMatches* CurrentResultListMatches() {
+    const ResultMatches* matches = ResultListMatches.get();
+    if (!matches || g_filledRegex != CompiledRegex || !tk::IsRegularExpression(CompiledRegex) ||
+        !(g_filledFrom == SearchedSampleTextVersion())) {
+        return nullptr;
+    }
+    return matches;
 }
 
 const ResultRowData* ResultRowDataOfRow(int row) {

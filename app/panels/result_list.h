@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "regex/result_layout.h"
+
 // The data block of one row: the whole match, its 1-based character position in the searched
 // text (the sample after line-feed normalisation) and its length in characters.
 struct ResultRowData {
@@ -13,13 +15,15 @@ struct ResultRowData {
     int64_t length = 0;
 };
 
-// The text the results are taken from: the sample editor's text, with CR LF and CR turned into
-// LF while "Normalize LFs" is ticked.
-std::string SearchedSampleText();
-
-// Rebuilds the list from the sample editor, the Group-ID and "Normalize LFs". With no valid
-// expression the list is left empty in its current form. Returns 0.
+// Rebuilds the list from the sample editor's text as the pass holds it (SearchedSampleText of
+// editor_texts.h), the Group-ID and "Normalize LFs"; ResultListCount takes what the
+// examination found. With no valid expression the list is left empty in its current form.
+// Returns 0.
 int FillResultList();
+
+// The matches of the last fill while they still belong to CompiledRegex and to the searched
+// text as it is now (the visualizer styles from them); nullptr otherwise.
+const ResultMatches* CurrentResultListMatches();
 
 // The data block of a row of the list, nullptr for a row that has none. Made when asked: it
 // stays until the next fill or the next call.

@@ -1,9 +1,15 @@
 // Refreshing the result visualizer and the overview strips.
 #include "app/panels/result_visualizer.h"
 
+#include <Scintilla.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/editor_texts.h"
 #include "app/panels/regex_state.h"
 #include "app/panels/result_list.h"
 #include "editor/scintilla_core.h"
@@ -16,6 +22,100 @@
 #include "foundation/callstack.h"
 #include "platform/pcre_regex.h"
 #include "toolkit/gadget_kinds.h"
+
+namespace {
+
+// What the visualizer's copy was made from, and its own change counter and length right after:
+// while all of them still hold, the copy equals the searched text and is not set again.
+struct VisualizerCopy {
+    SearchedTextVersion from;
+    uint64_t changes = UINT64_MAX;
+    int64_t length = -1;
+};
+VisualizerCopy g_copy;
+
+// The group a styling or marking pass takes, by the rule of Scintilla_StyleRegularExpression.
+int64_t ChosenGroup(int64_t group, int64_t groups) {
+    if (group == -1) return groups > 1 ? 0 : groups;
+    if (group < 0 || groups < group) return 0;
+    return group;
+}
+
+// Group g of the first limit matches (kNone: all) through apply(start, length, n), as byte
+// ranges of the list's text, which is the visualizer's text byte for byte: taken from the
+// matches the list already holds instead of running the expression over the text again.
+template <class Apply>
+void ForEachListedGroup(const ResultMatches& matches, int64_t g, int64_t limit, Apply apply) {
+    const char* base = matches.Text().data();
+    const size_t count = limit == tk::kNone || limit < 0
+                             ? matches.size()
+                             : std::min(matches.size(), static_cast<size_t>(limit));
+    for (size_t n = 0; n < count; ++n) {
+        const std::string_view group = matches.Group(n, g);
+        if (group.empty()) continue;  // an empty group or one that did not take part marks nothing
+        apply(group.data() - base, static_cast<int64_t>(group.size()), n);
+    }
+}
+
+void StyleFromList(int64_t v, const ResultMatches& matches, int64_t groupId) {
+    const int64_t groups = matches.Layout().groupCount;
+    auto style = [v](int64_t start, int64_t length, size_t n) {
+        const bool alternate = (n & 1) && MatchAltStyle != tk::kNone;
+        _ScintillaSendMessage(v, SCI_STARTSTYLING, start, 0xFF);
+        _ScintillaSendMessage(v, SCI_SETSTYLING, length, alternate ? MatchAltStyle : MatchStyle);
+    };
+    ForEachListedGroup(matches, ChosenGroup(groupId >= 0 ? groupId : 0, groups), StyleRegExLimit,
+                       style);
+    if (groupId >= 0) return;
+    // The visualizer has no other indicator, so filling needs no clearing first.
+    _ScintillaSendMessage(v, SCI_SETINDICATORCURRENT, GroupIndicator);
+    for (int64_t g = 1; g <= groups; ++g) {
+        ForEachListedGroup(matches, ChosenGroup(g, groups), IndicateRegExLimit,
+                           [v](int64_t start, int64_t length, size_t) {
+                               _ScintillaSendMessage(v, SCI_INDICATORFILLRANGE, start, length);
+                           });
+    }
+}
+
+void StyleByExpression(int64_t v, int64_t groupId) {
+    if (groupId >= 0) {
+        Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, groupId);
+        return;
+    }
+    Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, 0);
+    const int groups = tk::CountRegularExpressionGroups(CompiledRegex);
+    for (int g = 1; g <= groups; ++g) {
+        Scintilla_IndicateRegularExpression(v, CompiledRegex, GroupIndicator, GroupIndicator, g);
+    }
+}
+
+// The visualizer's text made equal to the searched text: copied only when it is not already,
+// otherwise only the old styles and marks go. The first visible line and the horizontal offset
+// stay where the user left them unless the new text has no such line.
+void ShowSearchedText(int64_t v) {
+    const SearchedTextVersion from = SearchedSampleTextVersion();
+    if (g_copy.from == from && g_copy.changes == Scintilla_GetChangeCounter(v) &&
+        g_copy.length == Scintilla_GetTextLength(v)) {
+        // Style 0 over every byte, without counting characters first.
+        _ScintillaSendMessage(v, SCI_STARTSTYLING, 0, 0xFF);
+        _ScintillaSendMessage(v, SCI_SETSTYLING, g_copy.length, 0);
+        Scintilla_Unfind(v);
+        return;
+    }
+    const int64_t firstLine = _ScintillaSendMessage(v, SCI_GETFIRSTVISIBLELINE);
+    const int64_t xOffset = _ScintillaSendMessage(v, SCI_GETXOFFSET);
+    // The sample is user text: a copy that begins with "{{{" is shown as it is, not as markup.
+    Scintilla_SetReadonly(v, 0);
+    Scintilla_SetPlainText(v, SearchedSampleText());
+    Scintilla_SetReadonly(v, 1);
+    if (firstLine < _ScintillaSendMessage(v, SCI_GETLINECOUNT)) {
+        _ScintillaSendMessage(v, SCI_SETFIRSTVISIBLELINE, firstLine);
+        _ScintillaSendMessage(v, SCI_SETXOFFSET, xOffset);
+    }
+    g_copy = VisualizerCopy{from, Scintilla_GetChangeCounter(v), Scintilla_GetTextLength(v)};
+}
+
+}  // namespace
 
 void RenderSampleOverviewStrip(const StylesMapInfo* info) {
     tk::SetGadgetState(gadget::SampleStrip,
@@ -32,26 +132,17 @@ void RenderOverviewStrips(const StylesMapInfo* info) {
 int RefreshResultVisualizer() {
     CallstackScope s("RefreshResultVisualizer");
     const int64_t v = gadget::ResultVisualizer;
-    std::string text = SearchedSampleText();
-    // The sample is user text: a copy that begins with "{{{" is shown as it is, not as markup.
-    Scintilla_SetReadonly(v, 0);
-    Scintilla_SetPlainText(v, text);
-    Scintilla_SetReadonly(v, 1);
-    text.clear();
-    text.shrink_to_fit();
+    ShowSearchedText(v);
 
-    if (tk::IsRegularExpression(CompiledRegex) &&
-        Scintilla_GetTextLength(gadget::RegexEditor) > 0) {
+    if (tk::IsRegularExpression(CompiledRegex) && !RegexEditorText().empty()) {
         const int64_t groupId = tk::GetGadgetState(gadget::GroupId);
-        if (groupId >= 0) {
-            Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, groupId);
+        const ResultMatches* listed = CurrentResultListMatches();
+        // The list of this refresh already holds every match of the same expression in the same
+        // text: styling from it costs no second examination (and no second time budget).
+        if (listed && listed->Layout().groupId == groupId) {
+            StyleFromList(v, *listed, groupId);
         } else {
-            Scintilla_StyleRegularExpression(v, CompiledRegex, MatchStyle, MatchAltStyle, 0);
-            const int groups = tk::CountRegularExpressionGroups(CompiledRegex);
-            for (int g = 1; g <= groups; ++g) {
-                Scintilla_IndicateRegularExpression(v, CompiledRegex, GroupIndicator,
-                                                    GroupIndicator, g);
-            }
+            StyleByExpression(v, groupId);
         }
     }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/gadget_numbers.h"
+#include "app/panels/editor_texts.h"
 #include "app/preferences.h"
 #include "editor/scintilla_styles.h"
-#include "editor/scintilla_text.h"
 #include "regex/token_explain.h"
 #include "regex/tokenizer.h"
 #include "toolkit/gadget_kinds.h"
@@ -63,7 +63,7 @@ int ExplainToken(const TokenNode* node, int reset) {
 
 int TokenizeRegex() {
     if (TokenTreeRoot) FreeTokenTree(TokenTreeRoot);
-    const std::string expression = Scintilla_GetText(gadget::RegexEditor, 0);
+    const std::string& expression = RegexEditorText();
     g_expressionLength = CountCodePoints(expression);
     TokenTreeRoot = BuildTokenTree(expression);
     // Detached while it is emptied and filled: the view would follow every row on its own.

@@ -208,13 +208,14 @@ TEST_F(ExtractionWarning, AMatchErrorKeepsTheMatchesFoundAndLogsOneWarning) {
     Compiled regex("(a+)+b|c");
     const std::string text = "c c " + std::string(40, 'a') + " c";
     std::vector<std::string> results;
-    EXPECT_EQ(ExtractRegularExpression2List(regex, text, results, 0, false, false), 2);
+    // The limit belongs to the start positions in the run of "a": the walk goes on behind it.
+    EXPECT_EQ(ExtractRegularExpression2List(regex, text, results, 0, false, false), 3);
     EXPECT_EQ(ReplaceRegularExpressionEnhanced(regex, text, "[$2]"),
-              "[c] [c] " + std::string(40, 'a') + " c");
+              "[c] [c] " + std::string(40, 'a') + " [c]");
     const auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 2u);  // one per iteration
     EXPECT_EQ(calls[0][2],
-              "Warning: Regular expression matching stopped after 2 matches: match limit "
+              "Warning: Regular expression matching stopped after 3 matches: match limit "
               "reached (-8)");
 }
 

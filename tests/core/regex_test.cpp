@@ -122,6 +122,60 @@ TEST_F(Regex, AMatchErrorEndsTheIterationWithTheMatchesFoundAndOneWarning) {
     EXPECT_NE(g_warnings[0].find("after 1 matches"), std::string::npos);
 }
 
+// A limit belongs to one start position: the walk goes on behind it and still finds the matches
+// of later lines, and the error says that the matches are a lower bound.
+TEST_F(Regex, AfterALimitAtOneStartPositionTheWalkGoesOnToLaterLines) {
+    g_warnings.clear();
+    tk::SetRegexWarningHandler(CollectWarning);
+    const int r = Make("(a+)+$", tk::RegexMultiLine);
+    const std::string text = std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa";
+    EXPECT_EQ(All(r, text), (std::vector<Found>{{3006, 3, "aaa"}, {3020, 4, "aaaa"}}));
+    tk::RegexMatcher m(r, text);
+    while (m.NextMatch()) {
+    }
+    EXPECT_EQ(m.Error(), PCRE_ERROR_MATCHLIMIT);
+    // One warning per examination, with what it found.
+    ASSERT_EQ(g_warnings.size(), 2u);
+    EXPECT_NE(g_warnings[0].find("after 2 matches: match limit reached"), std::string::npos);
+}
+
+// One edit's examinations share one budget: once an examination used it up, the next one in the
+// same scope ends at once with the time limit, and an examination outside the scope has all of
+// its own budget.
+TEST_F(Regex, ExaminationsInOneBudgetScopeShareTheBudget) {
+    tk::SetRegexWarningHandler(CollectWarning);
+    tk::testing::SetRegexTimeBudget(50);
+    tk::RegexBudget budget;
+    tk::testing::SetRegexTimeBudget(-1);
+    std::string hopeless;
+    while (hopeless.size() < (1u << 20)) hopeless += std::string(19, 'a') + "b\n";
+    const int slow = Make("(a+)+$");
+    const int easy = Make("a");
+    {
+        tk::RegexBudgetScope scope(budget);
+        tk::RegexMatcher first(slow, hopeless);
+        EXPECT_FALSE(first.NextMatch());
+        EXPECT_EQ(first.Error(), PCRE_ERROR_CALLOUT);
+        EXPECT_TRUE(budget.Exhausted());
+        tk::RegexMatcher second(easy, "aaa");
+        EXPECT_FALSE(second.NextMatch());
+        EXPECT_EQ(second.Error(), PCRE_ERROR_CALLOUT);
+    }
+    EXPECT_EQ(All(easy, "aaa").size(), 3u);
+    budget.Restart();
+    EXPECT_FALSE(budget.Exhausted());
+    tk::RegexBudgetScope scope(budget);
+    EXPECT_EQ(All(easy, "aaa").size(), 3u);
+}
+
+TEST(RegexStopReason, NamesTheLimitShortly) {
+    EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_MATCHLIMIT), "match limit");
+    EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_RECURSIONLIMIT), "recursion limit");
+    EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_JIT_STACKLIMIT), "JIT stack limit");
+    EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_CALLOUT), "time limit");
+    EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_NOMEMORY), "out of memory");
+}
+
 TEST_F(Regex, DeepBacktrackingOverALongTextReturnsInsteadOfOverflowingTheStack) {
     g_warnings.clear();
     tk::SetRegexWarningHandler(CollectWarning);

@@ -65,12 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CatastrophicBacktracking,
     ::testing::Values(
         Backtracking{"NestedPlusAtTheEnd", "(a+)+$", 0, std::string(40, 'a') + "b", 0, {}},
+        // The limit belongs to the start positions of the second line: the third is still
+        // searched.
         Backtracking{"NestedPlusAfterAMatchOnAnEarlierLine",
                      "(a+)+$",
                      tk::RegexMultiLine,
                      "aa\n" + std::string(40, 'a') + "b\naaa",
                      0,
-                     {"aa"}},
+                     {"aa", "aaa"}},
         Backtracking{"AnyCharacterOrLineFeedOverOneMegabyte",
                      "(.|\\n)*",
                      0,

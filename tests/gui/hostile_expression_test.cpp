@@ -39,11 +39,25 @@ class HostileExpression : public workbench_test::WorkbenchTest,
         testsupport::RemoveTree(logDir_);
     }
     static std::string Panel() { return Scintilla_GetText(gadget::InformationPanel, 0); }
-    // The check runs 100 ms and the list 1 s after the last change; both have run after this
-    // (a pass under way when the time is up still ends).
+    // The pass that sees the edit arms both debounce timers; the check and the refresh run when
+    // they expire. Driven by those events, with a deadline only against a hang.
     static void TypeAndWait(const std::string& expression) {
         Scintilla_SetPlainText(gadget::RegexEditor, expression);
-        workbench_test::RunFor(2500);
+        RestartRegexCheckTimer();  // as the first pass that sees the edit does
+        RestartRefreshTimer();
+        const int64_t deadline = tk::ElapsedMilliseconds() + 120000;
+        while ((tk::HasWindowTimer(gadget::MainWindow, 1) ||
+                tk::HasWindowTimer(gadget::MainWindow, 2) || RegexCheckPending ||
+                ResultRefreshPending) &&
+               tk::ElapsedMilliseconds() < deadline) {
+            RunEventLoopPass();
+        }
+    }
+    // Status field 0 as a pass with nothing to do sets it.
+    static std::string Status() {
+        tk::PostEvent(tk::EventGadget, gadget::MainWindow, gadget::RegexLabel);
+        RunEventLoopPass();
+        return tk::GetStatusBarText(gadget::MainWindow, 0);
     }
     std::vector<std::string> Warnings() const {
         std::vector<std::string> warnings;
@@ -65,16 +79,18 @@ TEST_P(HostileExpression, EndsWithAWarningAndTheNextEditIsHandled) {
     Scintilla_SetPlainText(gadget::SampleEditor, sample);
     TypeAndWait(c.expression);
 
-    EXPECT_NE(Panel().find("CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\tNO\n"),
-              std::string::npos)
+    // What was found is listed, and the panel and the status bar say that it is a lower bound.
+    const std::string rows = std::to_string(tk::CountGadgetItems(gadget::ResultList));
+    EXPECT_NE(Panel().find("ExtractRegularExpression:\t" + rows + "+"), std::string::npos)
         << Panel();
-    EXPECT_NE(Panel().find("ExtractRegularExpression:\t0"), std::string::npos) << Panel();
-    EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 0);
+    const std::string status = Status();
+    EXPECT_EQ(status.rfind("State: OK (Matching stopped after " + rows + " matches: ", 0), 0u)
+        << status;
     const std::vector<std::string> warnings = Warnings();
     ASSERT_FALSE(warnings.empty());
-    for (const std::string& warning : warnings) {
-        EXPECT_NE(warning.find(c.why), std::string::npos) << warning;
-    }
+    // The first stage meets the expression's own limit; a later stage of the same edit may find
+    // the shared time budget already spent.
+    EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
 
     // The workbench goes on: a harmless expression over the same sample is checked and listed.
     TypeAndWait("b");

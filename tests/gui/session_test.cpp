@@ -75,18 +75,32 @@ struct CloseCase {
     bool saved;
 };
 
-TEST_F(SessionTest, CloseBoxAsksAboutUnsavedModifications) {
+// The close box and File > Quit ask the same question: an edited session is never lost
+// without it.
+class EndingAsksAboutUnsavedModifications : public SessionTest,
+                                            public ::testing::WithParamInterface<bool> {
+  protected:
+    void End() {
+        if (GetParam()) {
+            Menu(menu::Quit);
+        } else {
+            CloseBox();
+        }
+    }
+};
+
+TEST_P(EndingAsksAboutUnsavedModifications, YesSavesNoEndsCancelStays) {
     const CloseCase cases[] = {{"yes", true, true}, {"no", true, false}, {"cancel", false, false}};
     for (const CloseCase& c : cases) {
         Start();
-        CloseBox();  // nothing modified: no question
+        End();  // nothing modified: no question
         EXPECT_TRUE(QuitRequested) << c.answer;
         EXPECT_EQ(Shown("message"), 0u);
         QuitRequested = false;
 
         Scintilla_SetPlainText(gadget::SampleEditor, "some data");
         tk::testing::QueueRequesterAnswer(c.answer);
-        CloseBox();
+        End();
         EXPECT_EQ(Shown("message"), 1u) << c.answer;
         EXPECT_EQ(tk::testing::ShownRequesters().back().text,
                   "There are unsaved modifications which will be lost!\nDo you want to save "
@@ -99,13 +113,11 @@ TEST_F(SessionTest, CloseBoxAsksAboutUnsavedModifications) {
     }
 }
 
-TEST_F(SessionTest, QuitAsksNothing) {
-    Start();
-    Scintilla_SetPlainText(gadget::RegexEditor, "a");
-    Menu(menu::Quit);
-    EXPECT_TRUE(QuitRequested);
-    EXPECT_EQ(Shown("message"), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(CloseBoxAndQuit, EndingAsksAboutUnsavedModifications,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Quit" : "CloseBox";
+                         });
 
 TEST_F(SessionTest, ReadOnlySessionFileIsReportedAndNothingIsLost) {
     testsupport::WriteFile(Session(), kEmptySession);

@@ -234,15 +234,22 @@ TEST(StylesMap, EmptyOrFlatEditorGivesWhiteStrip) {
     EXPECT_TRUE(Doc(5).Style(1, 0).Draw(50).boxes.empty());
 }
 
-TEST(StylesMap, ManyColumnsNarrowerThanAPixelDrawNothing) {
-    // 21 styles on one line: columns 20 div 21 = 0 pixels wide.
+TEST(StylesMap, ColumnsNarrowerThanAPixelAreDrawnOnePixelWide) {
+    // 21 styles on one line: 20 div 21 = 0 pixels would hide every one of them.
     Doc doc(1);
     doc.source.lines[0].end = 25;
     for (int64_t s = 1; s <= 21; ++s) {
         doc.source.styleRuns.push_back({s - 1, s, s});
     }
     doc.source.styleColours.resize(22, {kBlack, kRed});
-    EXPECT_TRUE(doc.Draw(30).boxes.empty());
+    const StylesMapDrawing drawing = doc.Draw(30);
+    // One back box per style; the middle third of one pixel rounds to nothing.
+    ASSERT_EQ(drawing.boxes.size(), 21u);
+    for (size_t i = 0; i < drawing.boxes.size(); ++i) {
+        EXPECT_EQ(drawing.boxes[i].width, 1);
+        EXPECT_EQ(drawing.boxes[i].x, RoundHalfEven(static_cast<double>(i) * 20.0 / 21.0));
+        EXPECT_EQ(drawing.boxes[i].colour, doc.source.styleColours[i + 1].back);
+    }
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
