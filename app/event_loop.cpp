@@ -22,6 +22,7 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
+#include "gui/gadget_extension.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -240,13 +241,17 @@ void RenderStripsOnResize() {
 }
 
 // Runs after every delivered event, whatever the dispatch did; the steps keep this order.
-void RunAfterEventPipeline() {
+void RunAfterEventPipeline(const tk::EventRecord& event) {
     CompareEditorTexts();
     CheckExpressionWhenPending();
     RefreshResultsWhenPending();
     UpdateWindowTitle();
     asgUpdate(CurrentEvent, 0);
+    // The layout may have fetched events itself (the wait popup, the baseline capture): the
+    // steps after it read this pass's event.
+    tk::SetCurrentEvent(event);
     RenderStripsOnResize();
+    DispatchGadgetExtensionEvents(CurrentEvent);
     SyncSampleAndVisualizerScroll();
 }
 
@@ -308,8 +313,9 @@ void RunEventLoopPass() {
     } else if (event == tk::EventMenu) {
         CurrentEventMenu = tk::EventMenuNumber();
     }
+    const tk::EventRecord record = tk::CurrentEvent();
     Dispatch(event);
-    RunAfterEventPipeline();
+    RunAfterEventPipeline(record);
 }
 
 void RunEventLoop() {

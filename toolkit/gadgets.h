@@ -21,6 +21,8 @@ enum GadgetKind : int {
     GadgetScrollArea,
     GadgetEditor,
     GadgetButton,
+    GadgetContainer,
+    GadgetCanvas,
 };
 
 struct GadgetData {
@@ -57,8 +59,11 @@ int GadgetHeight(int gadget);
 void ResizeGadget(int gadget, int x, int y, int width, int height);
 void HideGadget(int gadget, bool hide);
 
-// New gadgets go into this scroll area's inner area until CloseGadgetList.
+// New gadgets go into this scroll area's or container's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);
+// New gadgets go into the window's own area until CloseGadgetList, also while a scroll area's
+// or container's list is open (a library procedure that makes gadgets for its caller).
+void UseWindowGadgetList(int window);
 void CloseGadgetList();
 
 }  // namespace tk

@@ -70,6 +70,9 @@ void PostEvent(int event, int window, int64_t object, int type = EventTypeNone, 
 void QueueEvent(const EventRecord& record);
 // The fields of the event last returned by WaitWindowEvent or WindowEvent.
 const EventRecord& CurrentEvent();
+// Makes the record the current event again: a routine that fetched events itself (and so replaced
+// the current one) hands the loop's event back to the steps after it.
+void SetCurrentEvent(const EventRecord& record);
 int EventWindow();
 int64_t EventGadgetNumber();
 int64_t EventMenuNumber();
