@@ -19,6 +19,7 @@
 #include "app/panels/token_view.h"
 #include "app/preferences.h"
 #include "app/session.h"
+#include "app/upload_form.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "gui/autosize.h"
@@ -66,6 +67,9 @@ void DispatchMenu(int64_t item) {
             break;
         case menu::LineWrapping:
             ToggleLineWrapping();
+            break;
+        case menu::UploadRegex:
+            OpenUploadForm();
             break;
         case menu::Quit:
             QuitRequested = true;

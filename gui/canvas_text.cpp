@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/canvas_attributes.h"
 #include "gui/gadget_extension.h"
 #include "gui/markup_text.h"
 #include "platform/unicode.h"
@@ -118,49 +119,20 @@ int64_t Free(GadgetExtension* object) {
 
 int64_t SetAttribute(GadgetExtension* object, int8_t attribute, int64_t value) {
     CanvasTextData& d = Data(object);
-    const auto margin = static_cast<int32_t>(value);
-    const auto colour = static_cast<uint32_t>(value);
     const auto byte = static_cast<uint8_t>(value);
-    switch (attribute) {
-        case 1:
-            d.marginLeft = d.marginTop = d.marginRight = d.marginBottom = margin;
-            break;
-        case 2:
-            d.marginLeft = margin;
-            break;
-        case 3:
-            d.marginTop = margin;
-            break;
-        case 4:
-            d.marginRight = margin;
-            break;
-        case 5:
-            d.marginBottom = margin;
-            break;
-        case 6:
-            d.backColour = colour;
-            tk::SetGadgetColor(static_cast<int>(object->gadget), tk::GadgetBackColor, colour);
-            break;
-        case 7:
-            d.frontColour = colour;
-            break;
-        case 8:
-            d.font = value;
-            break;
-        case 9:
-            d.hAlign = byte;
-            break;
-        case 13:
-            d.vAlign = byte;
-            break;
-        case 18:
-            d.multiLine = byte;
-            break;
-        case 19:
-            d.wordWrap = byte;
-            break;
-        default:
-            break;
+    if (SetCanvasAttribute(d, attribute, value)) {
+        // The strip right of the canvas and the margins show the new colour at once.
+        if (attribute == 6) {
+            tk::SetGadgetColor(static_cast<int>(object->gadget), tk::GadgetBackColor, d.backColour);
+        }
+    } else if (attribute == 9) {
+        d.hAlign = byte;
+    } else if (attribute == 13) {
+        d.vAlign = byte;
+    } else if (attribute == 18) {
+        d.multiLine = byte;
+    } else if (attribute == 19) {
+        d.wordWrap = byte;
     }
     object->changed = 1;
     return 0;

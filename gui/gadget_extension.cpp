@@ -74,6 +74,8 @@ int DispatchGadgetExtensionEvents(int64_t event) {
 
 int DispatchGadgetExtensionEventRecord(const tk::EventRecord& event) {
     Lock lock(GadgetExtensionMutex);
+    // The methods read the event they handle through the toolkit's queries.
+    tk::SetCurrentEvent(event);
     for (int64_t number : Snapshot()) {
         GadgetExtension* object = Find(number);
         if (object && !ContainerExists(*object)) Release(object);
@@ -141,6 +143,32 @@ int FreeGadgetExtension(int64_t gadget) {
 }
 
 int IsGadgetExtension(int64_t gadget) { return GadgetExtensions.count(gadget) ? 1 : 0; }
+
+std::string GetGadgetExtensionItemText(int64_t gadget, int64_t index) {
+    Lock lock(GadgetExtensionMutex);
+    GadgetExtension* object = Find(gadget);
+    return object ? object->slots.getItemText(object, index) : std::string();
+}
+
+int SetGadgetExtensionItemText(int64_t gadget, int64_t index, const std::string& text) {
+    Lock lock(GadgetExtensionMutex);
+    if (GadgetExtension* object = Find(gadget)) object->slots.setItemText(object, index, text);
+    return 0;
+}
+
+int AddGadgetExtensionItem(int64_t gadget, int64_t position, const std::string& text,
+                           int64_t value) {
+    Lock lock(GadgetExtensionMutex);
+    if (GadgetExtension* object = Find(gadget))
+        object->slots.addItem(object, position, text, value);
+    return 0;
+}
+
+int64_t GetGadgetExtensionState(int64_t gadget) {
+    Lock lock(GadgetExtensionMutex);
+    GadgetExtension* object = Find(gadget);
+    return object ? object->slots.getState(object) : 0;
+}
 
 void ResetGadgetExtensions() {
     Lock lock(GadgetExtensionMutex);

@@ -72,6 +72,13 @@ int SetGadgetExtensionAttribute(int64_t gadget, int8_t attribute, int64_t value)
 // plain gadget of that number.
 int FreeGadgetExtension(int64_t gadget);
 int IsGadgetExtension(int64_t gadget);
+// The item slots, for callers that know the kind; a number that holds no object gives 0 or the
+// empty text.
+std::string GetGadgetExtensionItemText(int64_t gadget, int64_t index);
+int SetGadgetExtensionItemText(int64_t gadget, int64_t index, const std::string& text);
+int AddGadgetExtensionItem(int64_t gadget, int64_t position, const std::string& text,
+                           int64_t value = 0);
+int64_t GetGadgetExtensionState(int64_t gadget);
 // Frees every object (start-up: a fresh registry).
 void ResetGadgetExtensions();
 

@@ -214,10 +214,11 @@ int TextGadget(int number, int window, int x, int y, int width, int height, cons
 }
 
 int StringGadget(int number, int window, int x, int y, int width, int height,
-                 const std::string& text) {
+                 const std::string& text, unsigned flags) {
     number = NumberFor(number);
     GtkWidget* entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    gtk_entry_set_visibility(GTK_ENTRY(entry), (flags & StringPassword) == 0);
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
     g_signal_connect(entry, "changed", G_CALLBACK(OnChanged), GINT_TO_POINTER(number));
     return Register(number, window, GadgetString, entry, entry, x, y, width, height);
@@ -337,6 +338,7 @@ int ScrollAreaGadget(int number, int window, int x, int y, int width, int height
 void SetGadgetText(int gadget, const std::string& text) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return;
+    if (g->operations) return g->operations->setText(*g, text);
     Silence silence;
     switch (g->kind) {
         case GadgetText:
@@ -362,12 +364,15 @@ void SetGadgetText(int gadget, const std::string& text) {
 std::string GetGadgetText(int gadget) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return {};
+    if (g->operations) return g->operations->getText(*g);
     if (g->kind == GadgetString || g->kind == GadgetSpin)
         return gtk_entry_get_text(GTK_ENTRY(g->inner));
     return g->text;
 }
 
 void SetGadgetState(int gadget, int64_t state) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->setState(*g, state);
     GadgetData* g = FindGadget(gadget);
     KindData* k = Kind(gadget);
     if (!g || !k) return;
@@ -409,6 +414,7 @@ void SetGadgetState(int gadget, int64_t state) {
 }
 
 int64_t GetGadgetState(int gadget) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations) return g->operations->getState(*g);
     GadgetData* g = FindGadget(gadget);
     KindData* k = Kind(gadget);
     if (!g || !k) return 0;
@@ -436,6 +442,8 @@ int64_t GetGadgetState(int gadget) {
 }
 
 void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->setAttribute(*g, attribute, value);
     GadgetData* g = FindGadget(gadget);
     KindData* k = Kind(gadget);
     if (!g || !k) return;
@@ -462,6 +470,8 @@ void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value) {
 }
 
 int64_t GetGadgetAttribute(int gadget, GadgetAttribute attribute) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->getAttribute(*g, attribute);
     GadgetData* g = FindGadget(gadget);
     KindData* k = Kind(gadget);
     if (!g || !k) return 0;

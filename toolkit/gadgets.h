@@ -23,6 +23,21 @@ enum GadgetKind : int {
     GadgetButton,
     GadgetContainer,
     GadgetCanvas,
+    GadgetScrollBar,
+    GadgetMultiLineText,
+};
+
+struct GadgetData;
+// The state, attribute and text operations of a kind made outside toolkit/gadget_kinds.cpp
+// (toolkit/canvas_gadgets.cpp): the common procedures of gadget_kinds.h call them for a gadget
+// that has them.
+struct GadgetOperations {
+    void (*setState)(GadgetData& gadget, int64_t state);
+    int64_t (*getState)(GadgetData& gadget);
+    void (*setAttribute)(GadgetData& gadget, int attribute, int64_t value);
+    int64_t (*getAttribute)(GadgetData& gadget, int attribute);
+    void (*setText)(GadgetData& gadget, const std::string& text);
+    std::string (*getText)(GadgetData& gadget);
 };
 
 struct GadgetData {
@@ -36,6 +51,7 @@ struct GadgetData {
     std::string text;
     void* userData = nullptr;  // kind-specific extra record, owned by the kind
     void (*freeUserData)(void*) = nullptr;
+    const GadgetOperations* operations = nullptr;
 };
 
 // First number handed out for gadgets made inside library procedures.

@@ -42,6 +42,17 @@ enum GadgetEventType : int {
     EventTypeLostFocus = 7,
     EventTypeSizeItem = 8,
     EventTypeDragStart = 9,
+    // Input on a canvas (toolkit/canvas_gadgets.h); the record carries the pointer position in
+    // the canvas, the wheel notches and the key.
+    EventTypeMouseEnter = 10,
+    EventTypeMouseLeave = 11,
+    EventTypeMouseMove = 12,
+    EventTypeLeftButtonDown = 13,
+    EventTypeLeftButtonUp = 14,
+    EventTypeRightButtonDown = 15,
+    EventTypeRightButtonUp = 16,
+    EventTypeMouseWheel = 17,
+    EventTypeKeyDown = 18,
 };
 
 struct EventRecord {
@@ -50,6 +61,9 @@ struct EventRecord {
     int64_t object = -1;  // gadget, menu item or timer number
     int type = EventTypeNone;
     int64_t data = 0;
+    int mouseX = 0, mouseY = 0;  // canvas input: the pointer in the canvas
+    int wheelDelta = 0;          // +1 per notch up, -1 per notch down
+    int key = 0;                 // a key code of toolkit/menus.h
 
     bool operator==(const EventRecord&) const = default;
 };
