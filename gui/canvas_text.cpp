@@ -170,7 +170,7 @@ int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
         });
     if (container) {
         tk::SetGadgetColor(static_cast<int>(container), tk::GadgetBackColor,
-                           Data(GadgetExtensions[container]).backColour);
+                           Data(GadgetExtensions.at(container)).backColour);
     }
     return container;
 }

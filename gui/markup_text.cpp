@@ -227,7 +227,7 @@ int64_t MarkupWrapPosition(int64_t x, std::string_view line, int64_t font, uint8
             stopVisible = visible;
             break;
         }
-        if (shown && IsBreakCharacter(item.kind == MarkupItem::Tab ? "\t" : item.text)) {
+        if (shown && IsBreakCharacter(item.text)) {
             haveBreak = true;
             breakPosition = item.lastPosition;
             breakVisible = visible;
