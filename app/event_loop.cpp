@@ -19,8 +19,10 @@
 #include "app/panels/token_view.h"
 #include "app/preferences.h"
 #include "app/session.h"
+#include "app/upload_form.h"
 #include "editor/scintilla_core.h"
 #include "gui/autosize.h"
+#include "gui/gadget_extension.h"
 #include "platform/pcre_regex.h"
 #include "regex/info_report.h"
 #include "toolkit/gadget_kinds.h"
@@ -66,6 +68,9 @@ void DispatchMenu(int64_t item) {
             break;
         case menu::LineWrapping:
             ToggleLineWrapping();
+            break;
+        case menu::UploadRegex:
+            OpenUploadForm();
             break;
         case menu::Quit:
             // The same question as the close box: an edited session is not lost without it.
@@ -244,13 +249,17 @@ void RenderStripsOnResize() {
 }
 
 // Runs after every delivered event, whatever the dispatch did; the steps keep this order.
-void RunAfterEventPipeline() {
+void RunAfterEventPipeline(const tk::EventRecord& event) {
     CompareEditorTexts();
     CheckExpressionWhenPending();
     RefreshResultsWhenPending();
     UpdateWindowTitle();
     asgUpdate(CurrentEvent, 0);
+    // The layout may have fetched events itself (the wait popup, the baseline capture): the
+    // steps after it read this pass's event.
+    tk::SetCurrentEvent(event);
     RenderStripsOnResize();
+    DispatchGadgetExtensionEvents(CurrentEvent);
     SyncSampleAndVisualizerScroll();
 }
 
@@ -317,8 +326,9 @@ void RunEventLoopPass() {
     } else if (event == tk::EventMenu) {
         CurrentEventMenu = tk::EventMenuNumber();
     }
+    const tk::EventRecord record = tk::CurrentEvent();
     Dispatch(event);
-    RunAfterEventPipeline();
+    RunAfterEventPipeline(record);
 }
 
 void RunEventLoop() {

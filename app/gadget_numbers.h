@@ -33,6 +33,28 @@ constexpr int NormalizeLfs = 23;
 
 // The cheat-sheet window's scroll area.
 constexpr int CheatSheetArea = 1015;
+
+// The upload form and its gadgets, in the order of the form's table.
+constexpr int UploadWindow = 1100;
+constexpr int UploadRules = 1102;
+constexpr int UploadRegexLabel = 1103;
+constexpr int UploadDotAll = 1104;
+constexpr int UploadExtended = 1105;
+constexpr int UploadMultiLine = 1106;
+constexpr int UploadAnyNewLine = 1107;
+constexpr int UploadNoCase = 1108;
+constexpr int UploadExpression = 1109;
+constexpr int UploadUpdate = 1110;
+constexpr int UploadTitleLabel = 1111;
+constexpr int UploadAuthorLabel = 1112;
+constexpr int UploadPasswordLabel = 1113;
+constexpr int UploadTitle = 1114;
+constexpr int UploadAuthor = 1115;
+constexpr int UploadPassword = 1116;
+constexpr int UploadDescriptionLabel = 1117;
+constexpr int UploadDescription = 1118;
+constexpr int UploadButton = 1119;
+constexpr int UploadCancel = 1120;
 }  // namespace gadget
 
 // Menus: the main window's menu bar and the popup menus. The popups reuse the item numbers of

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/event_loop.h"
@@ -17,8 +18,10 @@
 #include "editor/scintilla_setup.h"
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
+#include "gui/canvas_text.h"
 #include "gui/edit_text_requester.h"
 #include "gui/list_requester.h"
+#include "toolkit/fonts.h"
 #include "toolkit/toolkit.h"
 #include "update/patching.h"
 #include "update/update_check.h"
@@ -51,7 +54,12 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
         std::fprintf(stderr, "tekavo: cannot open the display\n");
         return false;
     }
-    // 2. Library state: the calling thread's call-stack record comes with its first use.
+    // 2. Library state: the calling thread's call-stack record comes with its first use;
+    // TextRunCache and PendingExtensionEvents are static objects made before main.
+    // 3. Fonts 0, 1 and 2, which markup selects by number.
+    for (auto [font, points] : {std::pair{0, 8}, std::pair{1, 10}, std::pair{2, 8}}) {
+        tk::LoadFont(font, "Courier New", points);
+    }
     // 5. The per-process temporary directory (its failure ends the program) and its finalizer,
     // the first on the list. 6. The temporary-file registry exists from the program's load.
     StartTemporaryDirectory();
@@ -69,6 +77,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     LastFindString.clear();
     // 12. The auto-size registry.
     InitLayoutState();
+    // 13. Markup drawing and extension objects, with the canvas fonts.
+    InitCanvasLibrary();
     // 14. Workbench state.
     ResetWorkbenchState();
     ResetSessionState();

@@ -265,10 +265,11 @@ int TextGadget(int number, int window, int x, int y, int width, int height, cons
 }
 
 int StringGadget(int number, int window, int x, int y, int width, int height,
-                 const std::string& text) {
+                 const std::string& text, unsigned flags) {
     number = NumberFor(number);
     GtkWidget* entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    gtk_entry_set_visibility(GTK_ENTRY(entry), (flags & StringPassword) == 0);
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
     g_signal_connect(entry, "changed", G_CALLBACK(OnChanged), GINT_TO_POINTER(number));
     return Register(number, window, GadgetString, entry, entry, x, y, width, height, new EntryKind);
@@ -354,6 +355,8 @@ int ScrollAreaGadget(int number, int window, int x, int y, int width, int height
 }
 
 void SetGadgetText(int gadget, const std::string& text) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->setText(*g, text);
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
     if (!g) {
@@ -373,11 +376,14 @@ std::string GetGadgetText(int gadget) {
     KindData* k = nullptr;
     if (GadgetData* g = KindGadget(gadget, &k)) return k->Text(*g);
     GadgetData* g = FindGadget(gadget);
+    if (g && g->operations) return g->operations->getText(*g);
     if (g && g->kind == GadgetComboBox) return ComboBoxText(gadget);
     return g ? g->text : std::string();
 }
 
 void SetGadgetState(int gadget, int64_t state) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->setState(*g, state);
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
     if (!g) return;
@@ -386,12 +392,15 @@ void SetGadgetState(int gadget, int64_t state) {
 }
 
 int64_t GetGadgetState(int gadget) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations) return g->operations->getState(*g);
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
     return g ? k->State(*g) : 0;
 }
 
 void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->setAttribute(*g, attribute, value);
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
     if (!g) return;
@@ -400,6 +409,8 @@ void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value) {
 }
 
 int64_t GetGadgetAttribute(int gadget, GadgetAttribute attribute) {
+    if (GadgetData* g = FindGadget(gadget); g && g->operations)
+        return g->operations->getAttribute(*g, attribute);
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
     return g ? k->Attribute(*g, attribute) : 0;

@@ -30,9 +30,11 @@ enum ListIconFlags : unsigned {
 // window does not exist.
 int TextGadget(int number, int window, int x, int y, int width, int height, const std::string& text,
                unsigned flags = 0);
-// A one-line text field; typing delivers EventTypeChange.
+// Flags of StringGadget.
+enum StringGadgetFlags : unsigned { StringPassword = 1u << 0 };
+// A one-line text field; typing delivers EventTypeChange. StringPassword masks what is typed.
 int StringGadget(int number, int window, int x, int y, int width, int height,
-                 const std::string& text);
+                 const std::string& text, unsigned flags = 0);
 // Ticking or unticking by mouse or keyboard delivers EventTypeLeftClick.
 int CheckBoxGadget(int number, int window, int x, int y, int width, int height,
                    const std::string& text);
@@ -80,6 +82,15 @@ enum GadgetAttribute : int {
     AttributeScrollAreaInnerWidth,
     AttributeScrollAreaInnerHeight,
     AttributeScrollStep,
+    // Scroll bars (toolkit/canvas_gadgets.h).
+    AttributeScrollBarMinimum,
+    AttributeScrollBarMaximum,
+    AttributeScrollBarPageLength,
+    // Canvases, for the current event (toolkit/canvas_gadgets.h).
+    AttributeMouseX,
+    AttributeMouseY,
+    AttributeWheelDelta,
+    AttributeKey,
 };
 void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int64_t value);
 int64_t GetGadgetAttribute(int gadget, GadgetAttribute attribute);

@@ -217,7 +217,13 @@ int GetActiveGadget() {
 
 void OpenGadgetList(int scrollAreaGadget) {
     GadgetData* g = FindGadget(scrollAreaGadget);
-    if (g && g->kind == GadgetScrollArea) g_gadgetListStack.push_back(g->inner);
+    if (g && (g->kind == GadgetScrollArea || g->kind == GadgetContainer)) {
+        g_gadgetListStack.push_back(g->inner);
+    }
+}
+
+void UseWindowGadgetList(int window) {
+    if (WindowData* w = FindWindow(window)) g_gadgetListStack.push_back(w->content);
 }
 
 void CloseGadgetList() {

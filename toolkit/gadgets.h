@@ -23,6 +23,23 @@ enum GadgetKind : int {
     GadgetButton,
     GadgetComboBox,
     GadgetButtonImage,
+    GadgetContainer,
+    GadgetCanvas,
+    GadgetScrollBar,
+    GadgetMultiLineText,
+};
+
+struct GadgetData;
+// The state, attribute and text operations of a kind made outside toolkit/gadget_kinds.cpp
+// (toolkit/canvas_gadgets.cpp): the common procedures of gadget_kinds.h call them for a gadget
+// that has them.
+struct GadgetOperations {
+    void (*setState)(GadgetData& gadget, int64_t state);
+    int64_t (*getState)(GadgetData& gadget);
+    void (*setAttribute)(GadgetData& gadget, int attribute, int64_t value);
+    int64_t (*getAttribute)(GadgetData& gadget, int attribute);
+    void (*setText)(GadgetData& gadget, const std::string& text);
+    std::string (*getText)(GadgetData& gadget);
 };
 
 struct GadgetData {
@@ -36,6 +53,7 @@ struct GadgetData {
     std::string text;
     void* userData = nullptr;  // kind-specific extra record, owned by the kind
     void (*freeUserData)(void*) = nullptr;
+    const GadgetOperations* operations = nullptr;
 };
 
 // First number handed out for gadgets made inside library procedures.
@@ -70,8 +88,11 @@ int GadgetRequiredHeight(int gadget);
 // The gadget that has the keyboard focus in the active window, or -1.
 int GetActiveGadget();
 
-// New gadgets go into this scroll area's inner area until CloseGadgetList.
+// New gadgets go into this scroll area's or container's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);
+// New gadgets go into the window's own area until CloseGadgetList, also while a scroll area's
+// or container's list is open (a library procedure that makes gadgets for its caller).
+void UseWindowGadgetList(int window);
 void CloseGadgetList();
 
 }  // namespace tk

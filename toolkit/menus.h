@@ -62,6 +62,12 @@ enum Key : int {
     KeyTab = 0xff09,
     KeySpace = 0x20,
     KeyF1 = 0xffbe,
+    KeyLeft = 0xff51,
+    KeyUp = 0xff52,
+    KeyRight = 0xff53,
+    KeyDown = 0xff54,
+    KeyPageUp = 0xff55,
+    KeyPageDown = 0xff56,
 };
 // Pressing the shortcut in the window queues EventMenu with the item number, before any gadget
 // of the window sees the key; KeyReturn also answers the keypad's Enter. The same shortcut again

@@ -178,6 +178,7 @@ void QueueEvent(const EventRecord& record) {
 }
 
 const EventRecord& CurrentEvent() { return g_current; }
+void SetCurrentEvent(const EventRecord& record) { g_current = record; }
 int EventWindow() { return g_current.window; }
 int64_t EventGadgetNumber() { return g_current.object; }
 int64_t EventMenuNumber() { return g_current.object; }

@@ -42,6 +42,17 @@ enum GadgetEventType : int {
     EventTypeLostFocus = 7,
     EventTypeSizeItem = 8,
     EventTypeDragStart = 9,
+    // Input on a canvas (toolkit/canvas_gadgets.h); the record carries the pointer position in
+    // the canvas, the wheel notches and the key.
+    EventTypeMouseEnter = 10,
+    EventTypeMouseLeave = 11,
+    EventTypeMouseMove = 12,
+    EventTypeLeftButtonDown = 13,
+    EventTypeLeftButtonUp = 14,
+    EventTypeRightButtonDown = 15,
+    EventTypeRightButtonUp = 16,
+    EventTypeMouseWheel = 17,
+    EventTypeKeyDown = 18,
 };
 
 struct EventRecord {
@@ -50,6 +61,9 @@ struct EventRecord {
     int64_t object = -1;  // gadget, menu item or timer number
     int type = EventTypeNone;
     int64_t data = 0;
+    int mouseX = 0, mouseY = 0;  // canvas input: the pointer in the canvas
+    int wheelDelta = 0;          // +1 per notch up, -1 per notch down
+    int key = 0;                 // a key code of toolkit/menus.h
 
     bool operator==(const EventRecord&) const = default;
 };
@@ -70,6 +84,9 @@ void PostEvent(int event, int window, int64_t object, int type = EventTypeNone, 
 void QueueEvent(const EventRecord& record);
 // The fields of the event last returned by WaitWindowEvent or WindowEvent.
 const EventRecord& CurrentEvent();
+// Makes the record the current event again: a routine that fetched events itself (and so replaced
+// the current one) hands the loop's event back to the steps after it.
+void SetCurrentEvent(const EventRecord& record);
 int EventWindow();
 int64_t EventGadgetNumber();
 int64_t EventMenuNumber();

@@ -8,6 +8,7 @@
 #include "gui/autosize.h"
 #include "gui/memory_geometry_source.h"
 #include "gui/wait_requester.h"
+#include "tests/support/pixels.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/popup_window.h"
@@ -154,22 +155,13 @@ TEST_F(WaitPopup, DrawsItsFrame) {
     GtkWidget* widget = tk::WindowWidget(Popup());
     int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
     ASSERT_EQ(w, 400);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
-    cairo_surface_flush(surface);
-    auto pixel = [&](int x, int y) {
-        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                y * cairo_image_surface_get_stride(surface));
-        return row[x] & 0xFFFFFF;
-    };
+    testsupport::WidgetPicture picture(widget);
+    auto pixel = [&](int x, int y) { return picture.At(x, y); };
     EXPECT_EQ(pixel(0, 0), 0xC8C8C8u);
     EXPECT_EQ(pixel(w / 2, 0), 0xC8C8C8u);
     EXPECT_EQ(pixel(w - 1, h / 2), 0x808080u);
     EXPECT_EQ(pixel(w / 2, h - 1), 0x808080u);
     EXPECT_EQ(pixel(200, 2), 0xFFFFFFu);  // white inside
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 }
 
 // A geometry source through which reading a gadget takes time on the test clock.

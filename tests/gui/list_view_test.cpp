@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/gui/shown_list_fixture.h"
+#include "tests/support/pixels.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
@@ -57,27 +58,8 @@ class ListViewTest : public ShownListTest {
         ev->key.keyval = keyval;
         Deliver(ev);
     }
-    // The view painted into a picture of its size; the pixel at a point as 0xRRGGBB.
-    struct Picture {
-        cairo_surface_t* surface;
-        ~Picture() { cairo_surface_destroy(surface); }
-        uint32_t At(int x, int y) const {
-            cairo_surface_flush(surface);
-            const unsigned char* row =
-                cairo_image_surface_get_data(surface) +
-                static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
-            return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-        }
-    };
-    Picture Paint() {
-        const int w = gtk_widget_get_allocated_width(View());
-        const int h = gtk_widget_get_allocated_height(View());
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* cr = cairo_create(surface);
-        gtk_widget_draw(View(), cr);
-        cairo_destroy(cr);
-        return Picture{surface};
-    }
+    // The view painted into a picture of its size.
+    testsupport::WidgetPicture Paint() { return testsupport::WidgetPicture(View()); }
 };
 
 TEST_F(ListViewTest, TenMillionRowsScrollToTheEndMakingOnlyTheRowsInSight) {
@@ -221,7 +203,7 @@ TEST_F(ListViewTest, PaintShowsCellColoursAndTheSelectionOverThem) {
     ASSERT_TRUE(tk::ListViewRowArea(View(), 0, &r0));
     ASSERT_TRUE(tk::ListViewRowArea(View(), 1, &r1));
     {
-        Picture p = Paint();
+        testsupport::WidgetPicture p = Paint();
         const uint32_t plain = p.At(50, r0.y + 2);
         EXPECT_EQ(p.At(150, r0.y + 2), 0xFF0000u);
         EXPECT_EQ(p.At(50, r1.y + 2), 0x0000FFu);
@@ -229,7 +211,7 @@ TEST_F(ListViewTest, PaintShowsCellColoursAndTheSelectionOverThem) {
         EXPECT_NE(plain, 0xFF0000u);
     }
     tk::SetGadgetState(list_, 1);
-    Picture p = Paint();
+    testsupport::WidgetPicture p = Paint();
     EXPECT_NE(p.At(50, r1.y + 2), 0x0000FFu);  // the selection shows instead of the row colour
     EXPECT_EQ(p.At(50, r1.y + 2), p.At(150, r1.y + 2));
     EXPECT_EQ(p.At(150, r0.y + 2), 0xFF0000u);
