@@ -143,6 +143,17 @@ void HideGadget(int gadget, bool hide) {
     if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_visible(g->outer, !hide);
 }
 
+int FocusedGadget(int window) {
+    GtkWidget* top = WindowWidget(window);
+    if (!top) return -1;
+    for (GtkWidget* w = gtk_window_get_focus(GTK_WINDOW(top)); w; w = gtk_widget_get_parent(w)) {
+        for (const auto& [n, g] : g_gadgets) {
+            if (g.window == window && (g.inner == w || g.outer == w)) return n;
+        }
+    }
+    return -1;
+}
+
 void OpenGadgetList(int scrollAreaGadget) {
     GadgetData* g = FindGadget(scrollAreaGadget);
     if (g && g->kind == GadgetScrollArea) g_gadgetListStack.push_back(g->inner);

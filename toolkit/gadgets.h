@@ -57,6 +57,9 @@ int GadgetHeight(int gadget);
 void ResizeGadget(int gadget, int x, int y, int width, int height);
 void HideGadget(int gadget, bool hide);
 
+// The gadget of the window that holds the keyboard focus (or a widget inside it), -1 for none.
+int FocusedGadget(int window);
+
 // New gadgets go into this scroll area's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);
 void CloseGadgetList();

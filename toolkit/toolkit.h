@@ -175,6 +175,9 @@ struct ShownRequester {
 };
 const std::vector<ShownRequester>& ShownRequesters();
 void ClearShownRequesters();
+// Called with each requester dialog once it shows (nullptr: none), so that a test can read it
+// and answer it as a user would.
+void SetDialogHook(void (*hook)(GtkWidget* dialog));
 }  // namespace testing
 // Takes the next queued test answer; false when the queue is empty.
 bool TakeQueuedAnswer(std::string& answer);
