@@ -40,8 +40,17 @@ std::vector<Placed> Children(GtkWidget* area) {
     return out;
 }
 
-// A larger desktop font makes texts need more room than the window's layout gives them: the
-// gadget keeps its box (its text is cut) rather than growing over its neighbours.
+// The box a gadget was placed in.
+GdkRectangle Box(const Placed& c) {
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(c.widget, &width, &height);
+    return {c.x, c.y, std::max(width, 1), std::max(height, 1)};
+}
+
+// A larger desktop font makes texts need more room than the window's layout gives them: a text
+// or check box keeps its box (its text is cut) rather than growing over its neighbours. Other
+// widgets get at least their minimum size (GTK's own parts fail below it), but are drawn only
+// inside their box.
 void AllocateBoxes(GtkWidget* area, GtkAllocation* allocation) {
     gtk_widget_set_allocation(area, allocation);
     if (gtk_widget_get_has_window(area) && gtk_widget_get_realized(area)) {
@@ -51,27 +60,21 @@ void AllocateBoxes(GtkWidget* area, GtkAllocation* allocation) {
     const bool own = gtk_widget_get_has_window(area);
     for (const Placed& c : Children(area)) {
         if (!gtk_widget_get_visible(c.widget)) continue;
-        int width = 0, height = 0;
-        gtk_widget_get_size_request(c.widget, &width, &height);
         GtkRequisition minimum;
         gtk_widget_get_preferred_size(c.widget, &minimum, nullptr);
-        GtkAllocation box{c.x + (own ? 0 : allocation->x), c.y + (own ? 0 : allocation->y),
-                          width > 0 ? width : minimum.width, height > 0 ? height : minimum.height};
-        gtk_widget_size_allocate(c.widget, &box);
+        const GdkRectangle box = Box(c);
+        const bool cut = GTK_IS_LABEL(c.widget) || GTK_IS_CHECK_BUTTON(c.widget);
+        GtkAllocation place{box.x + (own ? 0 : allocation->x), box.y + (own ? 0 : allocation->y),
+                            cut ? box.width : std::max(box.width, minimum.width),
+                            cut ? box.height : std::max(box.height, minimum.height)};
+        gtk_widget_size_allocate(c.widget, &place);
     }
 }
 
 gboolean DrawClipped(GtkWidget* area, cairo_t* cr) {
     for (const Placed& c : Children(area)) {
         if (!gtk_widget_is_drawable(c.widget)) continue;
-        GtkAllocation box;
-        gtk_widget_get_allocation(c.widget, &box);
-        if (!gtk_widget_get_has_window(area)) {
-            GtkAllocation own;
-            gtk_widget_get_allocation(area, &own);
-            box.x -= own.x;
-            box.y -= own.y;
-        }
+        const GdkRectangle box = Box(c);
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.width, box.height);
         cairo_clip(cr);

@@ -14,6 +14,19 @@ namespace {
 std::map<int, GadgetData> g_gadgets;
 int g_nextDynamic = kFirstDynamicGadget;
 std::vector<GtkWidget*> g_gadgetListStack;
+std::map<int, int> g_labelOf;  // gadget -> the text gadget that labels it
+
+void ApplyLabel(int gadget) {
+    auto tie = g_labelOf.find(gadget);
+    GadgetData* g = FindGadget(gadget);
+    GadgetData* label = tie == g_labelOf.end() ? nullptr : FindGadget(tie->second);
+    if (!g || !label) return;
+    AtkObject* named = gtk_widget_get_accessible(g->inner);
+    AtkObject* naming = gtk_widget_get_accessible(label->inner);
+    atk_object_set_name(named, label->text.c_str());
+    atk_object_add_relationship(named, ATK_RELATION_LABELLED_BY, naming);
+    atk_object_add_relationship(naming, ATK_RELATION_LABEL_FOR, named);
+}
 
 }  // namespace
 
@@ -44,6 +57,7 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     g.y = y;
     g.width = width;
     g.height = height;
+    ApplyLabel(number);
     return &g;
 }
 
@@ -141,6 +155,11 @@ void ResizeGadget(int gadget, int x, int y, int width, int height) {
 
 void HideGadget(int gadget, bool hide) {
     if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_visible(g->outer, !hide);
+}
+
+void SetGadgetLabel(int gadget, int labelGadget) {
+    g_labelOf[gadget] = labelGadget;
+    ApplyLabel(gadget);
 }
 
 int FocusedGadget(int window) {

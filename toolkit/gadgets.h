@@ -57,6 +57,10 @@ int GadgetHeight(int gadget);
 void ResizeGadget(int gadget, int x, int y, int width, int height);
 void HideGadget(int gadget, bool hide);
 
+// Ties a gadget to the text gadget that labels it: screen readers hear the label's text as the
+// gadget's name. The tie is kept by number, so a gadget made again under it is named too.
+void SetGadgetLabel(int gadget, int labelGadget);
+
 // The gadget of the window that holds the keyboard focus (or a widget inside it), -1 for none.
 int FocusedGadget(int window);
 

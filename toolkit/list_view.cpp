@@ -9,6 +9,7 @@
 
 #include "toolkit/gadgets.h"
 #include "toolkit/list_model.h"
+#include "toolkit/list_view_accessible.h"
 
 namespace {
 
@@ -562,6 +563,7 @@ static void tk_list_view_class_init(TkListViewClass* klass) {
     g_object_class_override_property(object, kPropHScrollPolicy, "hscroll-policy");
     g_object_class_override_property(object, kPropVScrollPolicy, "vscroll-policy");
     GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_accessible_type(widget, tk::ListViewAccessibleType());
     widget->draw = Draw;
     widget->realize = Realize;
     widget->size_allocate = SizeAllocate;

@@ -229,11 +229,9 @@ TEST_F(ControlsTest, ALargerDesktopFontCutsTextsButNoBoxGrowsOverItsNeighbour) {
     RunFor(100);
     Settle();
     for (int gadget : {gadget::DotAll, gadget::Extended, gadget::MultiLine, gadget::AnyNewLine,
-                       gadget::NoCase, gadget::ShowTokens, gadget::GroupId, gadget::Refresh}) {
+                       gadget::NoCase, gadget::ShowTokens, gadget::Refresh, gadget::GroupIdLabel}) {
         SCOPED_TRACE(gadget);
-        GtkWidget* outer = gadget == gadget::GroupId
-                               ? gtk_widget_get_parent(tk::GadgetWidget(gadget))
-                               : tk::GadgetWidget(gadget);
+        GtkWidget* outer = tk::GadgetWidget(gadget);
         EXPECT_EQ(gtk_widget_get_allocated_height(outer), tk::GadgetHeight(gadget));
         EXPECT_EQ(gtk_widget_get_allocated_width(outer), tk::GadgetWidth(gadget));
     }
