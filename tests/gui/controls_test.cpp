@@ -11,9 +11,12 @@
 
 #include "Scintilla.h"
 #include "app/gadget_numbers.h"
+#include "app/panels/result_list.h"
 #include "editor/scintilla_core.h"
+#include "tests/gui/result_test_fixture.h"
 #include "tests/gui/workbench_fixture.h"
 #include "toolkit/gadget_kinds.h"
+#include "toolkit/list_view.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
 
@@ -41,6 +44,46 @@ GtkWidget* TextLabel(int gadget) {
     return GTK_IS_LABEL(w) ? w : gtk_bin_get_child(GTK_BIN(w));
 }
 
+// The main window's content drawn as it shows.
+cairo_surface_t* Draw() {
+    Settle();
+    GtkWidget* window = tk::WindowWidget(gadget::MainWindow);
+    const int width = gtk_widget_get_allocated_width(window);
+    const int height = gtk_widget_get_allocated_height(window);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+// The brightness (0..255) of the darkest and of the most common pixel inside a gadget's box,
+// or inside an area of its widget.
+std::pair<int, int> InkAndBackground(cairo_surface_t* surface, int gadget,
+                                     GdkRectangle area = {0, 0, -1, -1}) {
+    GtkWidget* w = tk::GadgetWidget(gadget);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(w, tk::WindowWidget(gadget::MainWindow), area.x, area.y, &x,
+                                     &y);
+    const int width = area.width >= 0 ? area.width : gtk_widget_get_allocated_width(w);
+    const int height = area.height >= 0 ? area.height : gtk_widget_get_allocated_height(w);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<int> counts(256, 0);
+    int darkest = 255;
+    for (int row = y; row < y + height; ++row) {
+        for (int col = x; col < x + width; ++col) {
+            const unsigned char* p = data + row * stride + col * 4;
+            const int v = (p[0] + p[1] + p[2]) / 3;
+            darkest = std::min(darkest, v);
+            ++counts[static_cast<size_t>(v)];
+        }
+    }
+    const int common =
+        static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    return {darkest, common};
+}
+
 class ControlsTest : public workbench_test::WorkbenchTest {
   protected:
     void TearDown() override {
@@ -52,42 +95,6 @@ class ControlsTest : public workbench_test::WorkbenchTest {
     static void Key(int keyval) {
         tk::testing::SimulateKey(gadget::MainWindow, keyval);
         Settle();
-    }
-    // The main window's content drawn as it shows.
-    static cairo_surface_t* Draw() {
-        Settle();
-        GtkWidget* window = tk::WindowWidget(gadget::MainWindow);
-        const int width = gtk_widget_get_allocated_width(window);
-        const int height = gtk_widget_get_allocated_height(window);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(surface);
-        gtk_widget_draw(window, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        return surface;
-    }
-    // The brightness (0..255) of the darkest and of the most common pixel inside a gadget's box.
-    static std::pair<int, int> InkAndBackground(cairo_surface_t* surface, int gadget) {
-        GtkWidget* w = tk::GadgetWidget(gadget);
-        int x = 0, y = 0;
-        gtk_widget_translate_coordinates(w, tk::WindowWidget(gadget::MainWindow), 0, 0, &x, &y);
-        const int width = gtk_widget_get_allocated_width(w);
-        const int height = gtk_widget_get_allocated_height(w);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        std::vector<int> counts(256, 0);
-        int darkest = 255;
-        for (int row = y; row < y + height; ++row) {
-            for (int col = x; col < x + width; ++col) {
-                const unsigned char* p = data + row * stride + col * 4;
-                const int v = (p[0] + p[1] + p[2]) / 3;
-                darkest = std::min(darkest, v);
-                ++counts[static_cast<size_t>(v)];
-            }
-        }
-        const int common =
-            static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        return {darkest, common};
     }
 };
 
@@ -222,6 +229,27 @@ TEST_F(ControlsTest, TextOnTheFixedBackgroundIsDarkInALightAndInADarkTheme) {
         }
         cairo_surface_destroy(shot);
     }
+}
+
+using ListColoursTest = ResultsTest;
+
+TEST_F(ListColoursTest, CellsWithTheirOwnBackgroundKeepDarkTextInADarkTheme) {
+    SetRegex("(a)");
+    SetSample("a a a");
+    SetGroupId(-1);
+    FillResultList();
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    GtkWidget* view = tk::GadgetWidget(gadget::ResultList);
+    ASSERT_NE(tk::GetGadgetItemColor(gadget::ResultList, 0, 0), tk::kNone);
+    cairo_surface_t* shot = Draw();
+    GdkRectangle row;
+    ASSERT_TRUE(tk::ListViewRowArea(view, 0, &row));
+    row.width = tk::ListViewColumns(view)[0].width;
+    const auto [ink, background] = InkAndBackground(shot, gadget::ResultList, row);
+    EXPECT_GE(background, 150);
+    EXPECT_LE(ink, 80);
+    cairo_surface_destroy(shot);
+    gtk_settings_reset_property(gtk_settings_get_default(), "gtk-application-prefer-dark-theme");
 }
 
 TEST_F(ControlsTest, ALargerDesktopFontCutsTextsButNoBoxGrowsOverItsNeighbour) {
