@@ -84,6 +84,20 @@ std::pair<int, int> InkAndBackground(cairo_surface_t* surface, int gadget,
     return {darkest, common};
 }
 
+// A turn of the mouse wheel over the gadget's field.
+void Wheel(int gadget, GdkScrollDirection direction) {
+    GtkWidget* field = tk::GadgetWidget(gadget);
+    GdkEvent* ev = gdk_event_new(GDK_SCROLL);
+    ev->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(field)));
+    ev->scroll.send_event = TRUE;
+    ev->scroll.direction = direction;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(field));
+    if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+    gtk_widget_event(field, ev);
+    gdk_event_free(ev);
+    Settle();
+}
+
 class ControlsTest : public workbench_test::WorkbenchTest {
   protected:
     void TearDown() override {
@@ -120,6 +134,8 @@ TEST_F(ControlsTest, TheGroupIdSpinChangesByItsButtonsAndKeysWithinItsRange) {
         {"- button", [down] { gtk_button_clicked(GTK_BUTTON(down)); }, 0},
         {"Page Down at the bottom", [] { Key(GDK_KEY_Page_Down); }, -2},
         {"- button at the bottom", [down] { gtk_button_clicked(GTK_BUTTON(down)); }, -2},
+        {"wheel up", [spin] { Wheel(spin, GDK_SCROLL_UP); }, -1},
+        {"wheel down", [spin] { Wheel(spin, GDK_SCROLL_DOWN); }, -2},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
