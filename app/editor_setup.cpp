@@ -10,14 +10,18 @@
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
 #include "regex/token_explain.h"
+#include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
 constexpr int64_t kBlack = TokenRgb(0, 0, 0);
 
+const char kInfoFont[] = "Courier New";
+constexpr int kInfoPoints = 8;
+
 int64_t Style(int64_t editor, int64_t fore, int64_t back) {
-    return Scintilla_CreateStyle(editor, "Courier New", 8, fore, 0, back);
+    return Scintilla_CreateStyle(editor, kInfoFont, kInfoPoints, fore, 0, back);
 }
 
 void MakeEditor(int64_t editor) {
@@ -54,4 +58,16 @@ void SetUpMainWindowEditors() {
     InfoValueStyle = Style(i, TokenRgb(0, 255, 0), tk::kNone);
     InfoErrorStyle = Style(i, TokenRgb(255, 0, 0), tk::kNone);
     _ScintillaSendMessage(i, SCI_SETHSCROLLBAR, 0);
+    // Tab stops are measured in the default style's font: in the panel's own font, five
+    // characters put every value in one column clear of the longest name.
+    _ScintillaSendMessage(i, SCI_STYLESETFONT, STYLE_DEFAULT,
+                          reinterpret_cast<intptr_t>(kInfoFont));
+    _ScintillaSendMessage(i, SCI_STYLESETSIZE, STYLE_DEFAULT, kInfoPoints);
+    _ScintillaSendMessage(i, SCI_SETTABWIDTH, 5);
+
+    // Tab leaves the regex editor (a TAB can still be pasted into an expression) and the
+    // read-only editors, which would otherwise keep the focus; the sample editor takes TABs.
+    for (int64_t editor : {int64_t{gadget::RegexEditor}, v, i}) {
+        tk::SetTabMovesFocus(static_cast<int>(editor), true);
+    }
 }

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cheat_sheet.h"
@@ -136,6 +137,19 @@ const ShortcutRow kShortcuts[] = {
     {tk::KeyF1, menu::CheatSheet},
 };
 
+// Each gadget and the text above it, whose words screen readers give as the gadget's name.
+const std::pair<int, int> kLabelledBy[] = {
+    {gadget::RegexEditor, gadget::RegexLabel},
+    {gadget::SampleEditor, gadget::SampleLabel},
+    {gadget::SampleStrip, gadget::SampleLabel},
+    {gadget::ResultList, gadget::ResultListLabel},
+    {gadget::ResultVisualizer, gadget::VisualizerLabel},
+    {gadget::VisualizerStrip, gadget::VisualizerLabel},
+    {gadget::InformationPanel, gadget::InformationLabel},
+    {gadget::TokenTree, gadget::TokenViewerLabel},
+    {gadget::GroupId, gadget::GroupIdLabel},
+};
+
 // These have no function and are never enabled.
 const int kDisabledItems[] = {menu::DownloadRegex, menu::UploadRegex, menu::Help};
 
@@ -220,6 +234,7 @@ void SetUpMainWindow() {
     tk::SetGadgetState(gadget::GroupId, 0);
     tk::SetGadgetText(gadget::GroupId, "0");
     SetUpMainWindowEditors();
+    for (const auto& [named, label] : kLabelledBy) tk::SetGadgetLabel(named, label);
     for (const ShortcutRow& s : kShortcuts) tk::AddKeyboardShortcut(w, s.shortcut, s.item);
     ApplyPreferences();
     for (int item : kDisabledItems) tk::DisableMenuItem(menu::MainMenu, item, true);

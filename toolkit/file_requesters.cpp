@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_internal.h"
 
 namespace tk {
 
@@ -46,7 +47,8 @@ std::string RunChooser(const char* kind, GtkFileChooserAction action, const std:
         gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
                                     save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    // Return in the name field (or on a chosen file) takes the file.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     size_t slash = startPath.rfind('/');
     if (slash != std::string::npos) {
         std::string folder = startPath.substr(0, slash + 1);
@@ -59,7 +61,7 @@ std::string RunChooser(const char* kind, GtkFileChooserAction action, const std:
     }
     AddFilters(chooser, pattern);
     std::string result;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (RunDialog(dialog) == GTK_RESPONSE_ACCEPT) {
         gchar* file = gtk_file_chooser_get_filename(chooser);
         if (file) result = file;
         g_free(file);

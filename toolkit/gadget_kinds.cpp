@@ -37,19 +37,19 @@ void InstallCompactStyle() {
     if (installed) return;
     installed = true;
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css,
-                                    "spinbutton.tk-gadget, spinbutton.tk-gadget entry,"
-                                    " spinbutton.tk-gadget button, entry.tk-gadget,"
-                                    " checkbutton.tk-gadget {"
-                                    "  min-height: 0; min-width: 0; padding-top: 0;"
-                                    "  padding-bottom: 0; }\n"
-                                    "spinbutton.tk-gadget button { padding: 0; border-width: 0;"
-                                    "  border-left-width: 0; }\n"
-                                    "spinbutton.tk-gadget entry { padding-left: 2px;"
-                                    "  padding-right: 0; }\n"
-                                    "checkbutton.tk-gadget check { margin: 0 3px 0 0;"
-                                    "  min-height: 12px; min-width: 12px; }\n",
-                                    -1, nullptr);
+    gtk_css_provider_load_from_data(
+        css,
+        "entry.tk-gadget, checkbutton.tk-gadget {"
+        "  min-height: 0; min-width: 0; padding-top: 0;"
+        "  padding-bottom: 0; }\n"
+        "checkbutton.tk-gadget { padding-left: 0; padding-right: 0; }\n"
+        "checkbutton.tk-gadget check { margin: 0 2px 0 0;"
+        "  min-height: 11px; min-width: 11px; }\n"
+        ".tk-spin entry.tk-gadget { padding-left: 3px; padding-right: 2px;"
+        "  border-top-right-radius: 0; border-bottom-right-radius: 0; }\n"
+        "button.tk-spin-step { min-height: 0; min-width: 0;"
+        "  padding: 0 2px; border-radius: 0; }\n",
+        -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -107,7 +107,7 @@ struct ButtonKind : KindData {
     }
 };
 
-// String and spin gadgets: the text is the entry's.
+// A string gadget: the text is the entry's.
 struct EntryKind : KindData {
     void SetText(GadgetData& g, const std::string& text) override {
         if (text != gtk_entry_get_text(GTK_ENTRY(g.inner)))
@@ -115,29 +115,6 @@ struct EntryKind : KindData {
         g.text = text;
     }
     std::string Text(GadgetData& g) override { return gtk_entry_get_text(GTK_ENTRY(g.inner)); }
-};
-
-struct SpinKind : EntryKind {
-    void SetState(GadgetData& g, int64_t state) override {
-        gtk_spin_button_set_value(GTK_SPIN_BUTTON(g.inner), static_cast<double>(state));
-    }
-    int64_t State(GadgetData& g) override {
-        return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(g.inner));
-    }
-    void SetAttribute(GadgetData& g, GadgetAttribute attribute, int64_t value) override {
-        double min = 0, max = 0;
-        gtk_spin_button_get_range(GTK_SPIN_BUTTON(g.inner), &min, &max);
-        if (attribute == AttributeSpinMinimum) min = static_cast<double>(value);
-        if (attribute == AttributeSpinMaximum) max = static_cast<double>(value);
-        gtk_spin_button_set_range(GTK_SPIN_BUTTON(g.inner), min, max);
-    }
-    int64_t Attribute(GadgetData& g, GadgetAttribute attribute) override {
-        double min = 0, max = 0;
-        gtk_spin_button_get_range(GTK_SPIN_BUTTON(g.inner), &min, &max);
-        if (attribute == AttributeSpinMinimum) return static_cast<int64_t>(min);
-        if (attribute == AttributeSpinMaximum) return static_cast<int64_t>(max);
-        return 0;
-    }
 };
 
 // An image gadget keeps its own reference to the picture it shows.
@@ -301,18 +278,6 @@ int ButtonGadget(int number, int window, int x, int y, int width, int height,
     return n;
 }
 
-int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
-               int maximum, unsigned flags) {
-    number = NumberFor(number);
-    GtkWidget* spin = gtk_spin_button_new_with_range(minimum, maximum, 1);
-    gtk_spin_button_set_digits(GTK_SPIN_BUTTON(spin), 0);
-    gtk_entry_set_width_chars(GTK_ENTRY(spin), 1);
-    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), (flags & SpinNumeric) != 0);
-    gtk_editable_set_editable(GTK_EDITABLE(spin), (flags & SpinReadOnly) == 0);
-    g_signal_connect(spin, "value-changed", G_CALLBACK(OnChanged), GINT_TO_POINTER(number));
-    return Register(number, window, GadgetSpin, spin, spin, x, y, width, height, new SpinKind);
-}
-
 int ImageGadget(int number, int window, int x, int y, int width, int height, int image) {
     GtkWidget* widget = gtk_image_new();
     int n =
@@ -474,6 +439,28 @@ bool IsGadgetDisabled(int gadget) {
 
 void SetActiveGadget(int gadget) {
     if (GadgetData* g = FindGadget(gadget)) gtk_widget_grab_focus(g->inner);
+}
+
+namespace {
+
+gboolean MoveFocusOnTab(GtkWidget* widget, GdkEventKey* ev, gpointer) {
+    const bool tab = ev->keyval == GDK_KEY_Tab || ev->keyval == GDK_KEY_KP_Tab ||
+                     ev->keyval == GDK_KEY_ISO_Left_Tab;
+    if (!tab || (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
+    const bool back = ev->keyval == GDK_KEY_ISO_Left_Tab || (ev->state & GDK_SHIFT_MASK);
+    g_signal_emit_by_name(gtk_widget_get_toplevel(widget), "move-focus",
+                          back ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD);
+    return TRUE;
+}
+
+}  // namespace
+
+void SetTabMovesFocus(int gadget, bool moves) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    g_signal_handlers_disconnect_by_func(g->inner, reinterpret_cast<gpointer>(&MoveFocusOnTab),
+                                         nullptr);
+    if (moves) g_signal_connect(g->inner, "key-press-event", G_CALLBACK(MoveFocusOnTab), nullptr);
 }
 
 GadgetKind GadgetType(int gadget) {

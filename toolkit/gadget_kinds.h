@@ -106,6 +106,9 @@ void DisableGadget(int gadget, bool disabled);
 bool IsGadgetDisabled(int gadget);
 // Gives the keyboard focus to the gadget.
 void SetActiveGadget(int gadget);
+// Tab and Shift+Tab in the gadget move the keyboard focus to the next or previous gadget instead
+// of reaching the gadget itself (an editor would insert a TAB, or keep the focus).
+void SetTabMovesFocus(int gadget, bool moves);
 GadgetKind GadgetType(int gadget);
 
 // --- Items of list views and trees -------------------------------------------------------

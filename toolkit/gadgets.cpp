@@ -14,6 +14,19 @@ namespace {
 std::map<int, GadgetData> g_gadgets;
 int g_nextDynamic = kFirstDynamicGadget;
 std::vector<GtkWidget*> g_gadgetListStack;
+std::map<int, int> g_labelOf;  // gadget -> the text gadget that labels it
+
+void ApplyLabel(int gadget) {
+    auto tie = g_labelOf.find(gadget);
+    GadgetData* g = FindGadget(gadget);
+    GadgetData* label = tie == g_labelOf.end() ? nullptr : FindGadget(tie->second);
+    if (!g || !label) return;
+    AtkObject* named = gtk_widget_get_accessible(g->inner);
+    AtkObject* naming = gtk_widget_get_accessible(label->inner);
+    atk_object_set_name(named, label->text.c_str());
+    atk_object_add_relationship(named, ATK_RELATION_LABELLED_BY, naming);
+    atk_object_add_relationship(naming, ATK_RELATION_LABEL_FOR, named);
+}
 
 }  // namespace
 
@@ -44,6 +57,7 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     g.y = y;
     g.width = width;
     g.height = height;
+    ApplyLabel(number);
     return &g;
 }
 
@@ -203,13 +217,19 @@ int GadgetRequiredHeight(int gadget) {
     return natural;
 }
 
-int GetActiveGadget() {
-    GtkWidget* window = WindowWidget(GetActiveWindow());
-    GtkWidget* focus = window ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
-    // The focus may lie on a widget inside the gadget (the entry of a spin or combo box).
-    for (; focus; focus = gtk_widget_get_parent(focus)) {
-        for (auto& [n, g] : g_gadgets) {
-            if (g.inner == focus || g.outer == focus) return n;
+int GetActiveGadget() { return FocusedGadget(GetActiveWindow()); }
+
+void SetGadgetLabel(int gadget, int labelGadget) {
+    g_labelOf[gadget] = labelGadget;
+    ApplyLabel(gadget);
+}
+
+int FocusedGadget(int window) {
+    GtkWidget* top = WindowWidget(window);
+    if (!top) return -1;
+    for (GtkWidget* w = gtk_window_get_focus(GTK_WINDOW(top)); w; w = gtk_widget_get_parent(w)) {
+        for (const auto& [n, g] : g_gadgets) {
+            if (g.window == window && (g.inner == w || g.outer == w)) return n;
         }
     }
     return -1;

@@ -88,6 +88,13 @@ int GadgetRequiredHeight(int gadget);
 // The gadget that has the keyboard focus in the active window, or -1.
 int GetActiveGadget();
 
+// Ties a gadget to the text gadget that labels it: screen readers hear the label's text as the
+// gadget's name. The tie is kept by number, so a gadget made again under it is named too.
+void SetGadgetLabel(int gadget, int labelGadget);
+
+// The gadget of the window that holds the keyboard focus (or a widget inside it), -1 for none.
+int FocusedGadget(int window);
+
 // New gadgets go into this scroll area's or container's inner area until CloseGadgetList.
 void OpenGadgetList(int scrollAreaGadget);
 // New gadgets go into the window's own area until CloseGadgetList, also while a scroll area's

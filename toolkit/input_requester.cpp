@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_internal.h"
 
 namespace tk {
 
@@ -17,7 +18,6 @@ std::string InputRequester(const std::string& title, const std::string& text,
         gtk_dialog_new_with_buttons(title.c_str(), nullptr, GTK_DIALOG_MODAL, "_Cancel",
                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     GtkWidget* box = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     gtk_container_set_border_width(GTK_CONTAINER(box), 10);
     gtk_box_set_spacing(GTK_BOX(box), 8);
@@ -31,7 +31,7 @@ std::string InputRequester(const std::string& title, const std::string& text,
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
     gtk_widget_show_all(dialog);
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    if (RunDialog(dialog) == GTK_RESPONSE_OK) {
         answer = gtk_entry_get_text(GTK_ENTRY(entry));
     }
     gtk_widget_destroy(dialog);

@@ -9,6 +9,7 @@
 
 #include "toolkit/gadgets.h"
 #include "toolkit/list_model.h"
+#include "toolkit/list_view_accessible.h"
 
 namespace {
 
@@ -185,6 +186,15 @@ void SetSourceColor(cairo_t* cr, int32_t bgr) {
                          ((bgr >> 16) & 0xFF) / 255.0);
 }
 
+// Text on a cell's own background colour: black on a light one, white on a dark one, whatever
+// the theme's text colour is.
+GdkRGBA InkOn(int64_t bgr) {
+    const int luma = static_cast<int>((bgr & 0xFF) * 299 + ((bgr >> 8) & 0xFF) * 587 +
+                                      ((bgr >> 16) & 0xFF) * 114);
+    const double v = luma >= 128 * 1000 ? 0.0 : 1.0;
+    return GdkRGBA{v, v, v, 1.0};
+}
+
 // A cell's text cut to what its width can show: a match may be megabytes long, and laying it
 // out whole would stall every redraw.
 void SetCellText(PangoLayout* layout, const std::string& text, int width) {
@@ -249,7 +259,10 @@ void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
                 cairo_save(cr);
                 cairo_rectangle(cr, x, y, std::max(w - 1, 0), s.rowHeight);
                 cairo_clip(cr);
-                gdk_cairo_set_source_rgba(cr, selected ? &selectedInk : &ink);
+                const GdkRGBA cellInk = selected            ? selectedInk
+                                        : back != tk::kNone ? InkOn(back)
+                                                            : ink;
+                gdk_cairo_set_source_rgba(cr, &cellInk);
                 cairo_move_to(cr, x + kCellPadX, y + (s.rowHeight - s.textHeight) / 2.0);
                 pango_cairo_show_layout(cr, layout);
                 cairo_restore(cr);
@@ -550,6 +563,7 @@ static void tk_list_view_class_init(TkListViewClass* klass) {
     g_object_class_override_property(object, kPropHScrollPolicy, "hscroll-policy");
     g_object_class_override_property(object, kPropVScrollPolicy, "vscroll-policy");
     GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_accessible_type(widget, tk::ListViewAccessibleType());
     widget->draw = Draw;
     widget->realize = Realize;
     widget->size_allocate = SizeAllocate;

@@ -86,6 +86,26 @@ int KeyOf(int shortcut) {
     return static_cast<int>(gdk_keyval_to_upper(static_cast<guint>(shortcut & 0x0FFFFFFF)));
 }
 
+// Shows the shortcut beside a menu item as GTK menus do (shortcut 0: none); the key press itself
+// is handled by OnWindowKey, and the item's text stays as it is.
+void LabelShortcut(GtkWidget* widget, int shortcut) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (!GTK_IS_ACCEL_LABEL(label)) return;
+    const guint key = shortcut ? gdk_keyval_to_lower(static_cast<guint>(KeyOf(shortcut))) : 0;
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key,
+                              static_cast<GdkModifierType>(ModifierMask(shortcut)));
+}
+
+// The menu-bar items of the window with this number show the shortcut.
+void LabelWindowShortcut(int window, int shortcut, int item) {
+    for (auto& [n, m] : g_menus) {
+        if (m.popup || m.window != window) continue;
+        for (ItemRecord* r : m.items) {
+            if (r->item == item) LabelShortcut(r->widget, shortcut);
+        }
+    }
+}
+
 gboolean OnWindowKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     int window = GPOINTER_TO_INT(data);
     auto w = g_shortcuts.find(window);
@@ -178,6 +198,11 @@ void MenuItem(int menu, int item, const std::string& text, bool checkable) {
     g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), r);
     gtk_menu_shell_append(GTK_MENU_SHELL(m->current), widget);
     gtk_widget_show(widget);
+    if (auto w = g_shortcuts.find(m->window); !m->popup && w != g_shortcuts.end()) {
+        for (auto& [shortcut, shortcutItem] : w->second) {
+            if (shortcutItem == item) LabelShortcut(widget, shortcut);
+        }
+    }
 }
 
 void MenuBar(int menu) {
@@ -259,6 +284,17 @@ std::vector<MenuEntry> MenuEntries(int menu) {
                 e.enabled = gtk_widget_get_sensitive(child);
                 e.checked = GTK_IS_CHECK_MENU_ITEM(child) &&
                             gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(child));
+                GtkWidget* label = gtk_bin_get_child(GTK_BIN(child));
+                guint key = 0;
+                GdkModifierType mods{};
+                if (GTK_IS_ACCEL_LABEL(label)) {
+                    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &mods);
+                }
+                if (key) {
+                    gchar* shown = gtk_accelerator_get_label(key, mods);
+                    e.shortcut = shown;
+                    g_free(shown);
+                }
             }
             out.push_back(e);
         }
@@ -299,12 +335,20 @@ void AddKeyboardShortcut(int window, int shortcut, int item) {
     }
     // Shortcuts are kept with the key in upper case, as the key presses are compared.
     int normal = (shortcut & ~0x0FFFFFFF) | KeyOf(shortcut);
+    if (auto old = it->second.find(normal); old != it->second.end()) {
+        LabelWindowShortcut(window, 0, old->second);
+    }
     it->second[normal] = item;
+    LabelWindowShortcut(window, normal, item);
 }
 
 void RemoveKeyboardShortcut(int window, int shortcut) {
     auto it = g_shortcuts.find(window);
-    if (it != g_shortcuts.end()) it->second.erase((shortcut & ~0x0FFFFFFF) | KeyOf(shortcut));
+    if (it == g_shortcuts.end()) return;
+    auto s = it->second.find((shortcut & ~0x0FFFFFFF) | KeyOf(shortcut));
+    if (s == it->second.end()) return;
+    LabelWindowShortcut(window, 0, s->second);
+    it->second.erase(s);
 }
 
 int KeyboardShortcutItem(int window, int shortcut) {

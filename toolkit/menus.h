@@ -45,6 +45,7 @@ struct MenuEntry {
     bool separator = false;
     bool enabled = true;
     bool checked = false;
+    std::string shortcut;  // the window's shortcut shown beside the text ("Ctrl+N"), or ""
 };
 std::vector<MenuEntry> MenuEntries(int menu);
 std::vector<std::string> MenuTitles(int menu);

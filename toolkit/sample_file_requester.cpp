@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_internal.h"
 
 namespace tk {
 
@@ -15,8 +16,8 @@ std::string SampleDataFileRequester(const std::string& title) {
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                     GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    if (RunDialog(dialog) == GTK_RESPONSE_ACCEPT) {
         gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         if (path) {
             answer = path;

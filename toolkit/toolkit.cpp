@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <string>
+#include <tuple>
 
 #include "toolkit/desktop.h"
 #include "toolkit/fixed_area.h"
@@ -29,6 +31,7 @@ std::map<std::pair<int, int>, TimerEntry> g_timers;
 std::deque<std::string> g_answers;
 std::vector<testing::ShownRequester> g_shown;
 int g_activeWindow = -1;
+void (*g_dialogHook)(GtkWidget*) = nullptr;
 
 struct TimerKey {
     int window, timer;
@@ -389,6 +392,63 @@ int WindowMouseY(int window) {
     return MouseInWindow(window, x, y) ? y : -1;
 }
 
+int RunDialog(GtkWidget* dialog) {
+    WindowData* parent = FindWindow(g_activeWindow);
+    for (auto it = g_windows.begin(); !parent && it != g_windows.end(); ++it) {
+        if (gtk_widget_get_visible(it->second.widget)) parent = &it->second;
+    }
+    if (parent) {
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(parent->widget));
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    } else {
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    }
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    if (g_dialogHook) {
+        // Once the dialog runs, so that what the hook does reaches the dialog's own loop.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer d) -> gboolean {
+                if (g_dialogHook) g_dialogHook(GTK_WIDGET(d));
+                return G_SOURCE_REMOVE;
+            },
+            g_object_ref(dialog), g_object_unref);
+    }
+    return gtk_dialog_run(GTK_DIALOG(dialog));
+}
+
+namespace {
+
+// Text that sits straight on a window's fixed background (labels, check-box texts, menu titles,
+// the status bar) gets a fixed colour that contrasts with it; the theme's colour (light in a dark
+// theme) could be unreadable there. Widgets with a background of their own keep the theme's.
+void InstallFixedBackgroundInk() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    const char* parts[] = {"label.tk-gadget", "checkbutton.tk-gadget > label",
+                           "menubar > menuitem > label", ".tk-status-bar label"};
+    std::string css;
+    for (const auto& [cls, ink, faint] : {std::tuple{"tk-light-background", "#000000", "#6e6e6e"},
+                                          std::tuple{"tk-dark-background", "#ffffff", "#a0a0a0"}}) {
+        std::string normal, disabled;
+        for (const char* part : parts) {
+            const std::string selector = std::string("window.") + cls + " " + part;
+            normal += (normal.empty() ? "" : ", ") + selector;
+            disabled += (disabled.empty() ? "" : ", ") + selector + ":disabled";
+        }
+        css += normal + " { color: " + ink + "; }\n" + disabled + " { color: " + faint + "; }\n";
+    }
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
+                                              GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+}  // namespace
+
 void SetWindowColor(int window, int rgb) {
     WindowData* w = FindWindow(window);
     if (!w || w->color == rgb) return;
@@ -398,6 +458,8 @@ void SetWindowColor(int window, int rgb) {
         gtk_style_context_remove_provider(context, old);
         g_object_set_qdata(G_OBJECT(w->widget), key, nullptr);
     }
+    gtk_style_context_remove_class(context, "tk-light-background");
+    gtk_style_context_remove_class(context, "tk-dark-background");
     w->color = rgb;
     if (rgb < 0) return;
     char css[96];
@@ -407,6 +469,10 @@ void SetWindowColor(int window, int rgb) {
     gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_set_qdata_full(G_OBJECT(w->widget), key, provider, g_object_unref);
+    InstallFixedBackgroundInk();
+    const int luma = (((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114);
+    gtk_style_context_add_class(context,
+                                luma >= 128 * 1000 ? "tk-light-background" : "tk-dark-background");
 }
 
 int GetWindowColor(int window) {
@@ -500,6 +566,7 @@ bool CreateStatusBar(int window) {
     WindowData* w = FindWindow(window);
     if (!w || w->statusBar) return w != nullptr;
     w->statusBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(w->statusBar), "tk-status-bar");
     gtk_box_pack_end(GTK_BOX(w->box), w->statusBar, FALSE, FALSE, 0);
     gtk_widget_show(w->statusBar);
     KeepInnerSize(*w);
@@ -571,6 +638,7 @@ int WindowTimerInterval(int window, int timer) {
     auto it = g_timers.find({window, timer});
     return it == g_timers.end() ? -1 : it->second.interval;
 }
+void SetDialogHook(void (*hook)(GtkWidget* dialog)) { g_dialogHook = hook; }
 }  // namespace testing
 
 int MessageRequester(const std::string& title, const std::string& text, unsigned flags) {
@@ -599,7 +667,10 @@ int MessageRequester(const std::string& title, const std::string& text, unsigned
     } else {
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", AnswerOk);
     }
-    int result = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_dialog_set_default_response(
+        GTK_DIALOG(dialog),
+        buttons == RequesterYesNo || buttons == RequesterYesNoCancel ? AnswerYes : AnswerOk);
+    int result = RunDialog(dialog);
     gtk_widget_destroy(dialog);
     if (result == GTK_RESPONSE_DELETE_EVENT) {
         result = buttons == RequesterYesNoCancel ? AnswerCancel

@@ -200,6 +200,9 @@ const std::vector<ShownRequester>& ShownRequesters();
 void ClearShownRequesters();
 // The interval a window timer was started with, or -1 when the window has no such timer.
 int WindowTimerInterval(int window, int timer);
+// Called with each requester dialog once it shows (nullptr: none), so that a test can read it
+// and answer it as a user would.
+void SetDialogHook(void (*hook)(GtkWidget* dialog));
 }  // namespace testing
 // Takes the next queued test answer; false when the queue is empty.
 bool TakeQueuedAnswer(std::string& answer);

@@ -38,6 +38,9 @@ WindowData* FindWindow(int window);
 void KeepInnerSize(WindowData& w);
 // Forgets the gadgets of a window that is being closed (its widgets go with the window).
 void FreeWindowGadgets(int window);
+// Runs a requester dialog modally, transient for the window that opened it (the active window,
+// else the first one shown), and returns its response.
+int RunDialog(GtkWidget* dialog);
 // Forgets the menu bar and shortcuts of a window that is being closed.
 void FreeWindowMenus(int window);
 // Forgets the toolbar of a window that is being closed.

@@ -99,6 +99,13 @@ TEST_F(MainWindowTest, MenuBarHoldsItsItemsInOrderWithTheDisabledOnes) {
         EXPECT_EQ(entries[i].text, expected[i].text);
         EXPECT_EQ(entries[i].enabled, expected[i].enabled);
         EXPECT_FALSE(entries[i].checked);
+        // The shortcuts show beside their items; the texts carry none.
+        const int item = expected[i].item;
+        EXPECT_EQ(entries[i].shortcut, item == 0    ? "Ctrl+N"
+                                       : item == 1  ? "Ctrl+O"
+                                       : item == 2  ? "Ctrl+S"
+                                       : item == 22 ? "F1"
+                                                    : "");
     }
 }
 
