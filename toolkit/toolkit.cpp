@@ -245,7 +245,6 @@ void CloseWindow(int window) {
             ++it;
         }
     }
-    if (w->normalCommit) g_source_remove(w->normalCommit);
     FreeWindowMenus(window);
     FreeWindowGadgets(window);
     if (g_activeWindow == window) g_activeWindow = -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,11 @@ TEST_F(LoggerStub, ErrorWithoutEndFlagLogsTheCallstackAndReturns) {
 }
 
 TEST_F(LoggerStub, MissingLoggerIsIgnored) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "/nonexistent", 1);
     EXPECT_EQ(LogWarning("lost"), 0);
+    // The later tests of this process start programs along the path.
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST(ProgramName, IsTheExecutableWithoutDirectoryAndExtension) {

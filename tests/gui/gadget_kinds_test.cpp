@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "tests/support/settle_windows.h"
 #include "toolkit/images.h"
 #include "toolkit/toolkit.h"
 
@@ -20,9 +21,10 @@ class GadgetKindsTest : public ::testing::Test {
         tk::CloseWindow(kWindow);
         tk::FlushEvents();
     }
-    static void Pump(int ms) {
-        int64_t end = tk::ElapsedMilliseconds() + ms;
-        while (tk::ElapsedMilliseconds() < end) tk::WindowEvent();
+    // Lets GTK lay out and paint the window; the toolkit events it caused are dropped.
+    static void Pump() {
+        testsupport::SettleWindows();
+        tk::FlushEvents();
     }
 };
 
@@ -52,7 +54,7 @@ TEST_F(GadgetKindsTest, ListRowsKeepTheirCellsAndDataWhenAColumnIsAdded) {
 
 TEST_F(GadgetKindsTest, ListDoubleAndRightClicksAreGadgetEvents) {
     int list = tk::ListIconGadget(5, kWindow, 0, 0, 200, 100, "A", 50);
-    Pump(50);
+    Pump();
     struct Row {
         int button;
         bool twice;
@@ -161,7 +163,7 @@ TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
     EXPECT_EQ(tk::GetGadgetState(shown), image);
     tk::FreeImage(image);
     EXPECT_FALSE(tk::IsImage(image));
-    Pump(100);  // drawing the freed image would be caught by the address checker
+    Pump();  // drawing the freed image would be caught by the address checker
     EXPECT_EQ(tk::GetGadgetState(shown), image);
     // Freeing the area forgets the gadget inside it.
     tk::FreeGadget(area);

@@ -39,11 +39,10 @@ class HostileExpression : public workbench_test::WorkbenchTest,
         testsupport::RemoveTree(logDir_);
     }
     static std::string Panel() { return Scintilla_GetText(gadget::InformationPanel, 0); }
-    // The check runs 100 ms and the list 1 s after the last change; both have run after this
-    // (a pass under way when the time is up still ends).
+    // The check runs 100 ms and the list 1 s after the last change; both have run after this.
     static void TypeAndWait(const std::string& expression) {
         Scintilla_SetPlainText(gadget::RegexEditor, expression);
-        workbench_test::RunFor(2500);
+        ASSERT_TRUE(workbench_test::RunUntilSettled());
     }
     std::vector<std::string> Warnings() const {
         std::vector<std::string> warnings;

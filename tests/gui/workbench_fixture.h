@@ -16,6 +16,7 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -33,6 +34,25 @@ inline void RunFor(int ms) {
     while (tk::ElapsedMilliseconds() < end) RunEventLoopPass();
 }
 
+// Runs loop passes until the loop has taken every queued event and the check and the refresh
+// have run for the last change (their timers gone, nothing pending). The deadline is only a
+// guard against a hang: the condition, not the time, ends a healthy run.
+inline bool RunUntilSettled(int64_t guardMs = 60'000) {
+    const int64_t end = testsupport::RealMilliseconds() + guardMs;
+    auto settled = [] {
+        return tk::QueuedEventCount() == 0 && !tk::HasWindowTimer(gadget::MainWindow, 1) &&
+               !tk::HasWindowTimer(gadget::MainWindow, 2) && !RegexCheckPending &&
+               !ResultRefreshPending;
+    };
+    do {
+        RunEventLoopPass();
+    } while (!settled() && testsupport::RealMilliseconds() < end);
+    if (!settled()) return false;
+    // One more pass with nothing to do, which leaves the status bar as the idle loop shows it.
+    RunEventLoopPass();
+    return true;
+}
+
 // The start-up on a clean desktop, then the first passes, which do the work both pending flags
 // ask for.
 class WorkbenchTest : public ::testing::Test {
@@ -42,7 +62,7 @@ class WorkbenchTest : public ::testing::Test {
         char arg0[] = "tekavo";
         char* argv[] = {arg0, nullptr};
         ASSERT_TRUE(StartUp(1, argv));
-        RunFor(300);
+        ASSERT_TRUE(RunUntilSettled());
     }
     void TearDown() override {
         for (int popup : {menu::RegexPopupMenu, menu::ResultListPopupMenu, menu::SamplePopupMenu}) {

@@ -73,4 +73,6 @@ void PrependPath(const std::string& dir) {
 
 void SetHome(const std::string& dir) { setenv("HOME", dir.c_str(), 1); }
 
+int64_t RealMilliseconds() { return g_get_monotonic_time() / 1000; }
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: private temporary folders, HOME redirection and stub programs
 // placed first on PATH that record their arguments.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ std::vector<std::vector<std::string>> ReadStubCalls(const std::string& dir,
 void PrependPath(const std::string& dir);
 // Sets HOME to dir for the rest of the process.
 void SetHome(const std::string& dir);
+
+// Milliseconds of the real monotonic clock, which the elapsed-time override does not touch:
+// deadlines of test loops use it while a test drives the program's own clock.
+int64_t RealMilliseconds();
 
 }  // namespace testsupport
