@@ -49,7 +49,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // 2. Library state: the calling thread's call-stack record comes with its first use.
     // 5. The per-process temporary directory (its failure ends the program) and its finalizer,
     // the first on the list. 6. The temporary-file registry exists from the program's load.
-    StartTemporaryDirectory();
+    StartTemporaryDirectory([](const std::string& text) {
+        // The log alone would leave the user with a start that silently did nothing.
+        tk::MessageRequester("Tekavo", text, tk::RequesterOk | tk::RequesterError);
+    });
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
     // 10. The editor wrapper, before any editor exists.
     Scintilla_InitWrapper();

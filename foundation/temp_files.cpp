@@ -91,17 +91,30 @@ bool MakeTemporaryDirectory4HalvikPbi() {
         // A directory left by an earlier process of the same id is reused, but only when no one
         // else can have put anything into it.
         struct stat st;
-        if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsPrivateDirectory(st)) {
-            return false;
+        const bool taken = errno == EEXIST;
+        if (!taken || lstat(path.c_str(), &st) != 0 || !IsPrivateDirectory(st)) {
+            if (!taken) return false;
+            // Another user may create the names of the next process ids to stop every start:
+            // a private directory of a unique name beside the taken one serves as well.
+            std::vector<char> name(path.begin(), path.end());
+            const std::string unique = ".XXXXXX";
+            name.insert(name.end(), unique.begin(), unique.end());
+            name.push_back('\0');
+            if (!mkdtemp(name.data())) return false;
+            LogWarning("Temporary directory \"" + path + "\" is not ours; using \"" +
+                       std::string(name.data()) + "\" instead.");
+            path = name.data();
         }
     }
     g_tempDirectoryPath = path;
     return true;
 }
 
-void StartTemporaryDirectory() {
+void StartTemporaryDirectory(void (*tellUser)(const std::string& text)) {
     if (!MakeTemporaryDirectory4HalvikPbi()) {
-        ReportError("Could not create temporary directory 'halvik.pbi'!", true);
+        const std::string text = "Could not create temporary directory 'halvik.pbi'!";
+        if (tellUser) tellUser(text);
+        ReportError(text, true);
     }
 }
 

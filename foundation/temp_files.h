@@ -17,12 +17,14 @@ void SetTempDirectorySuffix(const std::string& suffix);
 // The platform's temporary directory with a trailing slash (TMPDIR, else /tmp/).
 std::string PlatformTemporaryDirectory();
 
-// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. False, with
-// TempDirectoryPath left empty, when it can be neither made nor safely used.
+// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. When the name
+// is taken by something that is not a private directory of ours, a private directory of a
+// unique name beside it ("<name>.XXXXXX") is made instead and a warning logged. False, with
+// TempDirectoryPath left empty, when no directory can be made.
 bool MakeTemporaryDirectory4HalvikPbi();
 // The start-up step: MakeTemporaryDirectory4HalvikPbi, and on failure the fatal error that ends
-// the process at once.
-void StartTemporaryDirectory();
+// the process at once, after tellUser (when given) has shown the text to the user.
+void StartTemporaryDirectory(void (*tellUser)(const std::string& text) = nullptr);
 
 // TempDirectoryPath + "/".
 std::string GetTemporaryDirectory4HalvikPbi();
