@@ -46,6 +46,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
         std::fprintf(stderr, "tekavo: cannot open the display\n");
         return false;
     }
+    // A termination signal asks for the orderly end (finalizers, the layout) through the loop.
+    tk::WatchEndSignals();
     // 2. Library state: the calling thread's call-stack record comes with its first use.
     // 5. The per-process temporary directory (its failure ends the program) and its finalizer,
     // the first on the list. 6. The temporary-file registry exists from the program's load.
