@@ -15,8 +15,9 @@
 
 namespace {
 
-// A layout file holds a few dozen short records per desktop size; anything far larger is not one.
-constexpr uint64_t kMaxLayoutFileBytes = 1 << 20;
+// A layout file holds a few dozen short records per desktop size; one of tens of megabytes is
+// not one (and reading it whole would cost that much memory).
+constexpr uint64_t kMaxLayoutFileBytes = 32u << 20;
 
 // The whole layout file, never a pipe or a device, which would block or never end.
 std::optional<std::string> ReadLayoutFile(const std::string& path) {

@@ -218,7 +218,8 @@ TEST_F(LayoutFile, APipeADeviceOrAHugeFileInItsPlaceGivesTheDefaults) {
          [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
         {"huge file",
          [](const std::string& p) {
-             testsupport::WriteFile(p, kHeader + std::string(2 << 20, '\n'));
+             testsupport::WriteFile(p, kHeader);
+             ASSERT_EQ(truncate(p.c_str(), 40 << 20), 0);
          }},
     };
     for (const Case& c : cases) {
