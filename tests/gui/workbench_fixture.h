@@ -44,6 +44,9 @@ inline bool RunUntilSettled(int64_t guardMs = 60'000) {
                !tk::HasWindowTimer(gadget::MainWindow, 2) && !RegexCheckPending &&
                !ResultRefreshPending;
     };
+    // An event of its own makes the first pass run the pipeline, which notices the editors'
+    // last change and arms the timers; a pass that wakes without an event does not.
+    tk::PostEvent(tk::EventRepaint, gadget::MainWindow, 0);
     do {
         RunEventLoopPass();
     } while (!settled() && testsupport::RealMilliseconds() < end);
