@@ -37,6 +37,7 @@ class TempFiles : public ::testing::Test {
         expected_ = dir_ + "/halvik.pbi." + std::to_string(getpid());
     }
     void TearDown() override {
+        FlushSystemLog();
         testing_hooks::ResetTempFiles();
         testing_hooks::ClearFinalizers();
         if (hadTmp_) {
@@ -47,6 +48,7 @@ class TempFiles : public ::testing::Test {
         testsupport::RemoveTree(dir_);
     }
     std::vector<std::vector<std::string>> LoggerCalls() {
+        FlushSystemLog();
         return testsupport::ReadStubCalls(dir_, "logger");
     }
     std::string dir_, oldTmp_, expected_;

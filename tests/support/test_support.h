@@ -14,8 +14,8 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 
 // Writes an executable stub called `name` into `dir` that appends each argument on a line of
-// its own to `dir`/`name`.log, followed by a line "--" after every call, then runs `extra`
-// (shell text) and exits with `status`.
+// its own to `dir`/`name`.log, followed by a line "<end of call>" after every call, then runs
+// `extra` (shell text) and exits with `status`.
 std::string WriteStubProgram(const std::string& dir, const std::string& name,
                              const std::string& extra = "", int status = 0);
 // The calls a stub recorded: one vector of arguments per call.
