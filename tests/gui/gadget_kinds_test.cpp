@@ -153,6 +153,38 @@ TEST_F(GadgetKindsTest, ItemsAddedWhileTheTreeViewIsSuspendedShowWhenItResumes) 
     }
 }
 
+// A tree filled while its view is detached opens every row it was asked to, however deep or
+// wide it is: 10,000 levels, and 10,000 rows side by side.
+TEST_F(GadgetKindsTest, ADeepAndAWideTreeOpenEveryRowAskedForWhenTheViewComesBack) {
+    constexpr int kRows = 10'000;
+    for (bool deep : {true, false}) {
+        SCOPED_TRACE(deep ? "deep" : "wide");
+        int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 300, 200);
+        tk::SuspendGadgetItemView(tree, true);
+        for (int i = 0; i < kRows; ++i) {
+            // The wide tree: one parent row with all others beneath it, each with a child.
+            const int level = deep ? i : (i == 0 ? 0 : 1 + (i % 2 == 0));
+            tk::AddGadgetItem(tree, -1, "row " + std::to_string(i), level);
+            tk::SetGadgetItemState(tree, i, tk::ItemExpanded);
+        }
+        // One row asked to stay closed hides what is beneath it.
+        const int closed = deep ? kRows / 2 : 1;
+        tk::SetGadgetItemState(tree, closed, tk::ItemCollapsed);
+        tk::SuspendGadgetItemView(tree, false);
+        EXPECT_EQ(tk::CountGadgetItems(tree), kRows);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, 0), tk::ItemExpanded);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, closed), tk::ItemCollapsed);
+        if (deep) {
+            EXPECT_EQ(tk::GetGadgetItemState(tree, closed - 1), tk::ItemExpanded);
+            // Beneath the closed row nothing is shown, so nothing is open.
+            EXPECT_EQ(tk::GetGadgetItemState(tree, kRows - 2), tk::ItemCollapsed);
+        } else {
+            EXPECT_EQ(tk::GetGadgetItemState(tree, kRows - 3), tk::ItemExpanded);
+        }
+        tk::FreeGadget(tree);
+    }
+}
+
 TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
     int image = tk::CreateImage(tk::kNone, 30, 20, 0x336699);
     ASSERT_GE(image, 0);
