@@ -61,7 +61,13 @@ LogWriter* g_writer = new LogWriter;
 
 // A child made by fork has no writer thread, and the parent's thread may have held the lock at
 // that moment: the child starts with a writer of its own.
-void ForgetWriterInChild() { g_writer = new LogWriter; }
+// The parent's writers that children replaced, kept reachable: they are not leaks.
+std::vector<LogWriter*> g_abandonedWriters;
+
+void ForgetWriterInChild() {
+    g_abandonedWriters.push_back(g_writer);
+    g_writer = new LogWriter;
+}
 
 LogWriter& Writer() { return *g_writer; }
 

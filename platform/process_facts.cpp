@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -98,6 +102,10 @@ int64_t ElapsedMilliseconds() {
 
 void ImmediateEnd(int status) {
     std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // _exit skips the leak check that the sanitizer build runs at a normal exit.
+    __lsan_do_leak_check();
+#endif
     _exit(status);
 }
 
