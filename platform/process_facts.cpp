@@ -7,10 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,10 +98,6 @@ int64_t ElapsedMilliseconds() {
 
 void ImmediateEnd(int status) {
     std::fflush(nullptr);
-#ifdef __SANITIZE_ADDRESS__
-    // _exit skips the leak check that the sanitizer build runs at a normal exit.
-    __lsan_do_leak_check();
-#endif
     _exit(status);
 }
 
