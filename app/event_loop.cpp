@@ -332,5 +332,7 @@ void RunEventLoopPass() {
 }
 
 void RunEventLoop() {
-    while (!QuitRequested) RunEventLoopPass();
+    // A termination signal ends the loop without the unsaved-modifications question: nobody
+    // is there to answer it.
+    while (!QuitRequested && !tk::EndSignalReceived()) RunEventLoopPass();
 }

@@ -158,6 +158,10 @@ tk::KeyValueDocument ReadKeyFile(const std::string& path) {
     return document;
 }
 
+// False while the session file's name was given by "New Tekavo session" and this session has
+// not written it yet: a file of that name is not known to be ours.
+bool g_sessionFileIsOurs = true;
+
 // The answer of a save requester with its extension: when the extension was appended, the
 // requester did not ask about that name, so an existing file of that name is asked about here.
 bool SaveTarget(const std::string& answer, std::string_view extension, std::string& path) {
@@ -224,17 +228,34 @@ bool SavePreferences() {
 }
 
 bool SaveSession() {
+    // A new session's file name is fixed, so a file of that name was written by an earlier new
+    // session or by someone else: replacing it asks first (No chooses another name).
+    struct stat st;
+    if (!g_sessionFileIsOurs && stat(SessionFilePath.c_str(), &st) == 0) {
+        int answer = tk::MessageRequester(
+            "Tekavo",
+            "The file \"" + SessionFilePath + "\" already exists.\nDo you want to replace it?",
+            tk::RequesterYesNoCancel | tk::RequesterWarning);
+        if (answer == tk::AnswerCancel) return false;
+        if (answer != tk::AnswerYes &&
+            !ChooseSaveTarget("Choose/enter (new) filename ...", SessionFilePath, kSessionPattern,
+                              ".session")) {
+            return false;
+        }
+    }
     SessionFields current = CurrentSession();
     if (!WriteKeyFile(SessionFilePath, true,
                       [&](tk::KeyValueFile& file) { WriteSessionKeys(file, current); })) {
         return false;
     }
+    g_sessionFileIsOurs = true;
     SetTitle(false);
     ReplaceSnapshot(std::move(current));
     return true;
 }
 
 void LoadSession() {
+    g_sessionFileIsOurs = true;
     ApplySession(ReadSessionKeys(ReadKeyFile(SessionFilePath)));
     RenderSampleOverviewStrip();
     ReplaceSnapshot(CurrentSession());
@@ -301,6 +322,7 @@ void NewSessionAction() {
     SessionSnapshot.regex = kNewSessionMarker;
     RegexFilePath = WorkDirectoryPath() + "/new.regex";
     SessionFilePath = WorkDirectoryPath() + "/new.session";
+    g_sessionFileIsOurs = false;
     RegexCheckPending = true;
     ResultRefreshPending = true;
     // The old title may already end with the mark, which the title check leaves alone.
@@ -316,6 +338,8 @@ void LoadSessionAction() {
 void SaveSessionAsAction() {
     if (ChooseSaveTarget("Choose/enter (new) filename ...", SessionFilePath, kSessionPattern,
                          ".session")) {
+        // The name was chosen (and a replacement confirmed) in the requester.
+        g_sessionFileIsOurs = true;
         SaveSession();
     }
 }

@@ -54,6 +54,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
         std::fprintf(stderr, "tekavo: cannot open the display\n");
         return false;
     }
+    // A termination signal asks for the orderly end (finalizers, the layout) through the loop.
+    tk::WatchEndSignals();
     // 2. Library state: the calling thread's call-stack record comes with its first use;
     // TextRunCache and PendingExtensionEvents are static objects made before main.
     // 3. Fonts 0, 1 and 2, which markup selects by number.
@@ -62,7 +64,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     }
     // 5. The per-process temporary directory (its failure ends the program) and its finalizer,
     // the first on the list. 6. The temporary-file registry exists from the program's load.
-    StartTemporaryDirectory();
+    StartTemporaryDirectory([](const std::string& text) {
+        // The log alone would leave the user with a start that silently did nothing.
+        tk::MessageRequester("Tekavo", text, tk::RequesterOk | tk::RequesterError);
+    });
     RegisterFinalizer(CleanUpTemporaryDirectory4HalvikPbi, false);
     // 7. The start-up half of a self-update: the updater copy ends inside it.
     PatchCompletion();

@@ -45,6 +45,21 @@ void BM_TokenizeRegexNested(benchmark::State& state) {
 }
 BENCHMARK(BM_TokenizeRegexNested)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A 100 KB expression of 33,333 groups side by side, and 25,000 groups inside each other: the
+// token tree's rows open in time linear in the rows (aim: under 1 s and under 3 s).
+void BM_TokenizeRegexWideGroups(benchmark::State& state) {
+    std::string expression;
+    for (int64_t i = 0; i < state.range(0); ++i) expression += "(a)";
+    RunOnExpression(state, expression, TokenizeRegex);
+}
+BENCHMARK(BM_TokenizeRegexWideGroups)->Arg(33'333)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TokenizeRegexDeepGroups(benchmark::State& state) {
+    const size_t depth = static_cast<size_t>(state.range(0));
+    RunOnExpression(state, std::string(depth, '(') + "a" + std::string(depth, ')'), TokenizeRegex);
+}
+BENCHMARK(BM_TokenizeRegexDeepGroups)->Arg(25'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_CheckRegularExpressionMixed(benchmark::State& state) {
     RunOnExpression(state, MixedExpression(static_cast<size_t>(state.range(0))),
                     CheckRegularExpression);

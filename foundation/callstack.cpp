@@ -1,9 +1,17 @@
 // Call-stack record, system log and orderly end.
 #include "foundation/callstack.h"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <list>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/process_facts.h"
@@ -29,6 +37,83 @@ std::list<Finalizer> g_finalizers;
 bool g_endProgramRunning = false;
 int64_t g_exitStatus = 0;
 std::string g_programNameCache;
+
+// The system log is written by one writer thread that hands the entries to "logger" in order,
+// so that a slow logger (a busy journal) never holds up the thread that logs.
+// Each run of logger gets this long before it is killed.
+std::atomic<int64_t> g_loggerTimeoutMs{2000};
+// An argument of a program is at most 128 KiB on Linux; a longer entry is cut, with a mark.
+constexpr size_t kMaxEntryBytes = 100'000;
+const char kCutMark[] = " [cut]";
+// How long the end of the program waits for entries still queued.
+constexpr int64_t kEndFlushMs = 5000;
+
+struct LogWriter {
+    std::mutex mutex;
+    std::condition_variable work, idle;
+    std::deque<std::vector<std::string>> queue;
+    bool busy = false;
+    bool started = false;
+};
+
+// Never destroyed: the detached writer thread may still use it while the process ends.
+LogWriter* g_writer = new LogWriter;
+
+// A child made by fork has no writer thread, and the parent's thread may have held the lock at
+// that moment: the child starts with a writer of its own.
+// The parent's writers that children replaced, kept reachable: they are not leaks.
+std::vector<LogWriter*> g_abandonedWriters;
+
+void ForgetWriterInChild() {
+    g_abandonedWriters.push_back(g_writer);
+    g_writer = new LogWriter;
+}
+
+LogWriter& Writer() { return *g_writer; }
+
+void WriteEntries(LogWriter* w) {
+    while (true) {
+        std::vector<std::string> argv;
+        {
+            std::unique_lock<std::mutex> lock(w->mutex);
+            w->work.wait(lock, [w] { return !w->queue.empty(); });
+            argv = std::move(w->queue.front());
+            w->queue.pop_front();
+            w->busy = true;
+        }
+        // A failure to start logger, or one that logger reports, loses the entry and no more.
+        tk::RunProgramWait(argv, g_loggerTimeoutMs.load());
+        {
+            std::lock_guard<std::mutex> lock(w->mutex);
+            w->busy = false;
+        }
+        w->idle.notify_all();
+    }
+}
+
+void QueueEntry(const std::string& tag, std::string entry) {
+    if (entry.size() > kMaxEntryBytes) {
+        size_t cut = kMaxEntryBytes;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(entry[cut]) & 0xC0) == 0x80) --cut;
+        entry.resize(cut);
+        entry += kCutMark;
+    }
+    LogWriter& w = Writer();
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        // "--" keeps an entry that begins with "-" from being read as an option.
+        w.queue.push_back({"logger", "-t", tag, "--", std::move(entry)});
+        if (!w.started) {
+            w.started = true;
+            static const bool forkHandled =
+                pthread_atfork(nullptr, nullptr, ForgetWriterInChild) == 0;
+            (void)forkHandled;
+            std::thread(WriteEntries, &w).detach();
+        }
+    }
+    w.work.notify_one();
+}
 
 std::string QuoteFree(std::string text) {
     for (char& c : text) {
@@ -112,6 +197,7 @@ int64_t CallstackDepth() { return t_callstack.offset / kSlotSize + t_callstack.o
 int ErrorWithCallstack(const std::string& text, bool end) {
     LogError(text + "\n\nCallstack: " + GetCallstack());
     if (end) {
+        FlushSystemLog(kEndFlushMs);
         // A fatal error must not report success to the shell.
         tk::ImmediateEnd(1);
     }
@@ -134,12 +220,23 @@ int Syslog(const std::string& prefix, const std::string& text) {
             text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         // An argument vector keeps blanks and quotes inside one entry; the quote rule stays so
         // that entries read the same as before.
-        tk::RunProgramWait({"logger", "-t", tag, QuoteFree(current + line)});
+        QueueEntry(tag, QuoteFree(current + line));
         current.assign(prefix.size(), ' ');
         if (lf == std::string::npos) break;
         start = lf + 1;
     }
     return 0;
+}
+
+bool FlushSystemLog(int64_t maxWaitMs) {
+    LogWriter& w = Writer();
+    std::unique_lock<std::mutex> lock(w.mutex);
+    auto done = [&w] { return w.queue.empty() && !w.busy; };
+    if (maxWaitMs < 0) {
+        w.idle.wait(lock, done);
+        return true;
+    }
+    return w.idle.wait_for(lock, std::chrono::milliseconds(maxWaitMs), done);
 }
 
 std::string GetProgramName() {
@@ -168,15 +265,18 @@ void EndProgram(int64_t exitCode) {
     Callstack("EndProgram");
     if (g_endProgramRunning) {
         // A finalizer ended the program again: walking the list once more would repeat it.
+        FlushSystemLog(kEndFlushMs);
         tk::ImmediateEnd(static_cast<int>(exitCode));
     }
     g_endProgramRunning = true;
     for (Finalizer f : g_finalizers) f();
+    FlushSystemLog(kEndFlushMs);
     g_exitStatus = exitCode;
     tk::ImmediateEnd(static_cast<int>(g_exitStatus));
 }
 
 namespace testing_hooks {
+void SetLoggerTimeout(int64_t ms) { g_loggerTimeoutMs = ms < 0 ? 2000 : ms; }
 void ResetProgramNameCache() { g_programNameCache.clear(); }
 void ClearFinalizers() { g_finalizers.clear(); }
 }  // namespace testing_hooks

@@ -110,14 +110,28 @@ bool MakeTemporaryDirectory4HalvikPbi() {
         PlatformTemporaryDirectory() + "halvik.pbi." +
         (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
     g_tempDirectoryPath.clear();
-    if (!MakePrivateDirectory(path)) return false;
+    if (!MakePrivateDirectory(path)) {
+        // Another user may create the names of the next process ids to stop every start: a
+        // private directory of a unique name beside the taken one serves as well.
+        if (errno != EEXIST) return false;
+        std::vector<char> name(path.begin(), path.end());
+        const std::string unique = ".XXXXXX";
+        name.insert(name.end(), unique.begin(), unique.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) return false;
+        LogWarning("Temporary directory \"" + path + "\" is not ours; using \"" +
+                   std::string(name.data()) + "\" instead.");
+        path = name.data();
+    }
     g_tempDirectoryPath = path;
     return true;
 }
 
-void StartTemporaryDirectory() {
+void StartTemporaryDirectory(void (*tellUser)(const std::string& text)) {
     if (!MakeTemporaryDirectory4HalvikPbi()) {
-        ReportError("Could not create temporary directory 'halvik.pbi'!", true);
+        const std::string text = "Could not create temporary directory 'halvik.pbi'!";
+        if (tellUser) tellUser(text);
+        ReportError(text, true);
     }
 }
 

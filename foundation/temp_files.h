@@ -24,12 +24,14 @@ bool IsPrivateDirectoryPath(const std::string& path);
 // accepts. A trailing "/" is allowed. False when it can be neither made nor safely used.
 bool MakePrivateDirectory(const std::string& path);
 
-// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. False, with
-// TempDirectoryPath left empty, when it can be neither made nor safely used.
+// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. When the name
+// is taken by something that is not a private directory of ours, a private directory of a
+// unique name beside it ("<name>.XXXXXX") is made instead and a warning logged. False, with
+// TempDirectoryPath left empty, when no directory can be made.
 bool MakeTemporaryDirectory4HalvikPbi();
 // The start-up step: MakeTemporaryDirectory4HalvikPbi, and on failure the fatal error that ends
-// the process at once.
-void StartTemporaryDirectory();
+// the process at once, after tellUser (when given) has shown the text to the user.
+void StartTemporaryDirectory(void (*tellUser)(const std::string& text) = nullptr);
 
 // TempDirectoryPath + "/".
 std::string GetTemporaryDirectory4HalvikPbi();

@@ -5,23 +5,25 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 
 #include "foundation/callstack.h"
 #include "gui/autosize.h"
+#include "platform/files.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
+// A layout file holds a few dozen short records per desktop size; one of tens of megabytes is
+// not one (and reading it whole would cost that much memory).
+constexpr uint64_t kMaxLayoutFileBytes = 32u << 20;
+
+// The whole layout file, never a pipe or a device, which would block or never end.
+std::optional<std::string> ReadLayoutFile(const std::string& path) {
+    std::string bytes;
+    if (!tk::ReadWholeFile(path, bytes, nullptr, kMaxLayoutFileBytes)) return std::nullopt;
+    return bytes;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -60,7 +62,7 @@ std::string asgLoadLayout(const std::string& path) {
     SavedLayoutRecords.clear();
     RestoredLayoutWindows.clear();
 
-    std::optional<std::string> bytes = ReadWholeFile(path);
+    std::optional<std::string> bytes = ReadLayoutFile(path);
     if (!bytes) return {};
     std::optional<layoutfile::Contents> contents = layoutfile::Parse(*bytes);
     if (!contents) {
@@ -84,7 +86,7 @@ bool asgSaveLayout(const std::string& path, const std::string& text) {
 
     layoutfile::Contents out;
     std::string oldLine;
-    if (std::optional<std::string> bytes = ReadWholeFile(path)) {
+    if (std::optional<std::string> bytes = ReadLayoutFile(path)) {
         if (std::optional<layoutfile::Contents> old = layoutfile::Parse(*bytes)) {
             oldLine = std::move(old->sectionLine);
             for (const layoutfile::SizedRecord& r : old->records) {

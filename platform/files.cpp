@@ -61,7 +61,8 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data, std::string* error) {
+bool ReadWholeFile(const std::string& path, std::string& data, std::string* error,
+                   uint64_t maxBytes) {
     data.clear();
     // Not blocking on open: a named pipe without a writer would wait for ever.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -73,6 +74,11 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         // Pipes, devices and folders have no whole contents: /dev/zero would never end.
         SetError(error, "not a regular file");
+        close(fd);
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        SetError(error, "too large");
         close(fd);
         return false;
     }
@@ -90,6 +96,13 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
             return false;
         }
         data.append(buffer, static_cast<size_t>(n));
+        if (data.size() > maxBytes) {
+            // The file grew while it was read.
+            SetError(error, "too large");
+            close(fd);
+            data.clear();
+            return false;
+        }
     }
     close(fd);
     return true;

@@ -1,6 +1,7 @@
 // Whole-file writing of the layer: a file is written beside its target, flushed and renamed over
 // it, so that a crash or a full disk never leaves half a file behind.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,9 @@ namespace tk {
 // false with a reason in *error (when given) when nothing was written.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error = nullptr);
 
-// Reads the whole file into data. Returns false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr);
+// Reads the whole file into data. Returns false when it cannot be opened or read, when it is not
+// a regular file (a pipe, a device, a folder), or when it holds more than maxBytes.
+bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr,
+                   uint64_t maxBytes = UINT64_MAX);
 
 }  // namespace tk

@@ -3,6 +3,7 @@
 #include "platform/process_facts.h"
 
 #include <glib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,14 @@
 namespace tk {
 namespace {
 int64_t g_clockOverride = -1;
+
+// The arguments as GLib's spawn functions take them, ending with a null pointer.
+std::vector<gchar*> ArgumentVector(const std::vector<std::string>& argv) {
+    std::vector<gchar*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<gchar*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
 }  // namespace
 
 namespace testing {
@@ -47,9 +56,7 @@ std::string HomeDirectory() {
 
 int RunProgramWait(const std::vector<std::string>& argv) {
     if (argv.empty()) return -1;
-    std::vector<gchar*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<gchar*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<gchar*> args = ArgumentVector(argv);
     gint status = 0;
     GError* error = nullptr;
     gboolean ok =
@@ -62,6 +69,37 @@ int RunProgramWait(const std::vector<std::string>& argv) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs) {
+    if (argv.empty()) return -1;
+    std::vector<gchar*> args = ArgumentVector(argv);
+    GPid pid = 0;
+    GError* error = nullptr;
+    gboolean ok = g_spawn_async(
+        nullptr, args.data(), nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+        nullptr, nullptr, &pid, &error);
+    if (!ok) {
+        g_clear_error(&error);
+        return -1;
+    }
+    // Polled rather than waited for: the caller's thread must come back after the time-out.
+    const int64_t end = g_get_monotonic_time() / 1000 + timeoutMs;
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && g_get_monotonic_time() / 1000 < end) {
+        g_usleep(2000);
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        g_spawn_close_pid(pid);
+        return -1;
+    }
+    g_spawn_close_pid(pid);
+    return done == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int64_t ElapsedMilliseconds() {

@@ -21,6 +21,9 @@ std::string HomeDirectory();  // HOME with a "/" appended when missing
 // "/"), never through a shell, and waits for its end. Returns its exit status, or -1 when it
 // could not be started. Output goes nowhere.
 int RunProgramWait(const std::vector<std::string>& argv);
+// The same with a time-out: a program still running after timeoutMs milliseconds of real time
+// is killed, and the result is -1.
+int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs);
 
 // Milliseconds of an elapsed-time clock (monotonic).
 int64_t ElapsedMilliseconds();

@@ -14,7 +14,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev
   libgtk-3-dev libpcre3-dev libpng-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-liberation publicsuffix scrot x11-utils
+  xvfb xauth xdotool fonts-liberation publicsuffix scrot x11-utils
   clang libclang-rt-14-dev clang-format
   wget python3 openssl libsodium-dev
 )

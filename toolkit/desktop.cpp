@@ -3,15 +3,17 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/process_facts.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
 namespace {
 
 // The window manager may report the new size of a window before its new state (or the other
-// way round), so a geometry is taken as normal only when the window is still normal a moment
-// later.
-constexpr guint kSettleMs = 250;
+// way round), so a geometry is taken as normal only when the window stayed normal with it for a
+// moment. The rule is decided at the next change, by the elapsed-time clock (which tests set),
+// never by a timer that a busy machine may run late.
+constexpr int64_t kSettleMs = 250;
 
 GdkMonitor* Monitor(int desktop) {
     if (!IsInitialised() || desktop < 0) return nullptr;
@@ -45,18 +47,13 @@ bool IsNormal(const WindowData& w) {
                                          GDK_WINDOW_STATE_FULLSCREEN)) == 0;
 }
 
-gboolean CommitNormalGeometry(gpointer data) {
-    WindowData* w = FindWindow(GPOINTER_TO_INT(data));
-    if (w) {
-        w->normalCommit = 0;
-        if (IsNormal(*w)) {
-            w->normalX = w->x;
-            w->normalY = w->y;
-            w->normalWidth = w->width;
-            w->normalHeight = w->height;
-        }
-    }
-    return G_SOURCE_REMOVE;
+// Takes the geometry seen last while normal when it stayed so long enough.
+void CommitSettledGeometry(WindowData& w) {
+    if (w.pendingSince < 0 || ElapsedMilliseconds() - w.pendingSince < kSettleMs) return;
+    w.normalX = w.pendingX;
+    w.normalY = w.pendingY;
+    w.normalWidth = w.pendingWidth;
+    w.normalHeight = w.pendingHeight;
 }
 
 }  // namespace
@@ -86,11 +83,17 @@ bool WindowNormalGeometry(int window, int& x, int& y, int& width, int& height) {
 void NoteWindowGeometryChange(int window) {
     WindowData* w = FindWindow(window);
     if (!w) return;
-    if (w->normalCommit) g_source_remove(w->normalCommit);
-    w->normalCommit = 0;
+    CommitSettledGeometry(*w);
     // A change towards maximized or minimized drops what has not settled yet.
-    if (!IsNormal(*w)) return;
-    w->normalCommit = g_timeout_add(kSettleMs, CommitNormalGeometry, GINT_TO_POINTER(window));
+    if (!IsNormal(*w)) {
+        w->pendingSince = -1;
+        return;
+    }
+    w->pendingX = w->x;
+    w->pendingY = w->y;
+    w->pendingWidth = w->width;
+    w->pendingHeight = w->height;
+    w->pendingSince = ElapsedMilliseconds();
 }
 
 }  // namespace tk

@@ -248,11 +248,21 @@ void DisplayPopupMenu(int menu, int window) {
     // event to place it by: the pointer's position is asked for instead.
     GdkRectangle rect{0, 0, 1, 1};
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdkWindow));
-    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
-        gdk_window_get_device_position(gdkWindow, pointer, &rect.x, &rect.y, nullptr);
-    }
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer) gdk_window_get_device_position(gdkWindow, pointer, &rect.x, &rect.y, nullptr);
+    // Without a triggering event GTK has no device to grab and leaves the menu unmapped, so the
+    // menu gets a button press of its own at the pointer, as the right click would have been.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(gdkWindow));
+    trigger->button.send_event = TRUE;
+    trigger->button.time = gtk_get_current_event_time();
+    trigger->button.x = rect.x;
+    trigger->button.y = rect.y;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    if (pointer) gdk_event_set_device(trigger, pointer);
     gtk_menu_popup_at_rect(GTK_MENU(m->shell), gdkWindow, &rect, GDK_GRAVITY_NORTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, nullptr);
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
 }
 
 void ClosePopupMenu(int menu) {

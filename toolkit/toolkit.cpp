@@ -2,7 +2,9 @@
 // status bars and message requesters.
 #include "toolkit/toolkit.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -191,6 +193,25 @@ int64_t EventData() { return g_current.data; }
 void FlushEvents() { g_queue.clear(); }
 size_t QueuedEventCount() { return g_queue.size(); }
 
+namespace {
+bool g_endSignal = false;
+bool g_watchingEndSignals = false;
+
+gboolean OnEndSignal(gpointer) {
+    // A waiting fetch returns after this dispatch, without an event.
+    g_endSignal = true;
+    return G_SOURCE_CONTINUE;
+}
+}  // namespace
+
+void WatchEndSignals() {
+    if (g_watchingEndSignals) return;
+    g_watchingEndSignals = true;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnEndSignal, nullptr);
+}
+
+bool EndSignalReceived() { return g_endSignal; }
+
 bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
                 unsigned flags, int parent) {
     if (!g_initialised || g_windows.count(window)) return false;
@@ -258,7 +279,6 @@ void CloseWindow(int window) {
             ++it;
         }
     }
-    if (w->normalCommit) g_source_remove(w->normalCommit);
     FreeWindowMenus(window);
     FreeWindowToolBar(window);
     FreeWindowGadgets(window);

@@ -96,6 +96,12 @@ int64_t EventData();
 // Drops every queued event (tests use it to start clean).
 void FlushEvents();
 size_t QueuedEventCount();
+// From this call on, SIGTERM, SIGINT and SIGHUP no longer end the process at once: the toolkit
+// notes them in its loop, so that the program can end in order. Queued events may be dropped
+// without losing the note.
+void WatchEndSignals();
+// True once one of those signals has arrived.
+bool EndSignalReceived();
 
 // --- Windows -------------------------------------------------------------------------------
 enum WindowFlags : unsigned {

@@ -26,7 +26,9 @@ struct WindowData {
     int x = 0, y = 0, width = 0, height = 0;
     // The last geometry seen while the window was neither minimized nor maximized.
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0;
-    unsigned normalCommit = 0;  // GLib source that takes the geometry as normal once settled
+    // The geometry seen last while normal, and since when (-1: none waiting to settle).
+    int pendingX = 0, pendingY = 0, pendingWidth = 0, pendingHeight = 0;
+    int64_t pendingSince = -1;
     WindowState state = WindowNormal;
     bool keepAbove = false;
     int color = -1;  // background colour 0xRRGGBB, -1 for the theme's

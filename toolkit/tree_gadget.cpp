@@ -1,6 +1,7 @@
 // The tree gadget: text items on levels in a tree store, with the expansion asked for each item,
 // and the pending items added while the view is suspended, stored in one pass when it resumes.
 // The common gadget functions reach it through its record.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -344,12 +345,27 @@ void SuspendGadgetItemView(int gadget, bool suspended) {
     }
     StorePendingRows(k);
     gtk_tree_view_set_model(view, GTK_TREE_MODEL(k->treeStore));
-    // Top-down: a row opens only when its parent shows it.
-    GtkTreeModel* model = GTK_TREE_MODEL(k->treeStore);
+    // Top-down: a row opens only when its parent shows it. The items are in tree order with
+    // their levels, so each row's path and whether its parent is open follow from the row
+    // before it: asking the store for a path walks the row's siblings, which made a wide
+    // tree quadratic.
+    std::vector<gint> indices;  // the path of the current row
+    std::vector<bool> open;     // open[d]: the row's ancestor at depth d shows its children
     for (size_t i = 0; i < k->treeItems.size(); ++i) {
-        if (k->treeStates[i] != ItemExpanded) continue;
-        GtkTreePath* path = gtk_tree_model_get_path(model, &k->treeItems[i]);
-        if (ParentShowsChildren(view, path)) gtk_tree_view_expand_row(view, path, FALSE);
+        const size_t level =
+            std::min(static_cast<size_t>(std::max(k->treeLevels[i], 0)), indices.size());
+        if (level < indices.size()) {
+            indices.resize(level + 1);
+            ++indices[level];
+        } else {
+            indices.push_back(0);
+        }
+        open.resize(level + 1);
+        open[level] = false;
+        const bool shown = level == 0 || open[level - 1];
+        if (!shown || k->treeStates[i] != ItemExpanded) continue;
+        GtkTreePath* path = gtk_tree_path_new_from_indicesv(indices.data(), indices.size());
+        open[level] = gtk_tree_view_expand_row(view, path, FALSE);
         gtk_tree_path_free(path);
     }
 }

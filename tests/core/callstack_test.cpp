@@ -3,7 +3,9 @@
 #include "foundation/callstack.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,18 @@ class LoggerStub : public ::testing::Test {
         testsupport::WriteStubProgram(dir_, "logger");
         testsupport::PrependPath(dir_);
     }
-    void TearDown() override { testsupport::RemoveTree(dir_); }
-    std::vector<std::vector<std::string>> Calls() { return ReadStubCalls(dir_, "logger"); }
+    void TearDown() override {
+        FlushSystemLog();
+        testing_hooks::SetLoggerTimeout(-1);
+        testsupport::RemoveTree(dir_);
+    }
+    bool Exists(const std::string& name) const {
+        return access((dir_ + "/" + name).c_str(), F_OK) == 0;
+    }
+    std::vector<std::vector<std::string>> Calls() {
+        FlushSystemLog();
+        return ReadStubCalls(dir_, "logger");
+    }
     std::string dir_;
 };
 
@@ -72,23 +84,74 @@ TEST_F(LoggerStub, EachLineIsOneEntryWithIndentedContinuations) {
     auto calls = Calls();
     ASSERT_EQ(calls.size(), 2u);
     std::string tag = GetProgramName();
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"-t", tag, "Warning: first"}));
-    EXPECT_EQ(calls[1], (std::vector<std::string>{"-t", tag, std::string(9, ' ') + "second"}));
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"-t", tag, "--", "Warning: first"}));
+    EXPECT_EQ(calls[1],
+              (std::vector<std::string>{"-t", tag, "--", std::string(9, ' ') + "second"}));
 }
 
 TEST_F(LoggerStub, TrailingLineFeedGivesAnEntryOfBlanks) {
     LogError("only\n");
     auto calls = Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1][2], std::string(7, ' '));
+    EXPECT_EQ(calls[1].back(), std::string(7, ' '));
 }
 
 TEST_F(LoggerStub, QuotesAndBlanksStayInsideOneArgument) {
     LogError("say \"hi\" -t x");
     auto calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
-    ASSERT_EQ(calls[0].size(), 3u);
-    EXPECT_EQ(calls[0][2], "Error: say 'hi' -t x");
+    ASSERT_EQ(calls[0].size(), 4u);
+    EXPECT_EQ(calls[0].back(), "Error: say 'hi' -t x");
+}
+
+// A logger that takes its time (a busy journal) does not hold up the caller: this one records
+// its entry and then waits until the test lets it end, so the logging call can only have
+// returned while it was still running.
+TEST_F(LoggerStub, TheCallerDoesNotWaitForASlowLoggerAndTheEntriesKeepTheirOrder) {
+    testing_hooks::SetLoggerTimeout(120'000);
+    testsupport::WriteStubProgram(dir_, "logger",
+                                  "i=0; while [ ! -e '" + dir_ +
+                                      "/release' ] && [ $i -lt 6000 ]; "
+                                      "do sleep 0.01; i=$((i+1)); done; touch '" +
+                                      dir_ + "/ended'");
+    LogWarning("first\nsecond");
+    LogError("third");
+    EXPECT_FALSE(Exists("ended"));
+    testsupport::WriteFile(dir_ + "/release", "");
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].back(), "Warning: first");
+    EXPECT_EQ(calls[1].back(), std::string(9, ' ') + "second");
+    EXPECT_EQ(calls[2].back(), "Error: third");
+}
+
+// A logger that never ends is killed after the time-out, and the next entry still goes out.
+TEST_F(LoggerStub, ALoggerThatHangsIsEndedAndTheNextEntryGoesOut) {
+    testing_hooks::SetLoggerTimeout(3000);  // long enough for a busy machine to start the stub
+    testsupport::WriteStubProgram(
+        dir_, "logger",
+        "if [ ! -e '" + dir_ + "/hung' ]; then touch '" + dir_ + "/hung'; exec sleep 60; fi");
+    LogWarning("hangs");
+    LogWarning("after");
+    ASSERT_TRUE(FlushSystemLog(60'000));
+    auto calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().back(), "Warning: after");
+}
+
+TEST_F(LoggerStub, AnEntryLikeAnOptionOrTooLongForAnArgumentStaysOneWholeEntry) {
+    Syslog("", "-n not an option");
+    const std::string tooLong(200'000, 'x');
+    LogWarning(tooLong);
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0],
+              (std::vector<std::string>{"-t", GetProgramName(), "--", "-n not an option"}));
+    const std::string& cut = calls[1].back();
+    EXPECT_LT(cut.size(), tooLong.size());
+    EXPECT_GT(cut.size(), 90'000u);
+    EXPECT_EQ(cut.substr(0, 9), "Warning: ");
+    EXPECT_EQ(cut.substr(cut.size() - 6), " [cut]");
 }
 
 TEST_F(LoggerStub, ErrorWithoutEndFlagLogsTheCallstackAndReturns) {
@@ -99,15 +162,18 @@ TEST_F(LoggerStub, ErrorWithoutEndFlagLogsTheCallstackAndReturns) {
     }
     auto calls = Calls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0][2], "Error: out of memory");
-    EXPECT_EQ(calls[1][2], std::string(7, ' '));
-    EXPECT_EQ(calls[2][2],
+    EXPECT_EQ(calls[0].back(), "Error: out of memory");
+    EXPECT_EQ(calls[1].back(), std::string(7, ' '));
+    EXPECT_EQ(calls[2].back(),
               std::string(7, ' ') + "Callstack: ReadFile2String() -> AllocateMemoryWithCheck()");
 }
 
 TEST_F(LoggerStub, MissingLoggerIsIgnored) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "/nonexistent", 1);
     EXPECT_EQ(LogWarning("lost"), 0);
+    // The later tests of this process start programs along the path.
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST(ProgramName, IsTheExecutableWithoutDirectoryAndExtension) {
@@ -181,7 +247,7 @@ TEST_F(CallstackDeathTest, UnderrunLogsAndEndsWithStatusOne) {
         ::testing::ExitedWithCode(1), "^A$");
     auto calls = Calls();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls[0][2], "Error: Callstack underrun!");
+    EXPECT_EQ(calls[0].back(), "Error: Callstack underrun!");
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ TEST_F(FileReading, UnreadableFileGivesEmptyTextAndLogsTheCallstack) {
     EXPECT_EQ(ReadFile2String(path, 2), "");
     EXPECT_EQ(ReadFile2Memory(path), "");
     EXPECT_FALSE(ReadFileText(path, 0).readable);
+    FlushSystemLog();
     auto calls = testsupport::ReadStubCalls(dir_, "logger");
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].back(),

@@ -17,8 +17,8 @@ TEST_F(MemoryDeathTest, AllocatingZeroBytesEndsTheProcessWithTheLoggedCallstack)
     EXPECT_EXIT(AllocateMemoryWithCheck(0), ::testing::ExitedWithCode(1), "");
     auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0][2], "Error: Not enough memory available to allocate 0 bytes!");
-    EXPECT_EQ(calls[2][2], std::string(7, ' ') + "Callstack: AllocateMemoryWithCheck()");
+    EXPECT_EQ(calls[0].back(), "Error: Not enough memory available to allocate 0 bytes!");
+    EXPECT_EQ(calls[2].back(), std::string(7, ' ') + "Callstack: AllocateMemoryWithCheck()");
 }
 
 TEST_F(MemoryDeathTest, AdvancedAllocationOfZeroBytesIsNullAndLogsNothing) {

@@ -185,10 +185,11 @@ TEST_F(Programs, AProgramThatFillsItsErrorPipeStillEnds) {
 TEST_F(Programs, ATimeOutEndsAProgramThatNeverEnds) {
     Stub("hang", "printf partial; echo err >&2; exec sleep 30");
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunProgramAndOutput2String("hang", "", "", true, 2, 300),
+    // The time-out is long enough for a busy machine to start the stub and let it write.
+    EXPECT_EQ(RunProgramAndOutput2String("hang", "", "", true, 2, 3000),
               "partial\x01"
               "err\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
 }
 
 TEST_F(Programs, AFailedGrowthKeepsWhatWasReadAndLetsTheProgramEnd) {

@@ -214,7 +214,7 @@ TEST_F(ExtractionWarning, AMatchErrorKeepsTheMatchesFoundAndLogsOneWarning) {
               "[c] [c] " + std::string(40, 'a') + " [c]");
     const auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 2u);  // one per iteration
-    EXPECT_EQ(calls[0][2],
+    EXPECT_EQ(calls[0].back(),
               "Warning: Regular expression matching stopped after 3 matches: match limit "
               "reached (-8)");
 }

@@ -48,11 +48,11 @@ TEST_P(CatastrophicBacktracking, EndsWithTheMatchesFoundAndOneWarningInTheLog) {
 
     const auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][2].rfind("Warning: Regular expression matching stopped after " +
-                                    std::to_string(count) + " matches: ",
-                                0),
+    EXPECT_EQ(calls[0].back().rfind("Warning: Regular expression matching stopped after " +
+                                        std::to_string(count) + " matches: ",
+                                    0),
               0u)
-        << calls[0][2];
+        << calls[0].back();
 
     // The matcher is fit for the next examination.
     std::vector<RegExResult> again;
@@ -112,7 +112,7 @@ TEST_F(TimeBudget, EndsTheExaminationWithTheMatchesFoundAndSaysWhy) {
     EXPECT_EQ(results[0].groups[0], "a");
     const auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][2],
+    EXPECT_EQ(calls[0].back(),
               "Warning: Regular expression matching stopped after 1 matches: time limit reached "
               "(-9)");
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -36,6 +37,7 @@ class TempFiles : public ::testing::Test {
         expected_ = dir_ + "/halvik.pbi." + std::to_string(getpid());
     }
     void TearDown() override {
+        FlushSystemLog();
         testing_hooks::ResetTempFiles();
         testing_hooks::ClearFinalizers();
         if (hadTmp_) {
@@ -46,6 +48,7 @@ class TempFiles : public ::testing::Test {
         testsupport::RemoveTree(dir_);
     }
     std::vector<std::vector<std::string>> LoggerCalls() {
+        FlushSystemLog();
         return testsupport::ReadStubCalls(dir_, "logger");
     }
     std::string dir_, oldTmp_, expected_;
@@ -85,18 +88,35 @@ TEST_F(TempFiles, AnUnsafeThingInThePlaceOfTheDirectoryIsNotUsed) {
          [&](const std::string& p) { ASSERT_EQ(symlink(elsewhere.c_str(), p.c_str()), 0); }},
         {"plain file", [](const std::string& p) { testsupport::WriteFile(p, ""); }},
     };
+    // Whatever holds the name stays as it is, and a private directory beside it serves instead.
+    auto expectPrivateDirectoryBeside = [&] {
+        ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+        const std::string made = TempDirectoryPath();
+        EXPECT_EQ(made.substr(0, expected_.size() + 1), expected_ + ".");
+        EXPECT_EQ(made.size(), expected_.size() + 7);
+        struct stat st;
+        ASSERT_EQ(lstat(made.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+        auto calls = LoggerCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].back(), "Warning: Temporary directory '" + expected_ +
+                                       "' is not ours; using '" + made + "' instead.");
+        testsupport::RemoveTree(made);
+        testsupport::RemoveTree(dir_ + "/logger.log");
+    };
     for (const Setup& s : setups) {
         SCOPED_TRACE(s.name);
         s.make(expected_);
-        EXPECT_FALSE(MakeTemporaryDirectory4HalvikPbi());
-        EXPECT_EQ(TempDirectoryPath(), "");
+        expectPrivateDirectoryBeside();
         testsupport::RemoveTree(expected_);
         unlink(expected_.c_str());
     }
     if (geteuid() == 0) {
         ASSERT_EQ(mkdir(expected_.c_str(), 0700), 0);
         ASSERT_EQ(chown(expected_.c_str(), 65534, 65534), 0);
-        EXPECT_FALSE(MakeTemporaryDirectory4HalvikPbi());
+        expectPrivateDirectoryBeside();
     }
 }
 
@@ -120,13 +140,11 @@ TEST_F(TempFiles, PrivateDirectoryRulesHoldWithATrailingSlash) {
     EXPECT_FALSE(IsPrivateDirectoryPath(dir_ + "/missing/"));
 }
 
-TEST_F(TempFiles, AnUnusableDirectoryEndsTheStartUp) {
-    // The death test runs in a child with another process id: a fixed name is the same in both.
-    SetTempDirectorySuffix("fixed");
-    std::string path = dir_ + "/halvik.pbi.fixed";
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    chmod(path.c_str(), 0777);
-    EXPECT_EXIT(StartTemporaryDirectory(), ::testing::ExitedWithCode(1), "");
+TEST_F(TempFiles, NoDirectoryAtAllTellsTheUserAndEndsTheStartUp) {
+    setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
+    auto tell = [](const std::string& text) { std::fprintf(stderr, "told: %s\n", text.c_str()); };
+    EXPECT_EXIT(StartTemporaryDirectory(tell), ::testing::ExitedWithCode(1),
+                "told: Could not create temporary directory 'halvik.pbi'!");
     auto calls = LoggerCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0].back(), "Error: Could not create temporary directory 'halvik.pbi'!");

@@ -9,6 +9,7 @@
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
 #include "gui/autosize.h"
+#include "tests/support/test_support.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/desktop.h"
 #include "toolkit/gadgets.h"
@@ -19,10 +20,10 @@ namespace {
 constexpr int W = gadget::MainWindow;
 
 // Runs the toolkit and hands every event to a layout pass, as the workbench's loop does, until
-// the condition holds or a few seconds have passed.
+// the condition holds or a few seconds of real time have passed.
 bool LoopUntil(const std::function<bool()>& done) {
-    int64_t end = tk::ElapsedMilliseconds() + 5000;
-    while (!done() && tk::ElapsedMilliseconds() < end) {
+    int64_t end = testsupport::RealMilliseconds() + 5000;
+    while (!done() && testsupport::RealMilliseconds() < end) {
         int event = tk::WindowEvent();
         if (event != tk::EventNone) {
             asgUpdate(event, 0);
@@ -43,6 +44,7 @@ class AutosizeWindows : public ::testing::Test {
         CloseWorkbench();
         InitAutosize();
         unlink(LayoutFilePath().c_str());
+        tk::testing::SetElapsedMillisecondsOverride(-1);
     }
     // Window 0 with its 24 gadgets at the design geometry, and the hidden cheat-sheet window.
     void OpenWorkbench() {
@@ -70,6 +72,17 @@ class AutosizeWindows : public ::testing::Test {
     bool WindowIs(int width, int height) {
         return LoopUntil(
             [&] { return tk::WindowWidth(W) == width && tk::WindowHeight(W) == height; });
+    }
+    // What a window manager sends when it has maximized the window.
+    static void ReportMaximized() {
+        GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+        event->window_state.window =
+            GDK_WINDOW(g_object_ref(gtk_widget_get_window(tk::WindowWidget(W))));
+        event->window_state.changed_mask = GDK_WINDOW_STATE_MAXIMIZED;
+        event->window_state.new_window_state = GDK_WINDOW_STATE_MAXIMIZED;
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(tk::WindowWidget(W), "window-state-event", event, &handled);
+        gdk_event_free(event);
     }
     // The place GTK really gave the gadget.
     static GtkAllocation Allocation(int gadget) {
@@ -138,34 +151,46 @@ TEST_F(AutosizeWindows, ALayoutSavedAtTheEndIsRestoredAtTheNextStart) {
 // A window manager may send the maximized size before the maximized state: that size must not
 // become the normal geometry the layout file keeps.
 TEST_F(AutosizeWindows, TheNormalGeometryIgnoresASizeReportedJustBeforeMaximizing) {
+    // The toolkit's clock stands still while GTK delivers a change, and moves only between
+    // steps, so the window's "moment" is the same however busy the machine is.
+    int64_t clock = 100'000;
+    tk::testing::SetElapsedMillisecondsOverride(clock);
     OpenWorkbench();
     ASSERT_TRUE(WindowIs(800, 600));
-    int64_t settled = tk::ElapsedMilliseconds() + 400;
-    LoopUntil([&] { return tk::ElapsedMilliseconds() > settled; });
     int x, y, width, height;
     ASSERT_TRUE(tk::WindowNormalGeometry(W, x, y, width, height));
     EXPECT_EQ(width, 800);
+    tk::testing::SetElapsedMillisecondsOverride(clock += 400);
 
     tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 1100, 900);
     ASSERT_TRUE(WindowIs(1100, 900));
     // The state follows a moment later.
-    int64_t later = tk::ElapsedMilliseconds() + 50;
-    LoopUntil([&] { return tk::ElapsedMilliseconds() > later; });
-    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
-    event->window_state.window =
-        GDK_WINDOW(g_object_ref(gtk_widget_get_window(tk::WindowWidget(W))));
-    event->window_state.changed_mask = GDK_WINDOW_STATE_MAXIMIZED;
-    event->window_state.new_window_state = GDK_WINDOW_STATE_MAXIMIZED;
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(tk::WindowWidget(W), "window-state-event", event, &handled);
-    gdk_event_free(event);
+    tk::testing::SetElapsedMillisecondsOverride(clock += 50);
+    ReportMaximized();
     ASSERT_EQ(tk::GetWindowState(W), tk::WindowMaximized);
 
-    settled = tk::ElapsedMilliseconds() + 400;
-    LoopUntil([&] { return tk::ElapsedMilliseconds() > settled; });
+    tk::testing::SetElapsedMillisecondsOverride(clock += 400);
+    LoopUntil([] { return tk::WindowEvent() == tk::EventNone; });
     ASSERT_TRUE(tk::WindowNormalGeometry(W, x, y, width, height));
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
+}
+
+// A size the window kept for a while before it was maximized is its normal geometry.
+TEST_F(AutosizeWindows, TheNormalGeometryKeepsASizeThatSettledBeforeMaximizing) {
+    int64_t clock = 100'000;
+    tk::testing::SetElapsedMillisecondsOverride(clock);
+    OpenWorkbench();
+    ASSERT_TRUE(WindowIs(800, 600));
+    tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 1000, 700);
+    ASSERT_TRUE(WindowIs(1000, 700));
+    tk::testing::SetElapsedMillisecondsOverride(clock += 300);
+    ReportMaximized();
+    ASSERT_EQ(tk::GetWindowState(W), tk::WindowMaximized);
+    int x, y, width, height;
+    ASSERT_TRUE(tk::WindowNormalGeometry(W, x, y, width, height));
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 700);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gui/memory_geometry_source.h"
 #include "gui/wait_requester.h"
 #include "tests/support/pixels.h"
+#include "tests/support/settle_windows.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/popup_window.h"
@@ -19,12 +20,7 @@ namespace {
 constexpr int64_t kArmed = 50000;
 const std::string kNoLog = kWaitNoLogLine;
 
-void Settle() {
-    for (int i = 0; i < 50; ++i) {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        usleep(2000);
-    }
-}
+void Settle() { testsupport::SettleWindows(); }
 
 class WaitPopup : public ::testing::Test {
   protected:

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "tests/support/settle_windows.h"
 #include "toolkit/images.h"
 #include "toolkit/toolkit.h"
 
@@ -21,9 +22,10 @@ class GadgetKindsTest : public ::testing::Test {
         tk::CloseWindow(kWindow);
         tk::FlushEvents();
     }
-    static void Pump(int ms) {
-        int64_t end = tk::ElapsedMilliseconds() + ms;
-        while (tk::ElapsedMilliseconds() < end) tk::WindowEvent();
+    // Lets GTK lay out and paint the window; the toolkit events it caused are dropped.
+    static void Pump() {
+        testsupport::SettleWindows();
+        tk::FlushEvents();
     }
 };
 
@@ -53,7 +55,7 @@ TEST_F(GadgetKindsTest, ListRowsKeepTheirCellsAndDataWhenAColumnIsAdded) {
 
 TEST_F(GadgetKindsTest, ListDoubleAndRightClicksAreGadgetEvents) {
     int list = tk::ListIconGadget(5, kWindow, 0, 0, 200, 100, "A", 50);
-    Pump(50);
+    Pump();
     struct Row {
         int button;
         bool twice;
@@ -152,6 +154,38 @@ TEST_F(GadgetKindsTest, ItemsAddedWhileTheTreeViewIsSuspendedShowWhenItResumes) 
     }
 }
 
+// A tree filled while its view is detached opens every row it was asked to, however deep or
+// wide it is: 10,000 levels, and 10,000 rows side by side.
+TEST_F(GadgetKindsTest, ADeepAndAWideTreeOpenEveryRowAskedForWhenTheViewComesBack) {
+    constexpr int kRows = 10'000;
+    for (bool deep : {true, false}) {
+        SCOPED_TRACE(deep ? "deep" : "wide");
+        int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 300, 200);
+        tk::SuspendGadgetItemView(tree, true);
+        for (int i = 0; i < kRows; ++i) {
+            // The wide tree: one parent row with all others beneath it, each with a child.
+            const int level = deep ? i : (i == 0 ? 0 : 1 + (i % 2 == 0));
+            tk::AddGadgetItem(tree, -1, "row " + std::to_string(i), level);
+            tk::SetGadgetItemState(tree, i, tk::ItemExpanded);
+        }
+        // One row asked to stay closed hides what is beneath it.
+        const int closed = deep ? kRows / 2 : 1;
+        tk::SetGadgetItemState(tree, closed, tk::ItemCollapsed);
+        tk::SuspendGadgetItemView(tree, false);
+        EXPECT_EQ(tk::CountGadgetItems(tree), kRows);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, 0), tk::ItemExpanded);
+        EXPECT_EQ(tk::GetGadgetItemState(tree, closed), tk::ItemCollapsed);
+        if (deep) {
+            EXPECT_EQ(tk::GetGadgetItemState(tree, closed - 1), tk::ItemExpanded);
+            // Beneath the closed row nothing is shown, so nothing is open.
+            EXPECT_EQ(tk::GetGadgetItemState(tree, kRows - 2), tk::ItemCollapsed);
+        } else {
+            EXPECT_EQ(tk::GetGadgetItemState(tree, kRows - 3), tk::ItemExpanded);
+        }
+        tk::FreeGadget(tree);
+    }
+}
+
 TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
     int image = tk::CreateImage(tk::kNone, 30, 20, 0x336699);
     ASSERT_GE(image, 0);
@@ -162,7 +196,7 @@ TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
     EXPECT_EQ(tk::GetGadgetState(shown), image);
     tk::FreeImage(image);
     EXPECT_FALSE(tk::IsImage(image));
-    Pump(100);  // drawing the freed image would be caught by the address checker
+    Pump();  // drawing the freed image would be caught by the address checker
     EXPECT_EQ(tk::GetGadgetState(shown), image);
     // Freeing the area forgets the gadget inside it.
     tk::FreeGadget(area);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/callstack.h"
 #include "platform/pcre_regex.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
@@ -61,10 +62,11 @@ class HostileExpression : public workbench_test::WorkbenchTest,
     }
     std::vector<std::string> Warnings() const {
         std::vector<std::string> warnings;
+        FlushSystemLog();
         for (const auto& call : testsupport::ReadStubCalls(logDir_, "logger")) {
-            if (call.size() == 3 &&
-                call[2].find("Regular expression matching stopped") != std::string::npos) {
-                warnings.push_back(call[2]);
+            if (call.size() == 4 &&
+                call.back().find("Regular expression matching stopped") != std::string::npos) {
+                warnings.push_back(call.back());
             }
         }
         return warnings;

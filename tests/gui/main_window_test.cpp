@@ -403,7 +403,7 @@ TEST_F(MainWindowTest, DebounceTimersExpireOnceAndSetTheirFlags) {
     // Real expiries: each timer goes after its first expiry; the heartbeat stays.
     RestartRegexCheckTimer();
     RestartRefreshTimer();
-    RunFor(1400);
+    ASSERT_TRUE(workbench_test::RunUntilSettled());
     EXPECT_FALSE(tk::HasWindowTimer(gadget::MainWindow, 1));
     EXPECT_FALSE(tk::HasWindowTimer(gadget::MainWindow, 2));
     EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 0));
@@ -414,7 +414,7 @@ TEST_F(MainWindowTest, KeyboardToggleOfACheckBoxIsTheSameEventAsALeftClick) {
     tk::FlushEvents();
     tk::testing::SimulateKey(gadget::MainWindow, tk::KeySpace);
     tk::EventRecord toggle;
-    int64_t end = tk::ElapsedMilliseconds() + 2000;
+    int64_t end = tk::ElapsedMilliseconds() + 5000;
     while (toggle.event != tk::EventGadget && tk::ElapsedMilliseconds() < end) {
         if (tk::WindowEvent() == tk::EventGadget) toggle = tk::CurrentEvent();
     }

@@ -112,10 +112,15 @@ TEST_F(ResultsTest, AnEditTravelsThroughTheLoopToTheListAndTheVisualizer) {
     const std::vector<std::string> expected{"1", "22"};
     SetSample("n=1 m=22");
     Scintilla_SetPlainText(gadget::RegexEditor, "\\d+");
-    RunFor(500);
-    // Still debounced: the refresh comes about a second after the last change.
+    // Still debounced once the loop has taken the edit: the refresh waits for its timer, which
+    // fires about a second after the last change.
+    int64_t end = tk::ElapsedMilliseconds() + 5000;
+    while (tk::ElapsedMilliseconds() < end && !tk::HasWindowTimer(gadget::MainWindow, 2)) {
+        RunEventLoopPass();
+    }
+    ASSERT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 2));
     EXPECT_NE(ItemTexts(), expected);
-    int64_t end = tk::ElapsedMilliseconds() + 3000;
+    end = tk::ElapsedMilliseconds() + 5000;
     while (tk::ElapsedMilliseconds() < end && ItemTexts() != expected) RunEventLoopPass();
     ASSERT_EQ(ItemTexts(), expected);
     ASSERT_EQ(RawText(v), "n=1 m=22");

@@ -219,6 +219,50 @@ TEST_F(SessionTest, NewSessionIsMarkedAtOnceAndSavesWithoutAName) {
     EXPECT_EQ(Title(), "Tekavo - [new.session]");
 }
 
+// A second new session has the same file name as the first: saving it asks before replacing
+// the file the first one wrote. Cancel saves nothing, No chooses another name, Yes replaces.
+TEST_F(SessionTest, SavingASecondNewSessionAsksBeforeReplacingTheFirstOnesFile) {
+    const std::string first = home_ + "Tekavo/new.session";
+    Start();
+    Menu(menu::NewSession);
+    Scintilla_SetPlainText(gadget::RegexEditor, "one");
+    Menu(menu::SaveSession);
+    EXPECT_EQ(Shown("message"), 0u);
+    const std::string saved = testsupport::ReadFile(first);
+    ASSERT_NE(saved.find("6F006E006500\n"), std::string::npos);
+    // The session's own file is saved again without a question.
+    Scintilla_SetPlainText(gadget::RegexEditor, "one");
+    Menu(menu::SaveSession);
+    EXPECT_EQ(Shown("message"), 0u);
+
+    Menu(menu::NewSession);
+    Scintilla_SetPlainText(gadget::RegexEditor, "two");
+    tk::testing::ClearShownRequesters();
+    tk::testing::QueueRequesterAnswer("cancel");
+    Menu(menu::SaveSession);
+    ASSERT_EQ(Shown("message"), 1u);
+    EXPECT_EQ(tk::testing::ShownRequesters().back().text,
+              "The file \"" + first + "\" already exists.\nDo you want to replace it?");
+    EXPECT_EQ(testsupport::ReadFile(first), saved);
+    EXPECT_EQ(Title(), "Tekavo - [new.session*]");
+
+    tk::testing::QueueRequesterAnswer("no");
+    tk::testing::QueueRequesterAnswer(home_ + "other");
+    Menu(menu::SaveSession);
+    EXPECT_EQ(Shown("save-file"), 1u);
+    EXPECT_EQ(testsupport::ReadFile(first), saved);
+    EXPECT_NE(testsupport::ReadFile(home_ + "other.session").find("740077006F00\n"),
+              std::string::npos);
+    EXPECT_EQ(Title(), "Tekavo - [other.session]");
+
+    Menu(menu::NewSession);
+    Scintilla_SetPlainText(gadget::RegexEditor, "two");
+    tk::testing::QueueRequesterAnswer("yes");
+    Menu(menu::SaveSession);
+    EXPECT_NE(testsupport::ReadFile(first).find("740077006F00\n"), std::string::npos);
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+}
+
 TEST_F(SessionTest, SaveAsAppendsTheExtensionAndAsksBeforeReplacingThatName) {
     Start();
     tk::testing::QueueRequesterAnswer("");  // cancelled: nothing changes

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "tests/support/settle_windows.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
@@ -21,9 +22,10 @@ class ShownListTest : public ::testing::Test {
         tk::CloseWindow(kWindow);
         tk::FlushEvents();
     }
+    // Lets GTK lay out and paint the window; the toolkit events it caused are dropped.
     static void Pump() {
-        const int64_t end = tk::ElapsedMilliseconds() + 30;
-        while (tk::ElapsedMilliseconds() < end) tk::WindowEvent();
+        testsupport::SettleWindows();
+        tk::FlushEvents();
     }
     GtkWidget* View() const { return tk::GadgetWidget(list_); }
     int list_ = 0;

@@ -4,12 +4,19 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "foundation/temp_files.h"
 #include "gui/list_requester.h"
 #include "tests/gui/news_closer.h"
+#include "tests/support/test_support.h"
 #include "toolkit/images.h"
 #include "toolkit/toolkit.h"
 
@@ -35,6 +42,30 @@ TEST(StartUp, OpensWindowZeroAndTheLoopEndsOnItsCloseBox) {
     RunEventLoop();
     EXPECT_TRUE(QuitRequested);
     tk::CloseWindow(gadget::MainWindow);
+}
+
+// Another user who creates the directory name of the next process id cannot stop the start.
+TEST(StartUp, ADirectoryOfAnotherInThePlaceOfTheTemporaryOneDoesNotStopIt) {
+    const std::string taken =
+        PlatformTemporaryDirectory() + "halvik.pbi." + std::to_string(getpid());
+    testsupport::RemoveTree(taken);
+    ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(taken.c_str(), 0777), 0);
+    tk::testing::ClearShownRequesters();
+    char arg0[] = "tekavo";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_TRUE(StartUp(1, argv));
+    EXPECT_TRUE(tk::IsWindow(gadget::MainWindow));
+    EXPECT_TRUE(tk::testing::ShownRequesters().empty());
+    const std::string used = TempDirectoryPath();
+    EXPECT_EQ(used.substr(0, taken.size() + 1), taken + ".");
+    struct stat st;
+    ASSERT_EQ(stat(used.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (int w : tk::OpenWindows()) tk::CloseWindow(w);
+    tk::FlushEvents();
+    testsupport::RemoveTree(used);
+    testsupport::RemoveTree(taken);
 }
 
 void RunWholeProgramClosingAtOnce() {

@@ -17,6 +17,7 @@
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "tests/gui/news_closer.h"
+#include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -34,6 +35,28 @@ inline void RunFor(int ms) {
     while (tk::ElapsedMilliseconds() < end) RunEventLoopPass();
 }
 
+// Runs loop passes until the loop has taken every queued event and the check and the refresh
+// have run for the last change (their timers gone, nothing pending). The deadline is only a
+// guard against a hang: the condition, not the time, ends a healthy run.
+inline bool RunUntilSettled(int64_t guardMs = 60'000) {
+    const int64_t end = testsupport::RealMilliseconds() + guardMs;
+    auto settled = [] {
+        return tk::QueuedEventCount() == 0 && !tk::HasWindowTimer(gadget::MainWindow, 1) &&
+               !tk::HasWindowTimer(gadget::MainWindow, 2) && !RegexCheckPending &&
+               !ResultRefreshPending;
+    };
+    // An event of its own makes the first pass run the pipeline, which notices the editors'
+    // last change and arms the timers; a pass that wakes without an event does not.
+    tk::PostEvent(tk::EventRepaint, gadget::MainWindow, 0);
+    do {
+        RunEventLoopPass();
+    } while (!settled() && testsupport::RealMilliseconds() < end);
+    if (!settled()) return false;
+    // One more pass with nothing to do, which leaves the status bar as the idle loop shows it.
+    RunEventLoopPass();
+    return true;
+}
+
 // The start-up on a clean desktop, then the first passes, which do the work both pending flags
 // ask for.
 class WorkbenchTest : public ::testing::Test {
@@ -46,7 +69,7 @@ class WorkbenchTest : public ::testing::Test {
             newsclose::NewsCloser closer;
             ASSERT_TRUE(StartUp(1, argv));
         }
-        RunFor(300);
+        ASSERT_TRUE(RunUntilSettled());
     }
     void TearDown() override {
         for (int popup : {menu::RegexPopupMenu, menu::ResultListPopupMenu, menu::SamplePopupMenu}) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/callstack.h"
 #include "tests/support/test_support.h"
 
 namespace testsupport {
@@ -17,9 +18,13 @@ class LoggerStubTest : public ::testing::Test {
         WriteStubProgram(dir_, "logger");
         PrependPath(dir_);
     }
-    void TearDown() override { RemoveTree(dir_); }
-    // One vector of arguments (-t, tag, entry) per logger call.
+    void TearDown() override {
+        FlushSystemLog();
+        RemoveTree(dir_);
+    }
+    // One vector of arguments (-t, tag, --, entry) per logger call, once the writer is done.
     std::vector<std::vector<std::string>> LoggerCalls() const {
+        FlushSystemLog();
         return ReadStubCalls(dir_, "logger");
     }
     std::string dir_;

@@ -10,6 +10,10 @@
 #include <sstream>
 
 namespace testsupport {
+namespace {
+// Ends each call in a stub's record; an argument is never this line ("--" may well be one).
+const std::string kEndOfCall = "<end of call>";
+}  // namespace
 
 std::string MakeTempDir(const std::string& stem) {
     std::string tmpl = std::string(g_get_tmp_dir()) + "/" + stem + "-XXXXXX";
@@ -41,8 +45,8 @@ std::string WriteStubProgram(const std::string& dir, const std::string& name,
     std::string path = dir + "/" + name;
     std::string log = dir + "/" + name + ".log";
     std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log +
-                         "'; done\nprintf -- '--\\n' >> '" + log + "'\n" + extra + "\nexit " +
-                         std::to_string(status) + "\n";
+                         "'; done\nprintf -- '%s\\n' '" + kEndOfCall + "' >> '" + log + "'\n" +
+                         extra + "\nexit " + std::to_string(status) + "\n";
     WriteFile(path, script);
     chmod(path.c_str(), 0755);
     return path;
@@ -55,7 +59,7 @@ std::vector<std::vector<std::string>> ReadStubCalls(const std::string& dir,
     std::vector<std::string> current;
     std::string line;
     while (std::getline(in, line)) {
-        if (line == "--") {
+        if (line == kEndOfCall) {
             calls.push_back(current);
             current.clear();
         } else {
@@ -72,5 +76,7 @@ void PrependPath(const std::string& dir) {
 }
 
 void SetHome(const std::string& dir) { setenv("HOME", dir.c_str(), 1); }
+
+int64_t RealMilliseconds() { return g_get_monotonic_time() / 1000; }
 
 }  // namespace testsupport

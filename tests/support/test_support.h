@@ -1,6 +1,7 @@
 // Helpers shared by the tests: private temporary folders, HOME redirection and stub programs
 // placed first on PATH that record their arguments.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 
 // Writes an executable stub called `name` into `dir` that appends each argument on a line of
-// its own to `dir`/`name`.log, followed by a line "--" after every call, then runs `extra`
-// (shell text) and exits with `status`.
+// its own to `dir`/`name`.log, followed by a line "<end of call>" after every call, then runs
+// `extra` (shell text) and exits with `status`.
 std::string WriteStubProgram(const std::string& dir, const std::string& name,
                              const std::string& extra = "", int status = 0);
 // The calls a stub recorded: one vector of arguments per call.
@@ -24,5 +25,9 @@ std::vector<std::vector<std::string>> ReadStubCalls(const std::string& dir,
 void PrependPath(const std::string& dir);
 // Sets HOME to dir for the rest of the process.
 void SetHome(const std::string& dir);
+
+// Milliseconds of the real monotonic clock, which the elapsed-time override does not touch:
+// deadlines of test loops use it while a test drives the program's own clock.
+int64_t RealMilliseconds();
 
 }  // namespace testsupport

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_fixture.h"
@@ -201,6 +203,39 @@ TEST_F(LayoutFile, AMissingFileIsNoError) {
     EXPECT_EQ(asgLoadLayout(path_), "");
     EXPECT_TRUE(tk::testing::ShownRequesters().empty());
     EXPECT_TRUE(SavedLayoutRecords.empty());
+}
+
+// Something that is not a layout file in its place (a named pipe, which would block the start;
+// a device, which never ends; a file far too large) gives the defaults without a question, and
+// the end saves a sound file in its place.
+TEST_F(LayoutFile, APipeADeviceOrAHugeFileInItsPlaceGivesTheDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"huge file",
+         [](const std::string& p) {
+             testsupport::WriteFile(p, kHeader);
+             ASSERT_EQ(truncate(p.c_str(), 40 << 20), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(path_.c_str());
+        c.make(path_);
+        tk::testing::ClearShownRequesters();
+        EXPECT_EQ(asgLoadLayout(path_), "");
+        EXPECT_TRUE(SavedLayoutRecords.empty());
+        EXPECT_TRUE(tk::testing::ShownRequesters().empty());
+        ASSERT_TRUE(asgSaveLayout(path_, ""));
+        struct stat st {};
+        ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(File(), kHeader + "{1920x1080}" + Bytes({1, 2}) + "\n");
+    }
 }
 
 TEST_F(LayoutFile, ARecordCutShortIsDropped) {
