@@ -470,12 +470,4 @@ void ListModelSetMarks(GtkTreeModel* model, int row, uint8_t marks) {
     RowChanged(model, row);
 }
 
-void ListModelSetAllMarks(GtkTreeModel* model, uint8_t marks) {
-    ListRows& r = RowsOf(model);
-    if (marks == 0)
-        r.marks.clear();
-    else
-        r.marks.assign(RowCount(r), marks);
-}
-
 }  // namespace tk

@@ -58,7 +58,5 @@ void ListModelSetTextColor(GtkTreeModel* model, int row, int column, int64_t col
 enum ListMarks : uint8_t { ListMarkSelected = 1, ListMarkChecked = 2 };
 uint8_t ListModelMarks(GtkTreeModel* model, int row);
 void ListModelSetMarks(GtkTreeModel* model, int row, uint8_t marks);
-// Every row's marks to `marks`, telling no view: the caller redraws.
-void ListModelSetAllMarks(GtkTreeModel* model, uint8_t marks);
 
 }  // namespace tk
