@@ -500,15 +500,14 @@ int64_t GetGadgetItemData(int gadget, int item) {
 
 namespace testing {
 
-void SimulateClick(int gadget, int button, bool doubleClick) {
+void SimulateClickAt(int gadget, int button, double x, double y, unsigned modifiers,
+                     bool doubleClick) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return;
     gtk_widget_realize(g->inner);
     GdkWindow* target = GTK_IS_TREE_VIEW(g->inner)
                             ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(g->inner))
                             : gtk_widget_get_window(g->inner);
-    // Below a list's column titles: on its first row.
-    const double y = g->kind == GadgetListIcon ? ListViewHeaderHeight(g->inner) + 5 : 5;
     if (!target) return;
     std::vector<GdkEventType> sequence{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
     if (doubleClick)
@@ -521,12 +520,21 @@ void SimulateClick(int gadget, int button, bool doubleClick) {
         ev->button.send_event = TRUE;
         ev->button.time = GDK_CURRENT_TIME;
         ev->button.button = static_cast<guint>(button);
-        ev->button.x = 5;
+        ev->button.x = x;
         ev->button.y = y;
+        ev->button.state = modifiers;
         if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
         gtk_widget_event(g->inner, ev);
         gdk_event_free(ev);
     }
+}
+
+void SimulateClick(int gadget, int button, bool doubleClick) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g) return;
+    // Below a list's column titles: on its first row.
+    const double y = g->kind == GadgetListIcon ? ListViewHeaderHeight(g->inner) + 5 : 5;
+    SimulateClickAt(gadget, button, 5, y, 0, doubleClick);
 }
 
 }  // namespace testing

@@ -23,7 +23,10 @@ enum ScrollAreaFlags : unsigned { ScrollAreaBorderless = 1u << 0 };
 enum ListIconFlags : unsigned {
     ListFullRowSelect = 1u << 0,
     ListGridLines = 1u << 1,
-    ListNoHeaders = 1u << 2,  // a plain list view: no column titles shown
+    ListNoHeaders = 1u << 2,    // a plain list view: no column titles shown
+    ListMultiSelect = 1u << 3,  // several rows selected: Ctrl+click toggles, Shift+click extends
+    ListCheckBoxes = 1u << 4,   // a check box per row; a click on it or Space toggles it
+    ListAlwaysShowSelection = 1u << 5,  // the selection shows without the focus (as it always does)
 };
 
 // Each creator returns the gadget's number (handed out when `number` is kNone), or -1 when the
@@ -55,7 +58,8 @@ void SetButtonImage(int gadget, int image);
 int SpinGadget(int number, int window, int x, int y, int width, int height, int minimum,
                int maximum, unsigned flags = 0);
 // A list with columns; the first column is made here. Clicks deliver EventTypeLeftClick,
-// EventTypeLeftDoubleClick and EventTypeRightClick.
+// EventTypeLeftDoubleClick and EventTypeRightClick; a change of the selection or of a check mark
+// by keyboard delivers EventTypeChange, so that every change by the user queues one event.
 int ListIconGadget(int number, int window, int x, int y, int width, int height,
                    const std::string& firstColumnTitle, int firstColumnWidth, unsigned flags = 0);
 // A tree of text items without column headers; clicks as for the list.
@@ -129,6 +133,10 @@ int64_t GetGadgetItemData(int gadget, int item);
 // -1) or of one cell; a cell colour wins over its row's.
 void SetGadgetItemColor(int gadget, int item, int column, int64_t color);
 int64_t GetGadgetItemColor(int gadget, int item, int column);
+// List view: text colour of a row (column -1) or a cell, as above; Get of a cell reports the
+// colour it shows.
+void SetGadgetItemTextColor(int gadget, int item, int column, int64_t color);
+int64_t GetGadgetItemTextColor(int gadget, int item, int column);
 
 // List view: replaces all rows at once (toolkit/list_rows.h). The rows (moved in) go into a model
 // that no view shows while it fills, which keeps large lists fast.
@@ -150,6 +158,9 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type);
 // Tree: expansion of an item. The state asked for is kept with the item, so an item may be
 // expanded before its parent is: it shows expanded as soon as every item above it does.
 enum ItemStateFlags : int { ItemExpanded = 2, ItemCollapsed = 4 };
+// List view: a row's state, set and got with the same two functions. Setting ItemSelected on a
+// single-select list makes the row the selected one.
+enum ListItemStateFlags : int { ItemSelected = 1, ItemChecked = 2 };
 void SetGadgetItemState(int gadget, int item, int state);
 // Tree: while suspended the view is detached from its items, so that adding many of them costs
 // only their storage; resuming shows them again with the expansion asked for each.
@@ -162,6 +173,9 @@ namespace testing {
 // Delivers a mouse click (button 1 left, 3 right) on the gadget's widget as the pointer would;
 // a double click is two presses followed by the double-press event.
 void SimulateClick(int gadget, int button, bool doubleClick = false);
+// Likewise at a point of the gadget's widget, with modifiers (GdkModifierType bits).
+void SimulateClickAt(int gadget, int button, double x, double y, unsigned modifiers = 0,
+                     bool doubleClick = false);
 }  // namespace testing
 
 }  // namespace tk

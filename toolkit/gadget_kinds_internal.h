@@ -35,6 +35,9 @@ struct KindData {
     virtual std::string ItemText(int /*item*/, int /*column*/) { return {}; }
     virtual void SetItemData(int /*item*/, int64_t) {}
     virtual int64_t ItemData(int /*item*/) { return 0; }
+    // Lists: an item's state (ListItemStateFlags); false when the kind has none of its own.
+    virtual bool SetItemState(GadgetData&, int /*item*/, int /*state*/) { return false; }
+    virtual bool ItemState(GadgetData&, int /*item*/, int* /*state*/) { return false; }
 
     std::string fontFamily;
     int fontPoints = 0;

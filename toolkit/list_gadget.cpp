@@ -37,6 +37,14 @@ struct ListKind : KindData {
     }
     void SetItemData(int item, int64_t data) override { ListModelSetData(model, item, data); }
     int64_t ItemData(int item) override { return ListModelData(model, item); }
+    bool SetItemState(GadgetData& g, int item, int state) override {
+        ListViewSetItemState(g.inner, item, state);
+        return true;
+    }
+    bool ItemState(GadgetData& g, int item, int* state) override {
+        *state = ListViewItemState(g.inner, item);
+        return true;
+    }
 
     // Shows the new model (whose reference this record takes) in place of the old.
     void Replace(GadgetData& g, GtkTreeModel* fresh) {
@@ -57,6 +65,8 @@ void ReplaceListModel(int gadget, Fill&& fill) {
     k->Replace(*FindGadget(gadget), model);
 }
 
+void OnMarksChanged(GtkWidget*, gpointer number) { QueueGadgetEvent(number, EventTypeChange); }
+
 }  // namespace
 
 int ListIconGadget(int number, int window, int x, int y, int width, int height,
@@ -67,8 +77,11 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
     GtkWidget* view = ListViewNew(k->model, {{firstColumnTitle, firstColumnWidth}});
     ListViewSetGridLines(view, (flags & ListGridLines) != 0);
     ListViewSetHeadersVisible(view, (flags & ListNoHeaders) == 0);
+    ListViewSetMultiSelect(view, (flags & ListMultiSelect) != 0);
+    ListViewSetCheckBoxes(view, (flags & ListCheckBoxes) != 0);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
+    g_signal_connect(view, "marks-changed", G_CALLBACK(OnMarksChanged), GINT_TO_POINTER(number));
     return Register(number, window, GadgetListIcon, scrolled, view, x, y, width, height, k);
 }
 
@@ -98,6 +111,15 @@ void SetGadgetItemColor(int gadget, int item, int column, int64_t color) {
 int64_t GetGadgetItemColor(int gadget, int item, int column) {
     auto* k = KindOf<ListKind>(gadget);
     return k ? ListModelColor(k->model, item, column) : kNone;
+}
+
+void SetGadgetItemTextColor(int gadget, int item, int column, int64_t color) {
+    if (auto* k = KindOf<ListKind>(gadget)) ListModelSetTextColor(k->model, item, column, color);
+}
+
+int64_t GetGadgetItemTextColor(int gadget, int item, int column) {
+    auto* k = KindOf<ListKind>(gadget);
+    return k ? ListModelTextColor(k->model, item, column) : kNone;
 }
 
 void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows) {

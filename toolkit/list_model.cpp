@@ -21,6 +21,11 @@ struct ListRows {
     std::vector<ListRow> rows;
     // The cell backgrounds, `columns` of them per row: 0x00BBGGRR or kNone.
     std::vector<int32_t> backs;
+    // The text colours, per row the row's and then `columns` cells' (kNone: the row's), made
+    // when the first is set (empty: none).
+    std::vector<int32_t> fronts;
+    // Selected and checked marks per row, made when the first is set (empty: none).
+    std::vector<uint8_t> marks;
     // Provided rows (source.text set): `rows` and `backs` stay empty; the last text made is
     // kept, as the view asks for every column of a row in turn.
     tk::GadgetItemSource source;
@@ -99,6 +104,8 @@ void AssignRows(ListRows& r, std::vector<tk::GadgetItemRow>&& rows) {
     r.cachedText.clear();
     r.rows = std::move(rows);
     r.backs.assign(r.rows.size() * r.columns, static_cast<int32_t>(tk::kNone));
+    r.fronts.clear();
+    r.marks.clear();
     for (size_t i = 0; i < r.rows.size(); ++i) {
         ListRow& row = r.rows[i];
         KeepColumns(row.text, r.columns);
@@ -118,7 +125,9 @@ void MakeRowsOwn(ListRows& r) {
                                          static_cast<int64_t>(i), r.source.rowColor,
                                          r.source.firstCellColor});
     }
+    std::vector<uint8_t> marks = std::move(r.marks);
     AssignRows(r, std::move(rows));
+    r.marks = std::move(marks);
 }
 
 }  // namespace
@@ -328,6 +337,11 @@ int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
     r.backs.insert(
         r.backs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * r.columns),
         r.columns, static_cast<int32_t>(kNone));
+    if (!r.fronts.empty())
+        r.fronts.insert(r.fronts.begin() +
+                            static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * (r.columns + 1)),
+                        r.columns + 1, static_cast<int32_t>(kNone));
+    if (!r.marks.empty()) r.marks.insert(r.marks.begin() + at, 0);
     GtkTreeIter iter;
     SetIter(model, &iter, static_cast<size_t>(at));
     GtkTreePath* path = gtk_tree_path_new_from_indices(at, -1);
@@ -363,6 +377,17 @@ void ListModelInsertColumn(GtkTreeModel* model, size_t at) {
         backs.insert(backs.end(), from + at, from + old);
     }
     r.backs = std::move(backs);
+    if (!r.fronts.empty()) {
+        std::vector<int32_t> fronts;
+        fronts.reserve(r.rows.size() * (old + 2));
+        for (size_t i = 0; i < r.rows.size(); ++i) {
+            const int32_t* from = &r.fronts[i * (old + 1)];
+            fronts.insert(fronts.end(), from, from + at + 1);
+            fronts.push_back(static_cast<int32_t>(kNone));
+            fronts.insert(fronts.end(), from + at + 1, from + old + 1);
+        }
+        r.fronts = std::move(fronts);
+    }
     r.columns = old + 1;
 }
 
@@ -403,6 +428,45 @@ void ListModelSetColor(GtkTreeModel* model, int row, int column, int64_t color) 
         std::fill(backs, backs + r.columns, CellColor(color));
         r.rows[index].rowColor = color;
     }
+    RowChanged(model, row);
+}
+
+int64_t ListModelTextColor(GtkTreeModel* model, int row, int column) {
+    const ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || column >= static_cast<int>(r.columns) || r.fronts.empty())
+        return kNone;
+    const int32_t* fronts = &r.fronts[static_cast<size_t>(row) * (r.columns + 1)];
+    if (column < 0) return fronts[0];
+    const int32_t cell = fronts[column + 1];
+    return cell != static_cast<int32_t>(kNone) ? cell : fronts[0];
+}
+
+void ListModelSetTextColor(GtkTreeModel* model, int row, int column, int64_t color) {
+    ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || column >= static_cast<int>(r.columns)) return;
+    MakeRowsOwn(r);
+    if (r.fronts.empty())
+        r.fronts.assign(r.rows.size() * (r.columns + 1), static_cast<int32_t>(kNone));
+    r.fronts[static_cast<size_t>(row) * (r.columns + 1) + static_cast<size_t>(column + 1)] =
+        CellColor(color);
+    RowChanged(model, row);
+}
+
+uint8_t ListModelMarks(GtkTreeModel* model, int row) {
+    const ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || r.marks.empty()) return 0;
+    return r.marks[static_cast<size_t>(row)];
+}
+
+void ListModelSetMarks(GtkTreeModel* model, int row, uint8_t marks) {
+    ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row)) return;
+    if (r.marks.empty()) {
+        if (marks == 0) return;
+        r.marks.assign(RowCount(r), 0);
+    }
+    if (r.marks[static_cast<size_t>(row)] == marks) return;
+    r.marks[static_cast<size_t>(row)] = marks;
     RowChanged(model, row);
 }
 

@@ -48,4 +48,15 @@ void ListModelSetData(GtkTreeModel* model, int row, int64_t data);
 int64_t ListModelColor(GtkTreeModel* model, int row, int column);
 void ListModelSetColor(GtkTreeModel* model, int row, int column, int64_t color);
 
+// Text colours, 0x00BBGGRR or kNone (the theme's); column -1 is the row's. A cell's own colour
+// wins over its row's; Get of a cell reports the colour it shows.
+int64_t ListModelTextColor(GtkTreeModel* model, int row, int column);
+void ListModelSetTextColor(GtkTreeModel* model, int row, int column, int64_t color);
+
+// A row's marks: ListMarkSelected and ListMarkChecked. Kept beside the rows (provided rows stay
+// provided), moved with inserted rows, and none after the rows are replaced.
+enum ListMarks : uint8_t { ListMarkSelected = 1, ListMarkChecked = 2 };
+uint8_t ListModelMarks(GtkTreeModel* model, int row);
+void ListModelSetMarks(GtkTreeModel* model, int row, uint8_t marks);
+
 }  // namespace tk

@@ -19,7 +19,12 @@ struct ViewState {
     std::vector<tk::ListViewColumn> columns;
     bool headers = true;
     bool grid = false;
+    // The current row; in multi-select mode the selected rows are those the model marks, and
+    // the anchor is where a Shift+click range begins.
     int selected = -1;
+    int anchor = -1;
+    bool multi = false;
+    bool checks = false;
     GtkAdjustment* hadj = nullptr;
     GtkAdjustment* vadj = nullptr;
     GtkScrollablePolicy hpolicy = GTK_SCROLL_MINIMUM, vpolicy = GTK_SCROLL_MINIMUM;
@@ -34,6 +39,10 @@ struct ViewState {
 
 constexpr int kCellPadX = 4;
 constexpr int kEdgeGrip = 4;  // pixels on either side of a title edge that start a resize
+
+// Emitted when the user changed the selection or a check mark by keyboard (clicks reach the
+// program through "button-press-event").
+guint g_marksChanged = 0;
 
 }  // namespace
 
@@ -141,7 +150,9 @@ void SetAdjustment(GtkWidget* widget, GtkAdjustment** slot, GtkAdjustment* adjus
 void OnRowInserted(GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer data) {
     auto* widget = static_cast<GtkWidget*>(data);
     ViewState& s = StateOf(widget);
-    if (s.selected >= 0 && s.selected >= gtk_tree_path_get_indices(path)[0]) ++s.selected;
+    const int at = gtk_tree_path_get_indices(path)[0];
+    if (s.selected >= 0 && s.selected >= at) ++s.selected;
+    if (s.anchor >= 0 && s.anchor >= at) ++s.anchor;
     Changed(widget);
 }
 
@@ -153,6 +164,10 @@ void OnRowDeleted(GtkTreeModel*, GtkTreePath* path, gpointer data) {
         s.selected = -1;
     else if (s.selected > row)
         --s.selected;
+    if (s.anchor == row)
+        s.anchor = -1;
+    else if (s.anchor > row)
+        --s.anchor;
     Changed(widget);
 }
 
@@ -207,6 +222,28 @@ void SetCellText(PangoLayout* layout, const std::string& text, int width) {
     pango_layout_set_text(layout, text.data(), static_cast<int>(keep));
 }
 
+bool RowSelected(const ViewState& s, int row) {
+    return s.multi ? (tk::ListModelMarks(s.model, row) & tk::ListMarkSelected) != 0
+                   : row == s.selected;
+}
+
+int CheckSize(const ViewState& s) { return std::max(s.textHeight - 2, 8); }
+
+// The check box at the start of column 0 of a row, drawn by the theme as GTK's own lists do.
+void DrawCheck(GtkWidget* widget, cairo_t* cr, double x, double y, int row) {
+    const ViewState& s = StateOf(widget);
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    gtk_style_context_save(context);
+    gtk_style_context_add_class(context, GTK_STYLE_CLASS_CHECK);
+    GtkStateFlags state = gtk_style_context_get_state(context);
+    if (tk::ListModelMarks(s.model, row) & tk::ListMarkChecked)
+        state = static_cast<GtkStateFlags>(state | GTK_STATE_FLAG_CHECKED);
+    gtk_style_context_set_state(context, state);
+    const int size = CheckSize(s);
+    gtk_render_check(context, cr, x + kCellPadX, y + (s.rowHeight - size) / 2.0, size, size);
+    gtk_style_context_restore(context);
+}
+
 void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
     ViewState& s = StateOf(widget);
     const int top = HeaderHeight(widget);
@@ -233,7 +270,7 @@ void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
     for (int row = std::max(first, 0); row < count; ++row) {
         const double y = top + static_cast<double>(row) * s.rowHeight - yoff;
         if (y >= height) break;
-        const bool selected = row == s.selected;
+        const bool selected = RowSelected(s, row);
         if (selected) {
             gtk_style_context_save(context);
             gtk_style_context_set_state(
@@ -253,17 +290,29 @@ void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
                 cairo_rectangle(cr, x, y, w, s.rowHeight);
                 cairo_fill(cr);
             }
+            double textX = x + kCellPadX;
+            if (c == 0 && s.checks) {
+                DrawCheck(widget, cr, x, y, row);
+                textX += CheckSize(s) + kCellPadX;
+            }
             const std::string text = tk::ListModelCell(s.model, row, c);
             if (!text.empty()) {
                 SetCellText(layout, text, w);
                 cairo_save(cr);
                 cairo_rectangle(cr, x, y, std::max(w - 1, 0), s.rowHeight);
                 cairo_clip(cr);
-                const GdkRGBA cellInk = selected            ? selectedInk
-                                        : back != tk::kNone ? InkOn(back)
-                                                            : ink;
-                gdk_cairo_set_source_rgba(cr, &cellInk);
-                cairo_move_to(cr, x + kCellPadX, y + (s.rowHeight - s.textHeight) / 2.0);
+                // A text colour the program set wins; otherwise the text contrasts with the
+                // cell's own background, or takes the theme's colour.
+                const int64_t front = tk::ListModelTextColor(s.model, row, static_cast<int>(c));
+                if (!selected && front != tk::kNone) {
+                    SetSourceColor(cr, static_cast<int32_t>(front));
+                } else {
+                    const GdkRGBA cellInk = selected            ? selectedInk
+                                            : back != tk::kNone ? InkOn(back)
+                                                                : ink;
+                    gdk_cairo_set_source_rgba(cr, &cellInk);
+                }
+                cairo_move_to(cr, textX, y + (s.rowHeight - s.textHeight) / 2.0);
                 pango_cairo_show_layout(cr, layout);
                 cairo_restore(cr);
             }
@@ -392,6 +441,52 @@ void SetEdgeCursor(GtkWidget* widget, bool onEdge) {
     if (cursor) g_object_unref(cursor);
 }
 
+// Whether x (widget coordinates) is on the check boxes of column 0.
+bool OnCheck(GtkWidget* widget, double x) {
+    const ViewState& s = StateOf(widget);
+    if (!s.checks || s.columns.empty()) return false;
+    const double start = (s.hadj ? -gtk_adjustment_get_value(s.hadj) : 0) + kCellPadX;
+    return x >= start && x < start + CheckSize(s) && x < start - kCellPadX + s.columns[0].width;
+}
+
+void ToggleChecked(ViewState& s, int row) {
+    tk::ListModelSetMarks(s.model, row, tk::ListModelMarks(s.model, row) ^ tk::ListMarkChecked);
+}
+
+void SetSelectedMark(ViewState& s, int row, bool on) {
+    const uint8_t marks = tk::ListModelMarks(s.model, row);
+    tk::ListModelSetMarks(
+        s.model, row,
+        on ? marks | tk::ListMarkSelected : marks & static_cast<uint8_t>(~tk::ListMarkSelected));
+}
+
+// Only the rows from the anchor to row selected (the anchor stays); check marks stay.
+void SelectRange(ViewState& s, int row) {
+    if (s.anchor < 0) s.anchor = row;
+    const int count = RowCount(s);
+    for (int i = 0; i < count; ++i) {
+        if (tk::ListModelMarks(s.model, i) & tk::ListMarkSelected) SetSelectedMark(s, i, false);
+    }
+    for (int i = std::min(s.anchor, row); i <= std::max(s.anchor, row); ++i)
+        SetSelectedMark(s, i, true);
+}
+
+// A press on a row of a multi-select list: Ctrl toggles the row, Shift extends from the anchor,
+// a plain press selects the row alone; a right press on a selected row keeps the selection.
+void ClickMulti(ViewState& s, int row, guint button, guint state) {
+    const bool selected = tk::ListModelMarks(s.model, row) & tk::ListMarkSelected;
+    if (button == 3 && selected) return;
+    if (state & GDK_CONTROL_MASK) {
+        SetSelectedMark(s, row, !selected);
+        s.anchor = row;
+    } else if (state & GDK_SHIFT_MASK) {
+        SelectRange(s, row);
+    } else {
+        s.anchor = row;
+        SelectRange(s, row);
+    }
+}
+
 gboolean ButtonPress(GtkWidget* widget, GdkEventButton* event) {
     ViewState& s = StateOf(widget);
     if (gtk_widget_get_can_focus(widget) && !gtk_widget_has_focus(widget))
@@ -408,7 +503,11 @@ gboolean ButtonPress(GtkWidget* widget, GdkEventButton* event) {
     }
     if (event->type == GDK_BUTTON_PRESS && (event->button == 1 || event->button == 3)) {
         const int row = tk::ListViewRowAt(widget, event->x, event->y);
-        if (row >= 0 && row != s.selected) {
+        if (row >= 0) {
+            if (event->button == 1 && OnCheck(widget, event->x))
+                ToggleChecked(s, row);
+            else if (s.multi)
+                ClickMulti(s, row, event->button, event->state);
             s.selected = row;
             gtk_widget_queue_draw(widget);
         }
@@ -475,12 +574,25 @@ gboolean KeyPress(GtkWidget* widget, GdkEventKey* event) {
         case GDK_KEY_KP_End:
             row = count - 1;
             break;
+        case GDK_KEY_space:
+        case GDK_KEY_KP_Space:
+            if (!s.checks || s.selected < 0 || s.selected >= count) return FALSE;
+            ToggleChecked(s, s.selected);
+            g_signal_emit(widget, g_marksChanged, 0);
+            return TRUE;
         default:
             return FALSE;
     }
-    s.selected = std::clamp(row, 0, count - 1);
+    row = std::clamp(row, 0, count - 1);
+    const bool moved = row != s.selected;
+    s.selected = row;
+    if (s.multi && moved) {
+        if (!(event->state & GDK_SHIFT_MASK)) s.anchor = row;
+        SelectRange(s, row);
+    }
     ScrollToRow(widget, s.selected);
     gtk_widget_queue_draw(widget);
+    if (moved) g_signal_emit(widget, g_marksChanged, 0);
     return TRUE;
 }
 
@@ -576,6 +688,8 @@ static void tk_list_view_class_init(TkListViewClass* klass) {
     widget->leave_notify_event = Leave;
     widget->key_press_event = KeyPress;
     gtk_widget_class_set_css_name(widget, "treeview");
+    g_marksChanged = g_signal_new("marks-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
+                                  nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
 namespace tk {
@@ -593,6 +707,7 @@ void ListViewSetModel(GtkWidget* view, GtkTreeModel* model) {
     ReleaseModel(view);
     s.model = model;
     s.selected = -1;
+    s.anchor = -1;
     if (model) {
         s.inserted = g_signal_connect(model, "row-inserted", G_CALLBACK(OnRowInserted), view);
         s.deleted = g_signal_connect(model, "row-deleted", G_CALLBACK(OnRowDeleted), view);
@@ -633,6 +748,38 @@ void ListViewSelect(GtkWidget* view, int row) {
     if (selected == s.selected) return;
     s.selected = selected;
     gtk_widget_queue_draw(view);
+}
+
+void ListViewSetMultiSelect(GtkWidget* view, bool multi) {
+    StateOf(view).multi = multi;
+    gtk_widget_queue_draw(view);
+}
+
+void ListViewSetCheckBoxes(GtkWidget* view, bool checks) {
+    StateOf(view).checks = checks;
+    gtk_widget_queue_draw(view);
+}
+
+int ListViewItemState(GtkWidget* view, int row) {
+    const ViewState& s = StateOf(view);
+    if (row < 0 || row >= RowCount(s)) return 0;
+    return (tk::ListModelMarks(s.model, row) & tk::ListMarkChecked) |
+           (RowSelected(s, row) ? tk::ListMarkSelected : 0);
+}
+
+void ListViewSetItemState(GtkWidget* view, int row, int state) {
+    ViewState& s = StateOf(view);
+    if (row < 0 || row >= RowCount(s)) return;
+    const bool select = (state & tk::ListMarkSelected) != 0;
+    uint8_t marks = state & tk::ListMarkChecked ? tk::ListMarkChecked : 0;
+    if (s.multi) {
+        if (select) marks |= tk::ListMarkSelected;
+    } else if (select) {
+        ListViewSelect(view, row);
+    } else if (s.selected == row) {
+        ListViewSelect(view, -1);
+    }
+    tk::ListModelSetMarks(s.model, row, marks);
 }
 
 int ListViewSelected(GtkWidget* view) {

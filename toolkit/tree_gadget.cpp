@@ -324,6 +324,8 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
 }
 
 void SetGadgetItemState(int gadget, int item, int state) {
+    if (KindData* own = Kind(gadget); own && own->SetItemState(*FindGadget(gadget), item, state))
+        return;
     TreeKind* k = nullptr;
     GtkTreeView* view = TreeView(gadget, &k);
     if (!view || item < 0 || static_cast<size_t>(item) >= k->treeStates.size()) return;
@@ -371,6 +373,9 @@ void SuspendGadgetItemView(int gadget, bool suspended) {
 }
 
 int GetGadgetItemState(int gadget, int item) {
+    int state = 0;
+    if (KindData* own = Kind(gadget); own && own->ItemState(*FindGadget(gadget), item, &state))
+        return state;
     GtkTreeView* view = nullptr;
     TreeKind* k = nullptr;
     GtkTreeIter iter;

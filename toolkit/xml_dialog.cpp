@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "toolkit/gadget_kinds.h"
@@ -101,7 +102,13 @@ GtkWidget* Build(Dialog& d, const Element& e) {
     } else if (e.kind == "buttonimage") {
         gadget = ButtonImageGadget(none, d.window, 0, 0, 1, 1, none);
     } else if (e.kind == "listicon") {
-        const unsigned flags = e.Flag("fullrowselect") ? ListFullRowSelect : 0u;
+        unsigned flags = 0;
+        for (const auto& [name, flag] :
+             {std::pair{"fullrowselect", ListFullRowSelect},
+              std::pair{"multiselect", ListMultiSelect}, std::pair{"checkboxes", ListCheckBoxes},
+              std::pair{"alwaysshowselection", ListAlwaysShowSelection}}) {
+            if (e.Flag(name)) flags |= flag;
+        }
         gadget =
             ListIconGadget(none, d.window, 0, 0, 1, 1, text, Number(e.Attribute("width")), flags);
     }

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/gui/shown_list_fixture.h"
 #include "tests/support/pixels.h"
@@ -53,9 +54,10 @@ class ListViewTest : public ShownListTest {
         ev->motion.y = y;
         Deliver(ev);
     }
-    void Key(guint keyval) {
+    void Key(guint keyval, guint state = 0) {
         GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
         ev->key.keyval = keyval;
+        ev->key.state = state;
         Deliver(ev);
     }
     // The view painted into a picture of its size.
@@ -215,6 +217,137 @@ TEST_F(ListViewTest, PaintShowsCellColoursAndTheSelectionOverThem) {
     EXPECT_NE(p.At(50, r1.y + 2), 0x0000FFu);  // the selection shows instead of the row colour
     EXPECT_EQ(p.At(50, r1.y + 2), p.At(150, r1.y + 2));
     EXPECT_EQ(p.At(150, r0.y + 2), 0xFF0000u);
+}
+
+// A list of six rows with the flags, in place of the fixture's, and its events read one by one.
+class MarkedListTest : public ListViewTest {
+  protected:
+    void Make(unsigned flags) {
+        marked_ = tk::ListIconGadget(tk::kNone, kWindow, 0, 0, 300, 200, "A", 100, flags);
+        ASSERT_GE(marked_, tk::kFirstDynamicGadget);
+        for (int i = 0; i < 6; ++i) tk::AddGadgetItem(marked_, -1, "row " + std::to_string(i));
+        Pump();
+        tk::FlushEvents();
+    }
+    // The middle of the row, x pixels from the left.
+    void Click(int row, double x, unsigned modifiers = 0) {
+        GdkRectangle area{};
+        ASSERT_TRUE(tk::ListViewRowArea(tk::GadgetWidget(marked_), row, &area));
+        tk::testing::SimulateClickAt(marked_, 1, x, area.y + area.height / 2.0, modifiers);
+    }
+    void Press(guint keyval, guint state = 0) {
+        GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+        ev->key.keyval = keyval;
+        ev->key.state = state;
+        ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(tk::GadgetWidget(marked_))));
+        ev->any.send_event = TRUE;
+        gtk_widget_event(tk::GadgetWidget(marked_), ev);
+        gdk_event_free(ev);
+    }
+    // The event types the list queued since the last call.
+    std::vector<int> Events() {
+        std::vector<int> types;
+        while (int e = tk::WindowEvent()) {
+            if (e == tk::EventGadget && tk::EventGadgetNumber() == marked_)
+                types.push_back(tk::EventKind());
+        }
+        return types;
+    }
+    // The rows whose state has the flag.
+    std::vector<int> With(int flag) {
+        std::vector<int> rows;
+        for (int i = 0; i < tk::CountGadgetItems(marked_); ++i) {
+            if (tk::GetGadgetItemState(marked_, i) & flag) rows.push_back(i);
+        }
+        return rows;
+    }
+    int marked_ = 0;
+};
+
+TEST_F(MarkedListTest, MultiSelectByCtrlAndShiftClicksAndKeysQueuesOneEventPerChange) {
+    Make(tk::ListMultiSelect);
+    using Rows = std::vector<int>;
+    struct Step {
+        int row;
+        unsigned modifiers;
+        Rows selected;
+    };
+    // Shift selects from the row last pressed without Shift (plainly or with Ctrl) and no more.
+    for (const Step& s :
+         {Step{1, 0, {1}}, Step{3, GDK_CONTROL_MASK, {1, 3}}, Step{5, GDK_SHIFT_MASK, {3, 4, 5}},
+          Step{4, GDK_CONTROL_MASK, {3, 5}}, Step{2, GDK_SHIFT_MASK, {2, 3, 4}}, Step{0, 0, {0}}}) {
+        Click(s.row, 60, s.modifiers);
+        EXPECT_EQ(With(tk::ItemSelected), s.selected) << s.row << " " << s.modifiers;
+        EXPECT_EQ(Events(), std::vector<int>{tk::EventTypeLeftClick}) << s.row;
+        EXPECT_EQ(tk::GetGadgetState(marked_), s.row);
+    }
+    Press(GDK_KEY_Down);
+    EXPECT_EQ(With(tk::ItemSelected), Rows{1});
+    EXPECT_EQ(Events(), std::vector<int>{tk::EventTypeChange});
+    Press(GDK_KEY_Down, GDK_SHIFT_MASK);
+    EXPECT_EQ(With(tk::ItemSelected), (Rows{1, 2}));
+    EXPECT_EQ(Events(), std::vector<int>{tk::EventTypeChange});
+    // Set by the program: marks only, no event; a row's check mark stays apart from its selection.
+    tk::SetGadgetItemState(marked_, 4, tk::ItemSelected | tk::ItemChecked);
+    tk::SetGadgetItemState(marked_, 1, 0);
+    EXPECT_EQ(With(tk::ItemSelected), (Rows{2, 4}));
+    EXPECT_EQ(tk::GetGadgetItemState(marked_, 4), tk::ItemSelected | tk::ItemChecked);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(MarkedListTest, CheckBoxesToggleByClickOnTheBoxAndBySpaceWithOneEventEach) {
+    Make(tk::ListCheckBoxes);
+    using Rows = std::vector<int>;
+    Click(1, 8);  // on the box
+    EXPECT_EQ(With(tk::ItemChecked), Rows{1});
+    EXPECT_EQ(Events(), std::vector<int>{tk::EventTypeLeftClick});
+    Click(2, 60);  // on the text: selects, checks nothing
+    EXPECT_EQ(With(tk::ItemChecked), Rows{1});
+    EXPECT_EQ(tk::GetGadgetItemState(marked_, 2), tk::ItemSelected);
+    EXPECT_EQ(Events(), std::vector<int>{tk::EventTypeLeftClick});
+    Press(GDK_KEY_space);
+    EXPECT_EQ(With(tk::ItemChecked), (Rows{1, 2}));
+    EXPECT_EQ(tk::GetGadgetItemState(marked_, 2), tk::ItemSelected | tk::ItemChecked);
+    EXPECT_EQ(Events(), std::vector<int>{tk::EventTypeChange});
+    Press(GDK_KEY_space);
+    Click(1, 8);
+    EXPECT_TRUE(With(tk::ItemChecked).empty());
+    EXPECT_EQ(Events(), (std::vector<int>{tk::EventTypeChange, tk::EventTypeLeftClick}));
+    // Single-select: setting ItemSelected makes the row the selected one, and only it.
+    tk::SetGadgetItemState(marked_, 4, tk::ItemSelected | tk::ItemChecked);
+    EXPECT_EQ(tk::GetGadgetState(marked_), 4);
+    EXPECT_EQ(With(tk::ItemSelected), Rows{4});
+    EXPECT_EQ(With(tk::ItemChecked), Rows{4});
+    // Rows added above carry the marks along.
+    tk::AddGadgetItem(marked_, 0, "front");
+    EXPECT_EQ(With(tk::ItemChecked), Rows{5});
+}
+
+TEST_F(ListViewTest, TextColourOfACellWinsOverItsRows) {
+    tk::AddGadgetItem(list_, -1, "\u2588\u2588\u2588\u2588\n\u2588\u2588\u2588\u2588");
+    tk::SetGadgetItemTextColor(list_, 0, 1, 0x0000FF);   // red cell
+    tk::SetGadgetItemTextColor(list_, 0, -1, 0xFF0000);  // blue row, set after it
+    EXPECT_EQ(tk::GetGadgetItemTextColor(list_, 0, -1), 0xFF0000);
+    EXPECT_EQ(tk::GetGadgetItemTextColor(list_, 0, 0), 0xFF0000);
+    EXPECT_EQ(tk::GetGadgetItemTextColor(list_, 0, 1), 0x0000FF);
+    EXPECT_EQ(tk::GetGadgetItemTextColor(list_, 1, 0), tk::kNone);  // no such row
+    Pump();
+    GdkRectangle r0{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 0, &r0));
+    testsupport::WidgetPicture p = Paint();
+    // Some pixel of each cell's blocks is wholly in the cell's text colour.
+    auto shows = [&](int from, int to, uint32_t rgb) {
+        for (int x = from; x < to; ++x) {
+            for (int y = r0.y; y < r0.y + r0.height; ++y) {
+                if (p.At(x, y) == rgb) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(0, 100, 0x0000FFu));
+    EXPECT_FALSE(shows(0, 100, 0xFF0000u));
+    EXPECT_TRUE(shows(100, 180, 0xFF0000u));
+    EXPECT_FALSE(shows(100, 180, 0x0000FFu));
 }
 
 }  // namespace

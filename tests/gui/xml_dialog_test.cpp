@@ -58,6 +58,13 @@ TEST(XmlDialog, BuildsEveryElementAndGivesTheExtraSpaceToTheNamedItems) {
     const int lst = tk::XmlDialogGadget(dialog, "lst");
     const int but = tk::XmlDialogGadget(dialog, "but");
     EXPECT_EQ(tk::GetGadgetText(sea), "search");
+    // The list's flags hold: two rows selected at once.
+    tk::AddGadgetItem(lst, -1, "a");
+    tk::AddGadgetItem(lst, -1, "b");
+    tk::SetGadgetItemState(lst, 0, tk::ItemSelected);
+    tk::SetGadgetItemState(lst, 1, tk::ItemSelected);
+    EXPECT_EQ(tk::GetGadgetItemState(lst, 0), tk::ItemSelected);
+    EXPECT_EQ(tk::GetGadgetItemState(lst, 1), tk::ItemSelected);
     tk::SetGadgetText(tk::XmlDialogGadget(dialog, "msg"), "Changed");
     tk::RefreshXmlDialog(dialog);
     PumpUntil([&] { return tk::GadgetWidth(lst) > 300; });
