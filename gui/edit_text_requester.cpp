@@ -1,6 +1,6 @@
 // The text requester's opening, modal event loop and closing, and the in-memory form through a
-// temporary file. Commands of the menu bar, toolbar and popup menu, and following hyperlinks,
-// belong to a later layer of this requester: their events are taken here and ignored.
+// temporary file. Clicked hyperlinks are followed (gui/text_requester_commands.h). Commands of
+// the menu bar, toolbar and popup menu belong to a later layer: their events are ignored.
 #include "gui/edit_text_requester.h"
 
 #include <sys/stat.h>
@@ -24,6 +24,7 @@
 #include "foundation/memory.h"
 #include "foundation/temp_files.h"
 #include "gui/requester_geometry.h"
+#include "gui/text_requester_commands.h"
 #include "platform/files.h"
 #include "toolkit/desktop.h"
 #include "toolkit/gadget_kinds.h"
@@ -237,7 +238,10 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     while (!done) {
         int event = first ? tk::EventNone : tk::WaitWindowEvent();
         bool own = first || (event != tk::EventNone && tk::EventWindow() == window);
-        if (own) {
+        // A clicked link of this editor comes without a window: its target is followed here.
+        if (event == kScintillaHyperlinkEvent && tk::EventGadgetNumber() == editor) {
+            FollowEditTextRequesterLink(Scintilla_GetHyperlinkHref(editor));
+        } else if (own) {
             if (first || event == tk::EventSizeWindow) {
                 innerWidth = tk::WindowWidth(window);
                 innerHeight = tk::WindowHeight(window);
@@ -265,7 +269,7 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
             } else if (event == tk::EventMenu && tk::EventMenuNumber() == kItemKeep) {
                 done = kept = true;
             }
-            // The popup menu, the other items and the hyperlinks have no command yet.
+            // The popup menu and the other items have no command yet.
         }
         first = false;
         if (state.StylesMapDirty) {

@@ -16,6 +16,7 @@ struct ItemRecord {
     GtkWidget* widget;
     bool checkable;
     bool checked;
+    std::string text;  // as given, with the key text after a TAB
 };
 
 struct MenuRecord {
@@ -187,12 +188,34 @@ void MenuTitle(int menu, const std::string& title) {
     if (WindowData* w = FindWindow(m->window); first && w) KeepInnerSize(*w);
 }
 
+// An item's face: the label, and the key text after a TAB shown dimmed at the right.
+GtkWidget* ItemFace(const std::string& text) {
+    size_t tab = text.find('\t');
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    GtkWidget* label = gtk_label_new(text.substr(0, tab).c_str());
+    gtk_widget_set_halign(label, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+    if (tab != std::string::npos) {
+        GtkWidget* keys = gtk_label_new(text.substr(tab + 1).c_str());
+        gtk_style_context_add_class(gtk_widget_get_style_context(keys), "dim-label");
+        gtk_box_pack_end(GTK_BOX(box), keys, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(box);
+    return box;
+}
+
 void MenuItem(int menu, int item, const std::string& text, bool checkable) {
     MenuRecord* m = FindMenu(menu);
     if (!m || !m->current) return;
-    GtkWidget* widget = checkable ? gtk_check_menu_item_new_with_label(text.c_str())
-                                  : gtk_menu_item_new_with_label(text.c_str());
-    auto* r = new ItemRecord{menu, item, widget, checkable, false};
+    GtkWidget* widget;
+    if (text.find('\t') == std::string::npos) {
+        widget = checkable ? gtk_check_menu_item_new_with_label(text.c_str())
+                           : gtk_menu_item_new_with_label(text.c_str());
+    } else {
+        widget = checkable ? gtk_check_menu_item_new() : gtk_menu_item_new();
+        gtk_container_add(GTK_CONTAINER(widget), ItemFace(text));
+    }
+    auto* r = new ItemRecord{menu, item, widget, checkable, false, text};
     m->items.push_back(r);
     g_object_set_data(G_OBJECT(widget), kItemKey, r);
     g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), r);
@@ -290,7 +313,11 @@ std::vector<MenuEntry> MenuEntries(int menu) {
             } else {
                 auto* r = static_cast<ItemRecord*>(g_object_get_data(G_OBJECT(child), kItemKey));
                 e.item = r ? r->item : -1;
-                e.text = gtk_menu_item_get_label(GTK_MENU_ITEM(child));
+                if (r) {
+                    e.text = r->text;
+                } else if (const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(child))) {
+                    e.text = label;
+                }
                 e.enabled = gtk_widget_get_sensitive(child);
                 e.checked = GTK_IS_CHECK_MENU_ITEM(child) &&
                             gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(child));

@@ -20,8 +20,9 @@ void FreeMenu(int menu);
 
 // Building, in the order the entries appear. A title opens a new drop-down of a menu bar.
 void MenuTitle(int menu, const std::string& title);
-// A checkable item can show a check mark (SetMenuItemState); choosing it does not change the
-// mark: the program sets it.
+// A text with a TAB shows its part after the TAB (the item's keys) at the right; MenuEntries
+// reports the text as given. A checkable item can show a check mark (SetMenuItemState); choosing it
+// does not change the mark: the program sets it.
 void MenuItem(int menu, int item, const std::string& text, bool checkable = false);
 void MenuBar(int menu);  // a separator line
 
@@ -63,6 +64,7 @@ enum Key : int {
     KeyTab = 0xff09,
     KeySpace = 0x20,
     KeyF1 = 0xffbe,
+    KeyF3 = 0xffc0,
     KeyLeft = 0xff51,
     KeyUp = 0xff52,
     KeyRight = 0xff53,

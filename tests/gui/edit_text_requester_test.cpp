@@ -20,6 +20,7 @@
 #include "editor/scintilla_text.h"
 #include "foundation/file_reading.h"
 #include "foundation/temp_files.h"
+#include "tests/gui/text_requester_script.h"
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadgets.h"
@@ -30,20 +31,9 @@ namespace {
 
 const std::string kMark = "\xEF\xBB\xBF";
 
-// What the test does at each call of cbTimer: (state, first, number of the expiry from 1).
-std::function<void(EditTextRequesterState*, int64_t, int)> g_script;
-int g_expiries = 0;
-
-void TimerScript(EditTextRequesterState* state, int64_t first) {
-    if (!first) ++g_expiries;
-    // A script that never closes the requester must not hold the suite until its time-out.
-    if (g_expiries > 600) {
-        ADD_FAILURE() << "the requester was not closed by its script";
-        tk::testing::SimulateKey(static_cast<int>(state->Window), tk::KeyEscape);
-        return;
-    }
-    g_script(state, first, g_expiries);
-}
+using requester_script::g_expiries;
+using requester_script::g_script;
+using requester_script::TimerScript;
 
 void PressEscape(const EditTextRequesterState* state) {
     tk::testing::SimulateKey(static_cast<int>(state->Window), tk::KeyEscape);
