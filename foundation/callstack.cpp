@@ -2,6 +2,7 @@
 #include "foundation/callstack.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,16 +61,25 @@ struct LogWriter {
 LogWriter* g_writer = new LogWriter;
 
 // A child made by fork has no writer thread, and the parent's thread may have held the lock at
-// that moment: the child starts with a writer of its own.
+// that moment: the child starts with a writer of its own, made when it first logs. (Not in a fork
+// handler: allocating there can deadlock on a lock another thread held at the fork.)
 // The parent's writers that children replaced, kept reachable: they are not leaks.
 std::vector<LogWriter*> g_abandonedWriters;
+std::atomic<pid_t> g_writerPid{0};
 
-void ForgetWriterInChild() {
-    g_abandonedWriters.push_back(g_writer);
-    g_writer = new LogWriter;
+LogWriter& Writer() {
+    const pid_t pid = getpid();
+    pid_t owner = g_writerPid.load();
+    if (owner == pid) return *g_writer;
+    if (owner == 0 && g_writerPid.compare_exchange_strong(owner, pid)) return *g_writer;
+    if (owner != pid) {
+        // A forked child: one thread only, so no other caller races with this.
+        g_abandonedWriters.push_back(g_writer);
+        g_writer = new LogWriter;
+        g_writerPid = pid;
+    }
+    return *g_writer;
 }
-
-LogWriter& Writer() { return *g_writer; }
 
 void WriteEntries(LogWriter* w) {
     while (true) {
@@ -106,9 +116,6 @@ void QueueEntry(const std::string& tag, std::string entry) {
         w.queue.push_back({"logger", "-t", tag, "--", std::move(entry)});
         if (!w.started) {
             w.started = true;
-            static const bool forkHandled =
-                pthread_atfork(nullptr, nullptr, ForgetWriterInChild) == 0;
-            (void)forkHandled;
             std::thread(WriteEntries, &w).detach();
         }
     }

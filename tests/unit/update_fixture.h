@@ -62,6 +62,7 @@ class UpdateTest : public ::testing::Test {
     }
     // The system-log entries written so far (the last argument of each logger call).
     std::vector<std::string> LogEntries() const {
+        FlushSystemLog();  // entries reach "logger" from a writer thread
         std::vector<std::string> entries;
         for (const auto& call : ReadStubCalls(dir_, "logger")) {
             if (!call.empty()) entries.push_back(call.back());
