@@ -59,24 +59,49 @@ struct LogWriter {
 // Never destroyed: the detached writer thread may still use it while the process ends.
 LogWriter* g_writer = new LogWriter;
 
-// A child made by fork has no writer thread, and the parent's thread may have held the lock at
-// that moment: the child starts with a writer of its own.
-// The parent's writers that children replaced, kept reachable: they are not leaks.
-std::vector<LogWriter*> g_abandonedWriters;
+// Held by the writer thread while it handles an entry (it allocates and starts logger then),
+// and taken by a fork in any other thread: a fork never copies the writer halfway through an
+// allocation, whose locks the child could then never take. A fork waits at most for one run
+// of logger.
+std::mutex g_forkGate;
+thread_local bool t_writerThread = false;
+thread_local bool t_forkGateTaken = false;
+// The parent's writer that a child replaced, kept reachable: it is not a leak.
+LogWriter* g_parentWriter = nullptr;
 
-void ForgetWriterInChild() {
-    g_abandonedWriters.push_back(g_writer);
+void BeforeFork() {
+    if (t_writerThread) return;  // the writer itself starting logger
+    g_forkGate.lock();
+    t_forkGateTaken = true;
+}
+
+void AfterForkInParent() {
+    if (!t_forkGateTaken) return;
+    t_forkGateTaken = false;
+    g_forkGate.unlock();
+}
+
+// A child made by fork has no writer thread, and the parent's writer may have been locked at
+// that moment: the child starts with a writer of its own.
+void AfterForkInChild() {
+    g_parentWriter = g_writer;
     g_writer = new LogWriter;
+    AfterForkInParent();
 }
 
 LogWriter& Writer() { return *g_writer; }
 
 void WriteEntries(LogWriter* w) {
+    t_writerThread = true;
     while (true) {
-        std::vector<std::string> argv;
         {
             std::unique_lock<std::mutex> lock(w->mutex);
             w->work.wait(lock, [w] { return !w->queue.empty(); });
+        }
+        std::lock_guard<std::mutex> gate(g_forkGate);
+        std::vector<std::string> argv;  // freed before the gate opens
+        {
+            std::lock_guard<std::mutex> lock(w->mutex);
             argv = std::move(w->queue.front());
             w->queue.pop_front();
             w->busy = true;
@@ -107,7 +132,7 @@ void QueueEntry(const std::string& tag, std::string entry) {
         if (!w.started) {
             w.started = true;
             static const bool forkHandled =
-                pthread_atfork(nullptr, nullptr, ForgetWriterInChild) == 0;
+                pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
             (void)forkHandled;
             std::thread(WriteEntries, &w).detach();
         }
