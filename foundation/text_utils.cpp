@@ -165,3 +165,13 @@ std::string UnescapeControlChars(std::string_view text) {
     out = ReplaceAll(out, "{CR}", "\r");
     return ReplaceAll(out, "{TAB}", "\t");
 }
+
+std::vector<std::string_view> SplitText(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (size_t from = 0;;) {
+        const size_t at = text.find(separator, from);
+        parts.push_back(text.substr(from, at - from));
+        if (at == std::string_view::npos) return parts;
+        from = at + 1;
+    }
+}

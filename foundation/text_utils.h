@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Two upper-case hex digits per byte; length -1 covers the block's whole size (a block from
 // AllocateMemoryWithCheck). A null block gives the empty text.
@@ -34,3 +35,6 @@ std::string EscapeControlChars(std::string_view text);
 std::string UnescapeControlChars(std::string_view text);
 // Replaces every occurrence of from (not empty) by to, in one pass from the start.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The parts of text between the separators (an empty text gives one empty part); the views point
+// into text.
+std::vector<std::string_view> SplitText(std::string_view text, char separator);

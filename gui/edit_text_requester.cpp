@@ -237,6 +237,9 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     int64_t lastDisplayLines = 0;
     while (!done) {
         int event = first ? tk::EventNone : tk::WaitWindowEvent();
+        // A termination signal closes the requester as discarded, so that the program's own
+        // loop can end in order (the update news would otherwise hold the start-up).
+        if (tk::EndSignalReceived()) break;
         bool own = first || (event != tk::EventNone && tk::EventWindow() == window);
         // A clicked link of this editor comes without a window: its target is followed here.
         if (event == kScintillaHyperlinkEvent && tk::EventGadgetNumber() == editor) {

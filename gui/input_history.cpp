@@ -21,16 +21,6 @@ std::string_view LineList(std::string_view line) {
     return rest.substr(0, rest.find('\t'));
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (size_t from = 0;;) {
-        const size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at - from));
-        if (at == std::string_view::npos) return parts;
-        from = at + 1;
-    }
-}
-
 }  // namespace
 
 std::string InputHistoryKey(std::string_view program, std::string_view history) {
@@ -45,7 +35,7 @@ std::vector<std::string> InputHistoryLines(std::string_view fileBytes) {
     std::vector<std::string> lines;
     if (fileBytes.empty()) return lines;
     if (fileBytes.ends_with('\n')) fileBytes.remove_suffix(1);
-    for (std::string_view line : Split(fileBytes, '\n')) {
+    for (std::string_view line : SplitText(fileBytes, '\n')) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         lines.push_back(utf::MakeValid(line));
     }
@@ -68,7 +58,7 @@ std::vector<std::string> OfferedInputEntries(std::string_view defaultText, std::
                   : cleaned.substr(first, cleaned.find_last_not_of('|') - first + 1);
     std::vector<std::string> elements;
     if (!cleaned.empty()) {
-        for (std::string_view element : Split(cleaned, '|')) {
+        for (std::string_view element : SplitText(cleaned, '|')) {
             if (element.empty()) break;
             if (std::find(elements.begin(), elements.end(), element) == elements.end())
                 elements.emplace_back(element);
@@ -97,7 +87,7 @@ std::optional<std::string> InputHistoryAfterAccept(std::string_view fileBytes, s
                              [&](const std::string& l) { return LineKey(l) == key; });
     if (line == lines.end()) line = lines.insert(lines.end(), std::string());
     std::vector<std::string_view> list{text};
-    for (std::string_view element : Split(LineList(*line), '|')) {
+    for (std::string_view element : SplitText(LineList(*line), '|')) {
         if (!element.empty() && element != text) list.push_back(element);
     }
     if (maxEntries != kHistoryUnlimited && list.size() > static_cast<size_t>(maxEntries))

@@ -9,16 +9,6 @@
 
 namespace {
 
-std::vector<std::string_view> Fields(std::string_view text, char separator) {
-    std::vector<std::string_view> fields;
-    for (size_t from = 0;;) {
-        const size_t at = text.find(separator, from);
-        fields.push_back(text.substr(from, at - from));
-        if (at == std::string_view::npos) return fields;
-        from = at + 1;
-    }
-}
-
 int LeadingNumber(std::string_view field) {
     int value = 0;
     if (field.starts_with('+')) field.remove_prefix(1);
@@ -84,7 +74,7 @@ std::string EscapeListXmlAttribute(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> ListDataLines(std::string_view data) { return Fields(data, '\n'); }
+std::vector<std::string_view> ListDataLines(std::string_view data) { return SplitText(data, '\n'); }
 
 bool ListSearchPasses(std::string_view search, const std::vector<std::string>& cells) {
     if (search.empty() || search == kListSearchHint) return true;
@@ -102,13 +92,13 @@ bool ListSearchPasses(std::string_view search, const std::vector<std::string>& c
 
 int ListColumnWidth(std::string_view widths, size_t column) {
     const std::string compact = ReplaceAll(widths, " ", "");
-    const std::vector<std::string_view> fields = Fields(compact, '|');
+    const std::vector<std::string_view> fields = SplitText(compact, '|');
     return column < fields.size() ? LeadingNumber(fields[column]) : 0;
 }
 
 std::vector<int> ListStarColumnWidths(std::string_view widths, int listWidth) {
     const std::string compact = ReplaceAll(widths, " ", "");
-    const std::vector<std::string_view> fields = Fields(compact, '|');
+    const std::vector<std::string_view> fields = SplitText(compact, '|');
     int fixed = 0, stars = 0;
     for (std::string_view field : fields) {
         if (field == "*")

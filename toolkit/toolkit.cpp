@@ -205,6 +205,9 @@ gboolean OnEndSignal(gpointer) {
 }  // namespace
 
 void WatchEndSignals() {
+    // A start begins without a request to end (a program that starts again in the same
+    // process, as the tests do, does not inherit one).
+    g_endSignal = false;
     if (g_watchingEndSignals) return;
     g_watchingEndSignals = true;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnEndSignal, nullptr);

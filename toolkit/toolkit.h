@@ -98,7 +98,7 @@ void FlushEvents();
 size_t QueuedEventCount();
 // From this call on, SIGTERM, SIGINT and SIGHUP no longer end the process at once: the toolkit
 // notes them in its loop, so that the program can end in order. Queued events may be dropped
-// without losing the note.
+// without losing the note. Each call forgets a signal noted before it.
 void WatchEndSignals();
 // True once one of those signals has arrived.
 bool EndSignalReceived();
