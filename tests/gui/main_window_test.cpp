@@ -439,7 +439,12 @@ TEST_F(MainWindowTest, UnchangedTextsAndProgramChangesQueueNothing) {
     tk::SetGadgetText(gadget::RegexEditor, "a+");
     std::vector<int> events;
     for (int i = 0; i < 20; ++i) {
-        if (int e = tk::WindowEvent(); e != tk::EventNone) events.push_back(e);
+        // The window's activation arrives from the display whenever the focus settles (after
+        // the news window closed, say): it is no change of the program's.
+        int e = tk::WindowEvent();
+        if (e != tk::EventNone && e != tk::EventActivateWindow && e != tk::EventDeactivateWindow) {
+            events.push_back(e);
+        }
     }
     EXPECT_TRUE(events.empty());
 }
