@@ -54,7 +54,10 @@ TEST(StartUp, ADirectoryOfAnotherInThePlaceOfTheTemporaryOneDoesNotStopIt) {
     tk::testing::ClearShownRequesters();
     char arg0[] = "tekavo";
     char* argv[] = {arg0, nullptr};
-    ASSERT_TRUE(StartUp(1, argv));
+    {
+        newsclose::NewsCloser closer;
+        ASSERT_TRUE(StartUp(1, argv));
+    }
     EXPECT_TRUE(tk::IsWindow(gadget::MainWindow));
     EXPECT_TRUE(tk::testing::ShownRequesters().empty());
     const std::string used = TempDirectoryPath();
