@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "foundation/callstack.h"
+#include "gui/list_requester_rows.h"
 #include "resources/resources.h"
 #include "toolkit/images.h"
 #include "toolkit/toolkit.h"
@@ -31,4 +33,19 @@ void InitListIconRequester() {
           std::pair{&CheckInverseImage, "check-inverse.png"}}) {
         if (!tk::IsImage(*image)) *image = DecodeEmbedded(name);
     }
+}
+
+std::string ListIconRequester(const std::string& title, const std::string& message,
+                              const std::string& button, const std::string& columns,
+                              const std::string& widths, const std::string& data,
+                              const std::string& preselection, int64_t parent, int64_t flags,
+                              const std::string& name) {
+    CallstackScope scope("ListIconRequester");
+    tk::RecordShownRequester("list", title, data);
+    std::string answer;
+    if (tk::TakeQueuedAnswer(answer)) return answer;
+    (void)message, (void)button, (void)columns, (void)widths, (void)preselection, (void)parent,
+        (void)flags, (void)name;
+    // The dialog itself is not built yet: nothing can be chosen.
+    return std::string(kListCancel);
 }
