@@ -76,6 +76,11 @@ class TextRequesterCommandsTest : public testsupport::LoggerStubTest {
     std::string oldHome_;
 };
 
+// Closes the requester as discarded, whatever keys its flags bound.
+void CloseRequester(const EditTextRequesterState* state) {
+    tk::PostEvent(tk::EventMenu, static_cast<int>(state->Window), EtrCommandDiscard);
+}
+
 // Clicks the editor's link number `index` (in the order of the text) the way Scintilla reports
 // a released click on a hotspot: the byte position of the link's text.
 void ClickLink(const EditTextRequesterState* state, size_t index) {
@@ -136,6 +141,183 @@ TEST_F(TextRequesterCommandsTest, ClickedLinksCallTheRegisteredProceduresOrTheBr
     }
     ASSERT_EQ(browser.size(), 1u) << "only the web address starts the browser";
     EXPECT_EQ(browser[0], (std::vector<std::string>{"HTTP://Example.ORG/x"}));
+}
+
+// The menu bar's entries as "Title:label", "Title:-" for a separator and a trailing "*" when
+// checked.
+std::vector<std::string> MenuLines(int menu) {
+    std::vector<std::string> lines;
+    for (const tk::MenuEntry& e : tk::MenuEntries(menu)) {
+        lines.push_back(e.title + ":" + (e.separator ? "-" : e.text) + (e.checked ? "*" : ""));
+    }
+    return lines;
+}
+
+struct MenuCase {
+    int64_t flags;
+    std::vector<std::string> lines;
+};
+
+TEST_F(TextRequesterCommandsTest, TheFlagWordGivesItsMenuBar) {
+    const std::vector<std::string> find = {"Edit:-", "Edit:Find ...\tCtrl+F", "Edit:Find next\tF3",
+                                           "Edit:Show find results as list\tCtrl+L"};
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<MenuCase> cases = {
+        // The screenshot preset.
+        {kEtrScreenshotFlags, join({{"File:Save As ...", "File:-", "File:Close",
+                                     "Edit:Copy\tCtrl+C", "Edit:-", "Edit:Screenshot\tCtrl+S"},
+                                    find,
+                                    {"Selection:All\tCtrl+A", "Selection:None",
+                                     "View:Line wrapping\tCtrl+W", "View:Styles\tAlt+S*"}})},
+        // Close alone gives no File menu; Escape selecting none shows in the label.
+        {EtrMenuBar | EtrItemClose | EtrWrapLines,
+         join({{"Edit:Cut\tCtrl+X", "Edit:Copy\tCtrl+C", "Edit:Paste\tCtrl+V"},
+               find,
+               {"Selection:All\tCtrl+A", "Selection:None\tEsc", "View:Line wrapping\tCtrl+W*",
+                "View:Styles\tAlt+S*"}})},
+        {EtrMenuBar | EtrItemNew | EtrItemOpen | EtrItemSave | EtrKeepOrDiscard | EtrItemClose |
+             EtrEscapeDiscards,
+         join({{"File:New\tCtrl+N", "File:Open ...\tCtrl+O", "File:Save\tCtrl+S", "File:-",
+                "File:Keep modifications and close", "File:Discard modifications and close",
+                "Edit:Cut\tCtrl+X", "Edit:Copy\tCtrl+C", "Edit:Paste\tCtrl+V"},
+               find,
+               {"Selection:All\tCtrl+A", "Selection:None", "View:Line wrapping\tCtrl+W",
+                "View:Styles\tAlt+S*"}})},
+    };
+    for (const MenuCase& c : cases) {
+        const int bar = tk::AllocateMenuNumber();  // the number the requester's bar will get
+        std::vector<std::string> lines;
+        Run("x", c.flags, [&](EditTextRequesterState* s, int64_t first, int) {
+            if (first) return;
+            if (tk::IsMenu(bar)) lines = MenuLines(bar);
+            CloseRequester(s);
+        });
+        EXPECT_EQ(lines, c.lines) << std::hex << c.flags;
+    }
+    // Without EtrMenuBar there is no menu bar and no shortcut of its items.
+    const int bar = tk::AllocateMenuNumber();
+    bool menu = true;
+    int find_ = 0;
+    Run("x", EtrEscapeDiscards, [&](EditTextRequesterState* s, int64_t first, int) {
+        if (first) return;
+        menu = tk::IsMenu(bar);
+        find_ =
+            tk::KeyboardShortcutItem(static_cast<int>(s->Window), int{tk::ShortcutControl} | 'f');
+        CloseRequester(s);
+    });
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(find_, -1);
+}
+
+TEST_F(TextRequesterCommandsTest, ReadOnlyOffersNoCutAndNoPaste) {
+    std::vector<int> items;
+    Run("x", EtrMenuBar | EtrReadOnly | EtrEscapeDiscards,
+        [&](EditTextRequesterState* s, int64_t first, int) {
+            if (first) return;
+            const int w = static_cast<int>(s->Window);
+            for (int key : {'x', 'c', 'v', 'f', 'l', 'a', 'w'}) {
+                items.push_back(tk::KeyboardShortcutItem(w, int{tk::ShortcutControl} | key));
+            }
+            items.push_back(tk::KeyboardShortcutItem(w, tk::KeyF3));
+            items.push_back(tk::KeyboardShortcutItem(w, int{tk::ShortcutAlt} | 's'));
+            tk::testing::SimulateKey(w, tk::KeyEscape);
+        });
+    EXPECT_EQ(items, (std::vector<int>{-1, 13, -1, 15, 20, 3, 17, 16, 21}));
+}
+
+TEST_F(TextRequesterCommandsTest, SelectionWrapAndStylesCommands) {
+    int beforeText0 = 0;
+    g_cbEventCalls = &beforeText0;
+    std::vector<int64_t> seen;
+    const int bar = tk::AllocateMenuNumber();
+    Run("abc\ndef", EtrMenuBar, [&](EditTextRequesterState* s, int64_t first, int n) {
+        if (first) return;
+        const int w = static_cast<int>(s->Window);
+        auto send = [&](int64_t m) { return _ScintillaSendMessage(s->Editor, m); };
+        switch (n) {
+            case 1:
+                tk::testing::SimulateKey(w, int{tk::ShortcutControl} | 'a');
+                break;
+            case 2:
+                seen.push_back(send(SCI_GETSELECTIONEND) - send(SCI_GETSELECTIONSTART));
+                beforeText0 = 0;
+                tk::testing::SimulateKey(w, tk::KeyEscape);  // selects none (18)
+                break;
+            case 3:
+                seen.push_back(send(SCI_GETSELECTIONEND) - send(SCI_GETSELECTIONSTART));
+                seen.push_back(send(SCI_GETCURRENTPOS));
+                seen.push_back(beforeText0);
+                tk::testing::SimulateKey(w, int{tk::ShortcutControl} | 'w');
+                break;
+            case 4:
+                seen.push_back(send(SCI_GETWRAPMODE));
+                seen.push_back(tk::GetMenuItemState(bar, 17));
+                tk::testing::SimulateKey(w, int{tk::ShortcutAlt} | 's');
+                break;
+            case 5:
+                seen.push_back(s->StylesOn);
+                seen.push_back(tk::GetMenuItemState(bar, 21));
+                seen.push_back(beforeText0);
+                tk::testing::SimulateKey(w, int{tk::ShortcutControl} | 'w');
+                break;
+            case 6:
+                seen.push_back(send(SCI_GETWRAPMODE));
+                seen.push_back(tk::GetMenuItemState(bar, 17));
+                tk::PostEvent(tk::EventMenu, w, EtrCommandDiscard);
+                break;
+        }
+    });
+    g_cbEventCalls = nullptr;
+    EXPECT_EQ(seen, (std::vector<int64_t>{7, 0, 0, 1, SC_WRAP_CHAR, 1, 0, 0, 2, SC_WRAP_NONE, 0}));
+}
+
+TEST_F(TextRequesterCommandsTest, CloseDiscardsTheModifications) {
+    const std::string file = dir_ + "/c.txt";
+    testsupport::WriteFile(file, kMark + "old");
+    const int bar = tk::AllocateMenuNumber();
+    g_expiries = 0;
+    g_script = [&](EditTextRequesterState* s, int64_t first, int) {
+        if (first) return;
+        _ScintillaSendMessage(s->Editor, SCI_APPENDTEXT, 3, reinterpret_cast<int64_t>("new"));
+        tk::testing::ActivateMenuItem(bar, 11);
+    };
+    EXPECT_EQ(_EditTextRequester("T", file, tk::kNone, EtrMenuBar | EtrItemSaveAs | EtrItemClose,
+                                 "C", nullptr, nullptr, TimerScript),
+              0);
+    EXPECT_EQ(testsupport::ReadFile(file), kMark + "old");
+}
+
+TEST_F(TextRequesterCommandsTest, SaveAsWritesTheTextWithoutMarkAndStaysOpen) {
+    const std::string target = dir_ + "/saved.txt";
+    const std::string folder = testsupport::MakeTempDir("tekavo-saveas");
+    const int bar = tk::AllocateMenuNumber();
+    bool stillOpen = false;
+    std::string result =
+        Run("\xE2\x82\xAC text", EtrMenuBar | EtrItemSaveAs | EtrCtrlReturnKeeps,
+            [&](EditTextRequesterState* s, int64_t first, int n) {
+                if (first) return;
+                const int w = static_cast<int>(s->Window);
+                if (n == 1) {
+                    tk::testing::QueueRequesterAnswer(target);
+                    tk::testing::ActivateMenuItem(bar, 10);
+                } else if (n == 2) {
+                    tk::testing::QueueRequesterAnswer(folder);  // a directory takes nothing
+                    tk::testing::ActivateMenuItem(bar, 10);
+                } else {
+                    stillOpen = tk::IsWindow(w);
+                    tk::testing::SimulateKey(w, int{tk::ShortcutControl} | tk::KeyReturn);
+                }
+            });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(testsupport::ReadFile(target), "\xE2\x82\xAC text");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(result, "\xE2\x82\xAC text");
+    testsupport::RemoveTree(folder);
 }
 
 }  // namespace
