@@ -22,6 +22,7 @@
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
+#include "toolkit/toolbar.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -70,10 +71,12 @@ class TextRequesterCommandsTest : public testsupport::LoggerStubTest {
                     std::function<void(EditTextRequesterState*, int64_t, int)> script) {
         g_expiries = 0;
         g_script = std::move(script);
-        return EditTextRequesterFromString("T", text, tk::kNone, flags, "C", CountRestyling,
-                                           nullptr, TimerScript);
+        return EditTextRequesterFromString("T", text, tk::kNone, flags, "C", event_, menu_,
+                                           TimerScript);
     }
     std::string oldHome_;
+    EtrEventCallback event_ = CountRestyling;
+    EtrMenuCallback menu_ = nullptr;
 };
 
 // Closes the requester as discarded, whatever keys its flags bound.
@@ -213,20 +216,87 @@ TEST_F(TextRequesterCommandsTest, TheFlagWordGivesItsMenuBar) {
     EXPECT_EQ(find_, -1);
 }
 
+// What the bars, the popup menu and the keys offer, read-only or not.
+struct OfferCase {
+    int64_t flags;
+    std::vector<int> keys;      // items of Ctrl+X, C, V, F, L, A, W, F3 and Alt+S
+    std::vector<bool> buttons;  // toolbar buttons 12, 13, 14
+    std::vector<std::string> popup;
+};
+
 TEST_F(TextRequesterCommandsTest, ReadOnlyOffersNoCutAndNoPaste) {
-    std::vector<int> items;
-    Run("x", EtrMenuBar | EtrReadOnly | EtrEscapeDiscards,
-        [&](EditTextRequesterState* s, int64_t first, int) {
+    const int64_t common = EtrMenuBar | EtrToolBar | EtrPopupMenu | EtrEscapeDiscards;
+    const std::vector<OfferCase> cases = {
+        {common | EtrReadOnly,
+         {-1, 13, -1, 15, 20, 3, 17, 16, 21},
+         {false, true, false},
+         {":Copy\tCtrl+C", ":Select all\tCtrl+A"}},
+        {common,
+         {12, 13, 14, 15, 20, 3, 17, 16, 21},
+         {true, true, true},
+         {":Cut\tCtrl+X", ":Copy\tCtrl+C", ":Paste\tCtrl+V", ":Select all\tCtrl+A"}},
+    };
+    for (const OfferCase& c : cases) {
+        std::vector<int> keys;
+        std::vector<bool> buttons;
+        std::vector<std::string> popup;
+        Run("x", c.flags, [&](EditTextRequesterState* s, int64_t first, int n) {
             if (first) return;
             const int w = static_cast<int>(s->Window);
-            for (int key : {'x', 'c', 'v', 'f', 'l', 'a', 'w'}) {
-                items.push_back(tk::KeyboardShortcutItem(w, int{tk::ShortcutControl} | key));
+            if (n == 1) {
+                for (int key : {'x', 'c', 'v', 'f', 'l', 'a', 'w'}) {
+                    keys.push_back(tk::KeyboardShortcutItem(w, int{tk::ShortcutControl} | key));
+                }
+                keys.push_back(tk::KeyboardShortcutItem(w, tk::KeyF3));
+                keys.push_back(tk::KeyboardShortcutItem(w, int{tk::ShortcutAlt} | 's'));
+                for (int button : {12, 13, 14}) {
+                    buttons.push_back(tk::testing::ToolBarButtonPicture(button) != nullptr);
+                }
+                // A right click in the editor.
+                tk::PostEvent(tk::EventGadget, w, s->Editor, tk::EventTypeRightClick);
+            } else {
+                popup = MenuLines(tk::testing::LastDisplayedPopupMenu());
+                CloseRequester(s);
             }
-            items.push_back(tk::KeyboardShortcutItem(w, tk::KeyF3));
-            items.push_back(tk::KeyboardShortcutItem(w, int{tk::ShortcutAlt} | 's'));
-            tk::testing::SimulateKey(w, tk::KeyEscape);
         });
-    EXPECT_EQ(items, (std::vector<int>{-1, 13, -1, 15, 20, 3, 17, 16, 21}));
+        EXPECT_EQ(keys, c.keys) << std::hex << c.flags;
+        EXPECT_EQ(buttons, c.buttons) << std::hex << c.flags;
+        EXPECT_EQ(popup, c.popup) << std::hex << c.flags;
+    }
+}
+
+// The caller's popup items reach cbMenu; New, Open and Save never do.
+std::vector<std::pair<int64_t, int64_t>> g_menuCalls;  // (item, popup menu)
+int64_t AddOwnItem(EditTextRequesterState*, int64_t item, int64_t popupMenu) {
+    g_menuCalls.emplace_back(item, popupMenu);
+    if (popupMenu) tk::MenuItem(static_cast<int>(popupMenu), 100, "Mine");
+    return popupMenu;
+}
+
+TEST_F(TextRequesterCommandsTest, PopupItemsOfTheCallerReachCbMenu) {
+    g_menuCalls.clear();
+    menu_ = AddOwnItem;
+    int popup = -1;
+    bool open = false;
+    Run("x", EtrMenuBar | EtrPopupMenu | EtrItemNew | EtrItemOpen | EtrItemSave,
+        [&](EditTextRequesterState* s, int64_t first, int n) {
+            if (first) return;
+            const int w = static_cast<int>(s->Window);
+            if (n == 1) {
+                for (int item : {7, 8, 9}) tk::PostEvent(tk::EventMenu, w, item);
+                tk::PostEvent(tk::EventGadget, w, s->Editor, tk::EventTypeRightClick);
+            } else if (n == 2) {
+                popup = tk::testing::LastDisplayedPopupMenu();
+                tk::testing::ActivateMenuItem(popup, 100);
+            } else {
+                open = tk::IsWindow(w);
+                CloseRequester(s);
+            }
+        });
+    EXPECT_TRUE(open) << "New, Open and Save have no command";
+    ASSERT_GT(popup, 0);
+    EXPECT_EQ(g_menuCalls, (std::vector<std::pair<int64_t, int64_t>>{{0, popup}, {100, 0}}));
+    EXPECT_FALSE(tk::IsMenu(popup)) << "the popup menu goes with the requester";
 }
 
 TEST_F(TextRequesterCommandsTest, SelectionWrapAndStylesCommands) {
