@@ -61,6 +61,7 @@ class TextRequesterCommandsTest : public testsupport::LoggerStubTest {
     }
     void TearDown() override {
         g_script = nullptr;
+        tk::testing::ClearRequesterAnswers();
         ClearEditTextRequesterLinkCallbacks();
         for (int w : tk::OpenWindows()) tk::CloseWindow(w);
         tk::FlushEvents();
@@ -297,6 +298,161 @@ TEST_F(TextRequesterCommandsTest, PopupItemsOfTheCallerReachCbMenu) {
     ASSERT_GT(popup, 0);
     EXPECT_EQ(g_menuCalls, (std::vector<std::pair<int64_t, int64_t>>{{0, popup}, {100, 0}}));
     EXPECT_FALSE(tk::IsMenu(popup)) << "the popup menu goes with the requester";
+}
+
+// The requester the test saw last (kind, title and text).
+tk::testing::ShownRequester LastShown() {
+    const auto& shown = tk::testing::ShownRequesters();
+    return shown.empty() ? tk::testing::ShownRequester{} : shown.back();
+}
+
+int64_t Caret(const EditTextRequesterState* s) {
+    return _ScintillaSendMessage(s->Editor, SCI_GETCURRENTPOS);
+}
+
+bool Marked(const EditTextRequesterState* s, int indicator, int64_t bytePosition) {
+    return _ScintillaSendMessage(s->Editor, SCI_INDICATORVALUEAT, indicator, bytePosition) != 0;
+}
+
+TEST_F(TextRequesterCommandsTest, FindAndFindNextWithPlainTextAndPatterns) {
+    LastFindString.clear();
+    // Bytes: the euro sign takes 0 to 2, "ab" 4 and 5, "AAB" 10 to 12.
+    const std::string text = "\xE2\x82\xAC ab\nxx AAB\n";
+    const int ctrl = tk::ShortcutControl;
+    std::vector<int64_t> carets;
+    std::vector<std::string> notes;
+    size_t shownAfterNo = 0;
+    Run(text, EtrMenuBar, [&](EditTextRequesterState* s, int64_t first, int n) {
+        if (first) return;
+        const int w = static_cast<int>(s->Window);
+        auto key = [&](int k) { tk::testing::SimulateKey(w, k); };
+        auto answer = [](const std::string& a) { tk::testing::QueueRequesterAnswer(a); };
+        if (n > 1) carets.push_back(Caret(s));
+        switch (n) {
+            case 1:
+                answer("ab");
+                key(ctrl | 'f');
+                break;
+            case 2:
+                notes.push_back(LastFindString + "/" + s->FindText);
+                key(tk::KeyF3);
+                break;
+            case 3:
+                answer("yes");  // start again at the beginning
+                key(tk::KeyF3);
+                break;
+            case 4:
+                notes.push_back(LastShown().title + "|" + LastShown().text);
+                key(tk::KeyF3);
+                break;
+            case 5:
+                answer("no");
+                key(tk::KeyF3);
+                break;
+            case 6:
+                shownAfterNo = tk::testing::ShownRequesters().size();
+                key(tk::KeyF3);  // nothing until the next Find
+                break;
+            case 7:
+                notes.push_back(
+                    std::to_string(tk::testing::ShownRequesters().size() - shownAfterNo));
+                answer("REGEX:a+b");
+                key(ctrl | 'f');
+                break;
+            case 8:
+                key(tk::KeyF3);
+                break;
+            case 9:
+                notes.push_back(std::string(Marked(s, 0, 10) ? "AAB is the hit" : "-") +
+                                (Marked(s, 1, 4) ? ", ab marked" : ""));
+                answer("regex:(");
+                answer("ok");  // the error message
+                key(ctrl | 'f');
+                break;
+            case 10:
+                notes.push_back(LastShown().title + "|" + LastShown().text);
+                answer("");  // cancelled
+                key(ctrl | 'f');
+                break;
+            default:
+                notes.push_back("[" + LastFindString + "/" + s->FindText + "]" +
+                                (Marked(s, 0, 10) || Marked(s, 1, 4) ? " marked" : ""));
+                CloseRequester(s);
+        }
+    });
+    EXPECT_EQ(carets, (std::vector<int64_t>{6, 13, 6, 13, 13, 13, 6, 13, 13, 13}));
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "ab/ab",
+                         "Find ...|No more occurrences found.\nDo you want to start searching at "
+                         "the beginning of the text?",
+                         "0",
+                         "AAB is the hit, ab marked",
+                         "Find ...|Error in regular expression '('!",
+                         "[/]",
+                     }));
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+    EXPECT_EQ(LastFindString, "");
+}
+
+TEST_F(TextRequesterCommandsTest, FindListRowsAndTheChosenLine) {
+    LastFindString.clear();
+    // Four euro signs on line 1: a byte position taken for a character position would land a
+    // line too early.
+    const std::string text =
+        "aaa\n\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\nzz p|q\nr\\s end\n";
+    std::vector<tk::testing::ShownRequester> lists;
+    int64_t line = -1;
+    size_t messages = 0;
+    Run(text, EtrMenuBar, [&](EditTextRequesterState* s, int64_t first, int n) {
+        if (first) return;
+        const int w = static_cast<int>(s->Window);
+        auto item = [&](int i) { tk::PostEvent(tk::EventMenu, w, i); };
+        auto answer = [](const std::string& a) { tk::testing::QueueRequesterAnswer(a); };
+        if (n > 2 && n % 2 == 1) lists.push_back(LastShown());
+        switch (n) {
+            case 1:
+                answer("aa");
+                item(EtrCommandFind);
+                break;
+            case 2:
+                answer("***CANCEL***");
+                item(EtrCommandFindList);
+                break;
+            case 3:
+                answer("regex:p\\|q\\nr\\\\s");
+                item(EtrCommandFind);
+                break;
+            case 4:
+                answer("2|x");
+                item(EtrCommandFindList);
+                break;
+            case 5:
+                line = _ScintillaSendMessage(s->Editor, SCI_LINEFROMPOSITION, Caret(s));
+                answer("regex:(");
+                answer("ok");
+                item(EtrCommandFind);
+                break;
+            case 6:
+                messages = tk::testing::ShownRequesters().size();
+                answer("***CANCEL***");
+                item(EtrCommandFindList);
+                break;
+            default:
+                messages = tk::testing::ShownRequesters().size() - messages;
+                CloseRequester(s);
+        }
+    });
+    ASSERT_EQ(lists.size(), 3u);
+    for (const auto& l : lists) {
+        EXPECT_EQ(l.kind, "list");
+        EXPECT_EQ(l.title, "Find results");
+    }
+    EXPECT_EQ(lists[0].text, "0|aa\n0|aa");
+    EXPECT_EQ(lists[1].text, "2|p\\|q\\\\nr\\\\s");
+    EXPECT_EQ(lists[2].text, "") << "a pattern that does not compile lists nothing";
+    EXPECT_EQ(messages, 1u) << "and says nothing there";
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
 }
 
 TEST_F(TextRequesterCommandsTest, SelectionWrapAndStylesCommands) {
