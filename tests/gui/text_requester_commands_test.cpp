@@ -5,6 +5,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include "tests/gui/text_requester_script.h"
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/images.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolbar.h"
 #include "toolkit/toolkit.h"
@@ -544,6 +547,198 @@ TEST_F(TextRequesterCommandsTest, SaveAsWritesTheTextWithoutMarkAndStaysOpen) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_EQ(result, "\xE2\x82\xAC text");
     testsupport::RemoveTree(folder);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screenshot preset with the hand-over folder in a test folder of its own (TMPDIR).
+class ScreenshotPresetTest : public TextRequesterCommandsTest {
+  protected:
+    void SetUp() override {
+        TextRequesterCommandsTest::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        savedTmp_ = old ? old : "";
+        hadTmp_ = old != nullptr;
+        tmp_ = testsupport::MakeTempDir("tekavo-pelsan");
+        setenv("TMPDIR", tmp_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadTmp_) {
+            setenv("TMPDIR", savedTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        testsupport::RemoveTree(tmp_);
+        TextRequesterCommandsTest::TearDown();
+    }
+    std::string GeometryFile() const { return dir_ + "/.Halvik/EditTextRequester"; }
+    std::string tmp_, savedTmp_;
+    bool hadTmp_ = false;
+};
+
+struct ImageSize {
+    int width = -1, height = -1;
+    bool operator==(const ImageSize&) const = default;
+};
+
+ImageSize PngSize(const std::string& path) {
+    if (!fs::is_regular_file(path)) return {};
+    const std::string png = testsupport::ReadFile(path);
+    const int image = tk::CatchImage(static_cast<int>(tk::kNone), png.data(), png.size());
+    if (image <= 0) return {};
+    ImageSize size{tk::ImageWidth(image), tk::ImageHeight(image)};
+    tk::FreeImage(image);
+    return size;
+}
+
+ImageSize ClipboardImageSize() {
+    GdkPixbuf* pixbuf = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (!pixbuf) return {};
+    ImageSize size{gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)};
+    g_object_unref(pixbuf);
+    return size;
+}
+
+// How the hand-over folder stands before the requester opens.
+enum class Folder { Missing, Own, LinkToFolder, OwnWithLinkedPicture };
+
+struct HandOverCase {
+    const char* name;
+    Folder folder;
+    std::vector<std::string> answers;  // to "set as actual screen?" and "stored to clipboard?"
+    bool picture;                      // pelsan.png is a PNG of the editor's size afterwards
+    bool clipboard;                    // the clipboard holds an image of that size
+    bool geometry;                     // the geometry was written at closing
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenshotHandOverCaseTest : public ScreenshotPresetTest,
+                                   public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(ScreenshotHandOverCaseTest, AnswersDecideWhereThePictureGoes) {
+    if (system("which scrot >/dev/null 2>&1") != 0) GTEST_SKIP() << "scrot is not installed";
+    const HandOverCase& c = GetParam();
+    const std::string zentix = tmp_ + "/Zentix";
+    const std::string picture = zentix + "/pelsan.png";
+    const std::string victim = tmp_ + "/victim";
+    testsupport::WriteFile(victim, "keep me");
+    fs::create_directory(tmp_ + "/elsewhere");
+    testsupport::WriteFile(tmp_ + "/elsewhere/pelsan.png", "not ours");
+    switch (c.folder) {
+        case Folder::Missing:
+            break;
+        case Folder::Own:
+            fs::create_directory(zentix);
+            testsupport::WriteFile(picture, "stale");  // an earlier screenshot's
+            break;
+        case Folder::LinkToFolder:
+            fs::create_directory_symlink(tmp_ + "/elsewhere", zentix);
+            break;
+        case Folder::OwnWithLinkedPicture:
+            fs::create_directory(zentix);
+            fs::create_symlink(victim, picture);
+            break;
+    }
+    gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "before", -1);
+    ImageSize editor;
+    std::string status;
+    bool staleGone = false;
+    Run("text", EtrScreenshotPreset, [&](EditTextRequesterState* s, int64_t first, int) {
+        if (first) return;
+        editor = {tk::GadgetWidth(static_cast<int>(s->Editor)),
+                  tk::GadgetHeight(static_cast<int>(s->Editor))};
+        status = tk::GetStatusBarText(static_cast<int>(s->Window), 0);
+        staleGone = !fs::exists(fs::symlink_status(picture));
+        for (const std::string& a : c.answers) tk::testing::QueueRequesterAnswer(a);
+        tk::testing::SimulateKey(static_cast<int>(s->Window), int{tk::ShortcutControl} | 's');
+    });
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+    EXPECT_EQ(status,
+              "[Esc] ... Cancel        [Ctrl]+[f] ... Find        [Ctrl]+[s] ... Screenshot        "
+              "[Ctrl]+[w] ... Wrap lines");
+    if (c.folder == Folder::Own || c.folder == Folder::OwnWithLinkedPicture) {
+        EXPECT_TRUE(staleGone) << "the opening deletes an earlier picture";
+    }
+    EXPECT_EQ(PngSize(picture), c.picture ? editor : ImageSize{});
+    EXPECT_FALSE(fs::is_symlink(picture));
+    EXPECT_EQ(testsupport::ReadFile(victim), "keep me");
+    EXPECT_EQ(testsupport::ReadFile(tmp_ + "/elsewhere/pelsan.png"), "not ours");
+    EXPECT_EQ(ClipboardImageSize(), c.clipboard ? editor : ImageSize{});
+    const bool geometry =
+        fs::exists(GeometryFile()) && !testsupport::ReadFile(GeometryFile()).empty();
+    EXPECT_EQ(geometry, c.geometry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotHandOverCaseTest,
+    ::testing::Values(
+        HandOverCase{"OwnFolder", Folder::Own, {"yes"}, true, false, false},
+        HandOverCase{"LinkedPicture", Folder::OwnWithLinkedPicture, {"yes"}, true, false, false},
+        HandOverCase{"NoFolder", Folder::Missing, {"yes"}, false, false, false},
+        HandOverCase{"FolderIsALink", Folder::LinkToFolder, {"yes"}, false, false, false},
+        HandOverCase{"Clipboard", Folder::Own, {"no", "yes"}, false, true, false},
+        HandOverCase{"Neither", Folder::Own, {"no", "no"}, false, false, true}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
+
+// The photograph is the editor's: its rows are the editor's background, not the bars above it.
+constexpr uint32_t kBackground = 0x2080C0;  // red 0x20, green 0x80, blue 0xC0
+
+void PaintBackground(EditTextRequesterState* state, int64_t, int64_t) {
+    _ScintillaSendMessage(state->Editor, SCI_STYLESETBACK, STYLE_DEFAULT, 0xC08020);  // BGR
+    _ScintillaSendMessage(state->Editor, SCI_STYLECLEARALL);
+    _ScintillaSendMessage(state->Editor, SCI_SETHSCROLLBAR, 0);
+    _ScintillaSendMessage(state->Editor, SCI_SETVSCROLLBAR, 0);
+}
+
+TEST_F(ScreenshotPresetTest, TheScreenshotCommandPhotographsTheEditor) {
+    if (system("which scrot >/dev/null 2>&1") != 0) GTEST_SKIP() << "scrot is not installed";
+    fs::create_directory(tmp_ + "/Zentix");
+    event_ = PaintBackground;
+    bool drawn = false;
+    int64_t margins = 0;
+    Run("", EtrScreenshotPreset, [&](EditTextRequesterState* s, int64_t first, int) {
+        if (first) {
+            // The photograph waits until the editor has been drawn on the screen.
+            g_signal_connect_after(tk::GadgetWidget(static_cast<int>(s->Editor)), "draw",
+                                   G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) -> gboolean {
+                                       *static_cast<bool*>(flag) = true;
+                                       return FALSE;
+                                   }),
+                                   &drawn);
+            return;
+        }
+        if (!drawn) return;
+        margins = _ScintillaSendMessage(s->Editor, SCI_GETMARGINLEFT);
+        for (int m = 0; m < 5; ++m) {
+            margins += _ScintillaSendMessage(s->Editor, SCI_GETMARGINWIDTHN, m);
+        }
+        tk::testing::QueueRequesterAnswer("yes");
+        tk::testing::SimulateKey(static_cast<int>(s->Window), int{tk::ShortcutControl} | 's');
+    });
+    const std::string png = testsupport::ReadFile(tmp_ + "/Zentix/pelsan.png");
+    const int image = tk::CatchImage(static_cast<int>(tk::kNone), png.data(), png.size());
+    ASSERT_GT(image, 0);
+    cairo_surface_t* surface = tk::ImageSurface(image);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int64_t all = 0, background = 0;
+    for (int y = 0; y < tk::ImageHeight(image); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = static_cast<int>(margins); x < tk::ImageWidth(image); ++x) {
+            ++all;
+            if ((row[x] & 0xFFFFFFu) == kBackground) ++background;
+        }
+    }
+    tk::FreeImage(image);
+    ASSERT_GT(all, 0);
+    EXPECT_GE(background * 100, all * 95) << background << " of " << all;
 }
 
 }  // namespace
