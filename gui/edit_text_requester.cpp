@@ -176,7 +176,6 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
 
     // 8. Menu bar and toolbar with the shortcuts of their items, status bar.
     EtrCommandState commands;
-    commands.window = window;
     commands.wrapped = flags & EtrWrapLines;
     commands.menuBar = CreateEditTextRequesterMenuBar(window, flags);
     CreateEditTextRequesterToolBar(window, flags);

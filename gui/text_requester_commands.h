@@ -69,7 +69,6 @@ inline constexpr const char* kEtrScreenshotStatusText =
 
 // The command state of one open requester, made at its opening and gone at its closing.
 struct EtrCommandState {
-    int window = -1;
     int menuBar = -1;              // -1 without EtrMenuBar
     bool wrapped = false;          // lines wrapped
     std::string findText;          // this requester's last Find
