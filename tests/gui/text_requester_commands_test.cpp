@@ -83,6 +83,33 @@ class TextRequesterCommandsTest : public testsupport::LoggerStubTest {
     EtrMenuCallback menu_ = nullptr;
 };
 
+namespace fs = std::filesystem;
+
+// The screenshot preset with the hand-over folder in a test folder of its own (TMPDIR).
+class ScreenshotPresetTest : public TextRequesterCommandsTest {
+  protected:
+    void SetUp() override {
+        TextRequesterCommandsTest::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        savedTmp_ = old ? old : "";
+        hadTmp_ = old != nullptr;
+        tmp_ = testsupport::MakeTempDir("tekavo-pelsan");
+        setenv("TMPDIR", tmp_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadTmp_) {
+            setenv("TMPDIR", savedTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        testsupport::RemoveTree(tmp_);
+        TextRequesterCommandsTest::TearDown();
+    }
+    std::string GeometryFile() const { return dir_ + "/.Halvik/EditTextRequester"; }
+    std::string tmp_, savedTmp_;
+    bool hadTmp_ = false;
+};
+
 // Closes the requester as discarded, whatever keys its flags bound.
 void CloseRequester(const EditTextRequesterState* state) {
     tk::PostEvent(tk::EventMenu, static_cast<int>(state->Window), EtrCommandDiscard);
@@ -165,7 +192,8 @@ struct MenuCase {
     std::vector<std::string> lines;
 };
 
-TEST_F(TextRequesterCommandsTest, TheFlagWordGivesItsMenuBar) {
+// The preset deletes the hand-over picture: the test's own folder stands for the shared one.
+TEST_F(ScreenshotPresetTest, TheFlagWordGivesItsMenuBar) {
     const std::vector<std::string> find = {"Edit:-", "Edit:Find ...\tCtrl+F", "Edit:Find next\tF3",
                                            "Edit:Show find results as list\tCtrl+L"};
     auto join = [](std::vector<std::vector<std::string>> parts) {
@@ -552,33 +580,6 @@ TEST_F(TextRequesterCommandsTest, SaveAsWritesTheTextWithoutMarkAndStaysOpen) {
 }  // namespace
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The screenshot preset with the hand-over folder in a test folder of its own (TMPDIR).
-class ScreenshotPresetTest : public TextRequesterCommandsTest {
-  protected:
-    void SetUp() override {
-        TextRequesterCommandsTest::SetUp();
-        const char* old = std::getenv("TMPDIR");
-        savedTmp_ = old ? old : "";
-        hadTmp_ = old != nullptr;
-        tmp_ = testsupport::MakeTempDir("tekavo-pelsan");
-        setenv("TMPDIR", tmp_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadTmp_) {
-            setenv("TMPDIR", savedTmp_.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        testsupport::RemoveTree(tmp_);
-        TextRequesterCommandsTest::TearDown();
-    }
-    std::string GeometryFile() const { return dir_ + "/.Halvik/EditTextRequester"; }
-    std::string tmp_, savedTmp_;
-    bool hadTmp_ = false;
-};
 
 struct ImageSize {
     int width = -1, height = -1;
