@@ -186,7 +186,7 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     }
 
     // 9. Editor and strip. The toolkit's inner height is already the area below the menu bar
-    // and above the status bar.
+    // and toolbar and above the status bar.
     const int editor = tk::AllocateGadgetNumber();
     int innerWidth = tk::WindowWidth(window), innerHeight = tk::WindowHeight(window);
     tk::TextGadget(editor, window, 0, 0, std::max(innerWidth - kStripWidth, 1), innerHeight, "");
