@@ -1,6 +1,6 @@
 // The text requester's opening, modal event loop and closing, and the in-memory form through a
-// temporary file. Clicked hyperlinks are followed (gui/text_requester_commands.h). Commands of
-// the menu bar, toolbar and popup menu belong to a later layer: their events are ignored.
+// temporary file. The bars, the popup menu, the commands behind the items and the clicked
+// hyperlinks are gui/text_requester_commands.h's.
 #include "gui/edit_text_requester.h"
 
 #include <sys/stat.h>
@@ -24,6 +24,7 @@
 #include "foundation/memory.h"
 #include "foundation/temp_files.h"
 #include "gui/requester_geometry.h"
+#include "gui/screenshot.h"
 #include "gui/text_requester_commands.h"
 #include "platform/files.h"
 #include "toolkit/desktop.h"
@@ -41,9 +42,9 @@ constexpr int kStripWidth = 20;
 constexpr int kMinimumSize = 250;
 constexpr int kStylesTimer = 1;
 constexpr int kCallerTimer = 2;
-constexpr int kItemDiscard = 1;
-constexpr int kItemKeep = 2;
-constexpr int kItemSelectNone = 18;
+constexpr int kItemDiscard = EtrCommandDiscard;
+constexpr int kItemKeep = EtrCommandKeep;
+constexpr int kItemSelectNone = EtrCommandEscapeSelectNone;
 constexpr int64_t kNoParent = tk::kNone;
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -118,14 +119,16 @@ class OpenStateScope {
 
 int64_t _EditTextRequester(const std::string& title, const std::string& file, int64_t parent,
                            int64_t flags, const std::string& name, EtrEventCallback cbEvent,
-                           EtrMenuCallback /*cbMenu*/, EtrTimerCallback cbTimer) {
+                           EtrMenuCallback cbMenu, EtrTimerCallback cbTimer) {
     // 1. The call stack, the geometry map, the styles switch.
     CallstackScope s("_EditTextRequester");
     requester_geometry::Entries geometry;
     EditTextRequesterState state;
     state.StylesOn = 1;
-    // 2, 3. The screenshot preset's flag word.
+    // 2, 3. The screenshot preset's flag word; a picture an earlier screenshot left for the
+    // other tool is gone.
     flags = EtrEffectiveFlags(flags);
+    if (flags & EtrScreenshotPreset) DeleteScreenshotHandOver();
     state.Flags = flags;
 
     // 4. The text: an empty file gives "", a missing one "" with the reader's warning.
@@ -171,14 +174,19 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     state.Window = window;
     OpenStateScope openState(&state);
 
-    // 8. Status bar (the menu bar and toolbar come with the requester's commands).
+    // 8. Menu bar and toolbar with the shortcuts of their items, status bar.
+    EtrCommandState commands;
+    commands.wrapped = flags & EtrWrapLines;
+    commands.menuBar = CreateEditTextRequesterMenuBar(window, flags);
+    CreateEditTextRequesterToolBar(window, flags);
     if (flags & EtrStatusBar) {
         tk::CreateStatusBar(window);
         tk::AddStatusBarField(window, static_cast<int>(tk::kNone));
+        if (flags & EtrScreenshotPreset) tk::StatusBarText(window, 0, kEtrScreenshotStatusText);
     }
 
     // 9. Editor and strip. The toolkit's inner height is already the area below the menu bar
-    // and above the status bar.
+    // and toolbar and above the status bar.
     const int editor = tk::AllocateGadgetNumber();
     int innerWidth = tk::WindowWidth(window), innerHeight = tk::WindowHeight(window);
     tk::TextGadget(editor, window, 0, 0, std::max(innerWidth - kStripWidth, 1), innerHeight, "");
@@ -271,8 +279,13 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
                 done = true;
             } else if (event == tk::EventMenu && tk::EventMenuNumber() == kItemKeep) {
                 done = kept = true;
+            } else if (event == tk::EventGadget && tk::EventGadgetNumber() == editor &&
+                       tk::EventKind() == tk::EventTypeRightClick) {
+                if (flags & EtrPopupMenu) ShowEditTextRequesterPopupMenu(commands, state, cbMenu);
+            } else if (event == tk::EventMenu) {
+                done = RunEditTextRequesterCommand(commands, state, tk::EventMenuNumber(), cbEvent,
+                                                   cbMenu);
             }
-            // The popup menu and the other items have no command yet.
         }
         first = false;
         if (state.StylesMapDirty) {
@@ -287,8 +300,10 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
         }
     }
 
-    // Closing. 1. The geometry, merged with what other requesters wrote meanwhile.
-    if ((flags & EtrRememberGeometry) && ReadGeometryFile(geometryPath, geometry)) {
+    // Closing. 1. The geometry, merged with what other requesters wrote meanwhile; not after a
+    // screenshot was saved or copied.
+    if ((flags & EtrRememberGeometry) && !commands.screenshotTaken &&
+        ReadGeometryFile(geometryPath, geometry)) {
         geometry[key] =
             requester_geometry::FormatValue({tk::WindowX(window), tk::WindowY(window),
                                              tk::WindowWidth(window), tk::WindowHeight(window)});
@@ -301,6 +316,7 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     scintilla_internal::ForgetStyles(editor);
     scintilla_internal::ForgetIndicators(editor);
     scintilla_internal::ForgetHyperlinks(editor);
+    FreeEditTextRequesterPopupMenu(commands);
     tk::CloseWindow(window);
     // 3. The parent takes input again.
     if (disableParent) tk::DisableWindow(owner, false);

@@ -2,8 +2,8 @@
 // temporary file) in an editor with a styles strip beside it, and tells the caller whether the
 // user kept the modifications. Its window geometry is remembered per name, program and desktop
 // arrangement (gui/requester_geometry.h). A clicked hyperlink is followed through the program-wide
-// link table (gui/text_requester_commands.h). The menu bar, toolbar, popup menu and their
-// commands are not part of this file: their items reach the event loop and are ignored.
+// link table; the menu bar, toolbar, popup menu and their commands are in
+// gui/text_requester_commands.h.
 #pragma once
 #include <cstdint>
 #include <string>

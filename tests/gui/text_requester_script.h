@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gui/edit_text_requester.h"
-#include "toolkit/menus.h"
+#include "toolkit/toolkit.h"
 
 namespace requester_script {
 
@@ -18,7 +18,8 @@ inline void TimerScript(EditTextRequesterState* state, int64_t first) {
     // A script that never closes the requester must not hold the suite until its time-out.
     if (g_expiries > 600) {
         ADD_FAILURE() << "the requester was not closed by its script";
-        tk::testing::SimulateKey(static_cast<int>(state->Window), tk::KeyEscape);
+        // Escape closes only with EtrEscapeDiscards; item 1 closes every requester.
+        tk::PostEvent(tk::EventMenu, static_cast<int>(state->Window), 1);
         return;
     }
     g_script(state, first, g_expiries);
