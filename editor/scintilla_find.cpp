@@ -14,9 +14,8 @@
 
 namespace {
 
-// The text as lower-case code points: one per character, so that an index is a character
-// position. (Lower-casing a whole string may change the number of characters: U+0130 becomes
-// two.)
+// The text as lower-case code points: one per character (the lower-casing maps each character
+// to one), so that an index is a character position.
 std::u32string LowerCodePoints(std::string_view text) {
     return utf::ToCodePoints(utf::ToLower(text));
 }
