@@ -104,6 +104,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // the first event.
     CheckRegularExpression();
     TokenizeRegex();
+    // That was the check step 14 asked for: the first loop pass must not make it again.
+    RegexCheckPending = false;
     // 22. Two layout passes, the cheat-sheet window hidden between them.
     RunStartUpLayoutPasses();
     // 23. Status bar.

@@ -45,20 +45,46 @@ void BM_TokenizeRegexNested(benchmark::State& state) {
 }
 BENCHMARK(BM_TokenizeRegexNested)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// A 100 KB expression of 33,333 groups side by side, and 25,000 groups inside each other: the
-// token tree's rows open in time linear in the rows (aim: under 1 s and under 3 s).
-void BM_TokenizeRegexWideGroups(benchmark::State& state) {
+// The loop's regex check of one edit: the compile with the information panel, then the token tree.
+int CheckAndTokenize() {
+    CheckRegularExpression();
+    return TokenizeRegex();
+}
+
+// A 100 KB expression of 33,333 groups side by side, 25,000 groups inside each other (50,001
+// levels of rows: each group holds a branch) and 16,000 open passive groups: the model finds a
+// row by its path in one step per level, so filling and opening are linear in the rows on our
+// side; what remains for a deep tree is GTK's own bookkeeping of each level (aim: under 1 s, 3 s
+// and 3 s).
+void BM_CheckAndTokenizeWideGroups(benchmark::State& state) {
     std::string expression;
     for (int64_t i = 0; i < state.range(0); ++i) expression += "(a)";
-    RunOnExpression(state, expression, TokenizeRegex);
+    RunOnExpression(state, expression, CheckAndTokenize);
 }
-BENCHMARK(BM_TokenizeRegexWideGroups)->Arg(33'333)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CheckAndTokenizeWideGroups)->Arg(33'333)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TokenizeRegexDeepGroups(benchmark::State& state) {
+void BM_CheckAndTokenizeDeepGroups(benchmark::State& state) {
     const size_t depth = static_cast<size_t>(state.range(0));
-    RunOnExpression(state, std::string(depth, '(') + "a" + std::string(depth, ')'), TokenizeRegex);
+    RunOnExpression(state, std::string(depth, '(') + "a" + std::string(depth, ')'),
+                    CheckAndTokenize);
 }
-BENCHMARK(BM_TokenizeRegexDeepGroups)->Arg(25'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CheckAndTokenizeDeepGroups)
+    ->Arg(2'500)
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(25'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_CheckAndTokenizeOpenPassiveGroups(benchmark::State& state) {
+    std::string expression;
+    for (int64_t i = 0; i < state.range(0); ++i) expression += "(?:";
+    RunOnExpression(state, expression, CheckAndTokenize);
+}
+BENCHMARK(BM_CheckAndTokenizeOpenPassiveGroups)
+    ->Arg(16'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_CheckRegularExpressionMixed(benchmark::State& state) {
     RunOnExpression(state, MixedExpression(static_cast<size_t>(state.range(0))),

@@ -6,8 +6,9 @@
 #include "toolkit/canvas_gadgets.h"
 #include "toolkit/gadgets.h"
 
-// Made before main and kept to the end (start-up steps 2 and 13).
-std::map<int64_t, GadgetExtension*> GadgetExtensions;
+// Made before main and kept to the end (start-up steps 2 and 13); never destroyed, so that the
+// objects it still holds when the process ends stay its own.
+std::map<int64_t, GadgetExtension*>& GadgetExtensions = *new std::map<int64_t, GadgetExtension*>;
 std::recursive_mutex GadgetExtensionMutex;
 std::vector<int64_t> PendingExtensionEvents;
 

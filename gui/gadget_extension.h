@@ -53,8 +53,10 @@ struct GadgetExtension {
     GadgetExtensionMethods slots{};
 };
 
-// Every object under its container's number and under the number of each inner gadget.
-extern std::map<int64_t, GadgetExtension*> GadgetExtensions;
+// Every object under its container's number and under the number of each inner gadget. Never
+// destroyed: the objects of a window closed last go at the dispatcher's next call, which the end
+// of the process does not wait for.
+extern std::map<int64_t, GadgetExtension*>& GadgetExtensions;
 extern std::recursive_mutex GadgetExtensionMutex;
 // Gadget event types queued by onEvent methods; the dispatcher posts and empties it.
 extern std::vector<int64_t> PendingExtensionEvents;

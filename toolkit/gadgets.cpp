@@ -11,7 +11,10 @@
 namespace tk {
 namespace {
 
-std::map<int, GadgetData> g_gadgets;
+// Never destroyed: a gadget's record belongs to the registry until its window closes, and a
+// window may still be open when the process ends; destroying the map at exit would drop those
+// records without their release (and run it after GTK's own state may be gone).
+std::map<int, GadgetData>& g_gadgets = *new std::map<int, GadgetData>;
 int g_nextDynamic = kFirstDynamicGadget;
 std::vector<GtkWidget*> g_gadgetListStack;
 std::map<int, int> g_labelOf;  // gadget -> the text gadget that labels it

@@ -1,50 +1,33 @@
-// The tree gadget: text items on levels in a tree store, with the expansion asked for each item,
-// and the pending items added while the view is suspended, stored in one pass when it resumes.
+// The tree gadget: text items on levels in a model of our own (tree_gadget_model.h), with the
+// expansion asked for each item. While the view is suspended it is detached and the items go
+// into the model without a signal; when it resumes, the rows asked to open are opened top-down.
 // The common gadget functions reach it through its record.
-#include <algorithm>
-#include <optional>
 #include <vector>
 
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadget_kinds_internal.h"
+#include "toolkit/tree_gadget_model.h"
 
 namespace tk {
 namespace {
 
-// Columns of a tree's store: the text, the item data, and the text and background colours
-// (unset when the item has none).
-enum TreeColumn : int { kTreeText, kTreeData, kTreeFront, kTreeBack, kTreeColumns };
-
 struct TreeKind : KindData {
-    // The last item added on each level, the parents of the next items; every item in display
-    // order (a tree store's iterators persist) with its level and the expansion asked for it.
-    GtkTreeStore* treeStore =
-        gtk_tree_store_new(kTreeColumns, G_TYPE_STRING, G_TYPE_INT64, GDK_TYPE_RGBA, GDK_TYPE_RGBA);
-    std::vector<GtkTreeIter> lastOnLevel;
-    std::vector<GtkTreeIter> treeItems;
-    std::vector<int> treeLevels;
+    GtkTreeModel* model = NewTreeRowsModel();
+    // The expansion asked for each item, in display order.
     std::vector<uint8_t> treeStates;
-    bool treeSuspended = false;  // the view is detached from the store
-    // Items added while suspended, put into the store when the view resumes.
-    struct PendingRow {
-        std::string text;
-        std::optional<GdkRGBA> front, back;
-    };
-    std::vector<PendingRow> pendingRows;
+    bool treeSuspended = false;  // the view is detached from the model
 
-    ~TreeKind() override { g_object_unref(treeStore); }
+    ~TreeKind() override { g_object_unref(model); }
+
+    const std::vector<TreeRow>& Rows() const { return TreeModelRows(model); }
 
     // The iterator of the item with this index (display order).
-    bool NthItem(int item, GtkTreeIter* iter) const {
-        if (item < 0 || static_cast<size_t>(item) >= treeItems.size()) return false;
-        *iter = treeItems[static_cast<size_t>(item)];
-        return true;
-    }
+    bool NthItem(int item, GtkTreeIter* iter) const { return TreeModelIter(model, item, iter); }
 
     void SetState(GadgetData& g, int64_t state) override {
         GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g.inner));
         GtkTreeIter iter;
-        if (NthItem(static_cast<int>(state), &iter))
+        if (state >= 0 && state <= INT32_MAX && NthItem(static_cast<int>(state), &iter))
             gtk_tree_selection_select_iter(sel, &iter);
         else
             gtk_tree_selection_unselect_all(sel);
@@ -53,73 +36,29 @@ struct TreeKind : KindData {
         GtkTreeIter iter;
         GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g.inner));
         if (!gtk_tree_selection_get_selected(sel, nullptr, &iter)) return -1;
-        for (size_t i = 0; i < treeItems.size(); ++i) {
-            if (treeItems[i].user_data == iter.user_data) return static_cast<int64_t>(i);
-        }
-        return -1;
+        return TreeModelRow(model, &iter);
     }
 
-    int AddItem(GadgetData&, int, const std::string& text, int sublevel) override;
+    int AddItem(GadgetData&, int, const std::string& text, int sublevel) override {
+        const int row = AddTreeModelRow(model, text, sublevel);
+        treeStates.push_back(0);
+        return row;
+    }
     void ClearItems(GadgetData&) override {
-        gtk_tree_store_clear(treeStore);
-        lastOnLevel.clear();
-        treeItems.clear();
-        treeLevels.clear();
+        ClearTreeModel(model);
         treeStates.clear();
-        pendingRows.clear();
     }
-    int CountItems() override { return static_cast<int>(treeLevels.size()); }
+    int CountItems() override { return static_cast<int>(Rows().size()); }
     std::string ItemText(int item, int column) override {
-        GtkTreeIter iter;
-        if (column != 0 || !NthItem(item, &iter)) return {};
-        gchar* text = nullptr;
-        gtk_tree_model_get(GTK_TREE_MODEL(treeStore), &iter, kTreeText, &text, -1);
-        std::string out = text ? text : "";
-        g_free(text);
-        return out;
+        if (column != 0 || item < 0 || static_cast<size_t>(item) >= Rows().size()) return {};
+        return Rows()[static_cast<size_t>(item)].text;
     }
-    void SetItemData(int item, int64_t data) override {
-        GtkTreeIter iter;
-        if (NthItem(item, &iter)) gtk_tree_store_set(treeStore, &iter, kTreeData, data, -1);
-    }
+    void SetItemData(int item, int64_t data) override { SetTreeModelData(model, item, data); }
     int64_t ItemData(int item) override {
-        GtkTreeIter iter;
-        if (!NthItem(item, &iter)) return 0;
-        gint64 data = 0;
-        gtk_tree_model_get(GTK_TREE_MODEL(treeStore), &iter, kTreeData, &data, -1);
-        return data;
+        if (item < 0 || static_cast<size_t>(item) >= Rows().size()) return 0;
+        return Rows()[static_cast<size_t>(item)].data;
     }
 };
-
-int TreeKind::AddItem(GadgetData&, int, const std::string& text, int sublevel) {
-    TreeKind* k = this;
-    if (sublevel < 0) sublevel = 0;
-    if (k->treeSuspended) {
-        const int deepest = k->treeLevels.empty() ? 0 : k->treeLevels.back() + 1;
-        k->pendingRows.push_back({text, std::nullopt, std::nullopt});
-        k->treeLevels.push_back(sublevel < deepest ? sublevel : deepest);
-        k->treeStates.push_back(0);
-        return static_cast<int>(k->treeLevels.size()) - 1;
-    }
-    if (static_cast<size_t>(sublevel) > k->lastOnLevel.size())
-        sublevel = static_cast<int>(k->lastOnLevel.size());
-    GtkTreeIter iter;
-    GtkTreeIter* parent =
-        sublevel > 0 ? &k->lastOnLevel[static_cast<size_t>(sublevel - 1)] : nullptr;
-    // After the last item of this level under the same parent (none: the parent's first child);
-    // appending would walk all siblings each time.
-    GtkTreeIter* previous = static_cast<size_t>(sublevel) < k->lastOnLevel.size()
-                                ? &k->lastOnLevel[static_cast<size_t>(sublevel)]
-                                : nullptr;
-    gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
-    gtk_tree_store_set(k->treeStore, &iter, kTreeText, text.c_str(), kTreeData, int64_t{0}, -1);
-    k->lastOnLevel.resize(static_cast<size_t>(sublevel));
-    k->lastOnLevel.push_back(iter);
-    k->treeItems.push_back(iter);
-    k->treeLevels.push_back(sublevel);
-    k->treeStates.push_back(0);
-    return static_cast<int>(k->treeItems.size()) - 1;
-}
 
 // The view of a tree gadget and its record, nullptr for any other gadget.
 GtkTreeView* TreeView(int gadget, TreeKind** kind) {
@@ -133,7 +72,7 @@ int TreeGadget(int number, int window, int x, int y, int width, int height) {
     number = NumberFor(number);
     auto* k = new TreeKind;
     GtkWidget* scrolled = FramedScrolledWindow();
-    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(k->treeStore));
+    GtkWidget* view = gtk_tree_view_new_with_model(k->model);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     gtk_tree_view_append_column(
         GTK_TREE_VIEW(view),
@@ -147,99 +86,6 @@ int TreeGadget(int number, int window, int x, int y, int width, int height) {
 
 namespace {
 
-// The tree's store and the iterator of the item, or nullptr for anything else.
-GtkTreeStore* TreeItem(int gadget, int item, GtkTreeView** view, TreeKind** kind,
-                       GtkTreeIter* iter) {
-    *view = TreeView(gadget, kind);
-    if (!*view || !(*kind)->NthItem(item, iter)) return nullptr;
-    return (*kind)->treeStore;
-}
-
-// The item added while the view was suspended and not yet stored, or nullptr.
-TreeKind::PendingRow* PendingItem(int gadget, int item) {
-    auto* k = KindOf<TreeKind>(gadget);
-    if (!k || !k->treeSuspended || item < 0) return nullptr;
-    const size_t stored = k->treeItems.size();
-    if (static_cast<size_t>(item) < stored ||
-        static_cast<size_t>(item) >= stored + k->pendingRows.size()) {
-        return nullptr;
-    }
-    return &k->pendingRows[static_cast<size_t>(item) - stored];
-}
-
-// Puts the pending items into an empty store. A tree store finds a row's path by counting its
-// earlier siblings on every insert, so appending costs the square of the siblings; here every
-// row is inserted as its parent's first child while its earlier siblings do not exist yet
-// (siblings in reverse order, each one's subtree right after it), which keeps each insert at the
-// cost of its depth.
-void StoreRowsIntoEmptyStore(TreeKind* k) {
-    const size_t n = k->pendingRows.size();
-    std::vector<std::vector<size_t>> children(n + 1);  // index n: the top level
-    std::vector<size_t> open;                          // the last row of each level so far
-    for (size_t r = 0; r < n; ++r) {
-        const size_t level = static_cast<size_t>(k->treeLevels[r]);
-        open.resize(level);
-        children[level == 0 ? n : open[level - 1]].push_back(r);
-        open.push_back(r);
-    }
-    k->treeItems.assign(n, GtkTreeIter{});
-    struct Frame {
-        GtkTreeIter parent;
-        bool hasParent;
-        size_t list;  // index into children
-        size_t left;
-    };
-    std::vector<Frame> stack{{GtkTreeIter{}, false, n, children[n].size()}};
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.left == 0) {
-            stack.pop_back();
-            continue;
-        }
-        const size_t r = children[f.list][--f.left];
-        const TreeKind::PendingRow& row = k->pendingRows[r];
-        GtkTreeIter iter;
-        gtk_tree_store_insert_with_values(k->treeStore, &iter, f.hasParent ? &f.parent : nullptr, 0,
-                                          kTreeText, row.text.c_str(), kTreeData, int64_t{0},
-                                          kTreeFront, row.front ? &*row.front : nullptr, kTreeBack,
-                                          row.back ? &*row.back : nullptr, -1);
-        k->treeItems[r] = iter;
-        if (!children[r].empty()) stack.push_back({iter, true, r, children[r].size()});
-    }
-    k->lastOnLevel.clear();
-    for (size_t r = 0; r < n; ++r) {
-        k->lastOnLevel.resize(static_cast<size_t>(k->treeLevels[r]));
-        k->lastOnLevel.push_back(k->treeItems[r]);
-    }
-}
-
-// Moves the items added while suspended into the store.
-void StorePendingRows(TreeKind* k) {
-    if (k->pendingRows.empty()) return;
-    if (k->treeItems.empty()) {
-        StoreRowsIntoEmptyStore(k);
-    } else {
-        // Behind existing items: one by one, as if added now.
-        const size_t first = k->treeItems.size();
-        for (size_t r = 0; r < k->pendingRows.size(); ++r) {
-            const TreeKind::PendingRow& row = k->pendingRows[r];
-            const size_t level = static_cast<size_t>(k->treeLevels[first + r]);
-            GtkTreeIter iter;
-            GtkTreeIter* parent = level > 0 ? &k->lastOnLevel[level - 1] : nullptr;
-            GtkTreeIter* previous =
-                level < k->lastOnLevel.size() ? &k->lastOnLevel[level] : nullptr;
-            gtk_tree_store_insert_after(k->treeStore, &iter, parent, previous);
-            gtk_tree_store_set(k->treeStore, &iter, kTreeText, row.text.c_str(), kTreeFront,
-                               row.front ? &*row.front : nullptr, kTreeBack,
-                               row.back ? &*row.back : nullptr, -1);
-            k->lastOnLevel.resize(level);
-            k->lastOnLevel.push_back(iter);
-            k->treeItems.push_back(iter);
-        }
-    }
-    k->pendingRows.clear();
-}
-
 // True for a top-level row and for a row whose parent is expanded (and so shown itself).
 bool ParentShowsChildren(GtkTreeView* view, GtkTreePath* path) {
     if (gtk_tree_path_get_depth(path) <= 1) return true;
@@ -250,77 +96,63 @@ bool ParentShowsChildren(GtkTreeView* view, GtkTreePath* path) {
     return shown;
 }
 
+GtkTreePath* ItemPath(TreeKind* k, size_t item) {
+    GtkTreeIter iter;
+    k->NthItem(static_cast<int>(item), &iter);
+    return gtk_tree_model_get_path(k->model, &iter);
+}
+
 // Shows the item as the state asked for it says, when its parent shows its children (GTK
 // ignores expanding a row that is hidden); an item that opens shows its descendants as they
 // were asked for, top-down, since GTK opens every child row collapsed.
 void ApplyItemState(GtkTreeView* view, TreeKind* k, size_t item) {
     if (k->treeSuspended) return;
-    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[item]);
+    GtkTreePath* path = ItemPath(k, item);
     const bool shown = ParentShowsChildren(view, path);
     if (shown && k->treeStates[item] == ItemCollapsed) gtk_tree_view_collapse_row(view, path);
     const bool opened =
         shown && k->treeStates[item] == ItemExpanded && gtk_tree_view_expand_row(view, path, FALSE);
     gtk_tree_path_free(path);
     if (!opened) return;
-    for (size_t d = item + 1; d < k->treeItems.size() && k->treeLevels[d] > k->treeLevels[item];
-         ++d) {
+    const std::vector<TreeRow>& rows = k->Rows();
+    for (size_t d = item + 1; d < rows.size() && rows[d].level > rows[item].level; ++d) {
         if (k->treeStates[d] != ItemExpanded) continue;
-        GtkTreePath* child =
-            gtk_tree_model_get_path(GTK_TREE_MODEL(k->treeStore), &k->treeItems[d]);
+        GtkTreePath* child = ItemPath(k, d);
         if (ParentShowsChildren(view, child)) gtk_tree_view_expand_row(view, child, FALSE);
         gtk_tree_path_free(child);
     }
 }
 
+// The tree's record and the item's index, or nullptr for anything else.
+TreeKind* TreeItem(int gadget, int item) {
+    TreeKind* k = KindOf<TreeKind>(gadget);
+    return k && item >= 0 && static_cast<size_t>(item) < k->Rows().size() ? k : nullptr;
+}
+
 }  // namespace
 
 void SetGadgetItemText(int gadget, int item, const std::string& text) {
-    if (TreeKind::PendingRow* row = PendingItem(gadget, item)) {
-        row->text = text;
-        return;
-    }
-    GtkTreeView* view = nullptr;
-    TreeKind* k = nullptr;
-    GtkTreeIter iter;
-    if (GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter)) {
-        gtk_tree_store_set(store, &iter, kTreeText, text.c_str(), -1);
-    }
+    if (TreeKind* k = TreeItem(gadget, item)) SetTreeModelText(k->model, item, text);
 }
 
 void SetGadgetItemColor(int gadget, int item, ItemColorType type, int64_t color) {
-    std::optional<GdkRGBA> rgba;
-    if (color != kNone) {
-        rgba = GdkRGBA{static_cast<double>(color & 0xFF) / 255.0,
+    TreeKind* k = TreeItem(gadget, item);
+    if (!k) return;
+    const GdkRGBA rgba{static_cast<double>(color & 0xFF) / 255.0,
                        static_cast<double>((color >> 8) & 0xFF) / 255.0,
                        static_cast<double>((color >> 16) & 0xFF) / 255.0, 1.0};
-    }
-    if (TreeKind::PendingRow* row = PendingItem(gadget, item)) {
-        (type == ItemFrontColor ? row->front : row->back) = rgba;
-        return;
-    }
-    GtkTreeView* view = nullptr;
-    TreeKind* k = nullptr;
-    GtkTreeIter iter;
-    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
-    if (!store) return;
-    gtk_tree_store_set(store, &iter, type == ItemFrontColor ? kTreeFront : kTreeBack,
-                       rgba ? &*rgba : nullptr, -1);
+    SetTreeModelColor(k->model, item, type == ItemFrontColor ? kTreeFront : kTreeBack,
+                      color != kNone ? &rgba : nullptr);
 }
 
 int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
-    GtkTreeView* view = nullptr;
-    TreeKind* k = nullptr;
-    GtkTreeIter iter;
-    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
-    if (!store) return kNone;
-    GdkRGBA* rgba = nullptr;
-    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter,
-                       type == ItemFrontColor ? kTreeFront : kTreeBack, &rgba, -1);
-    if (!rgba) return kNone;
+    TreeKind* k = TreeItem(gadget, item);
+    if (!k) return kNone;
+    const TreeRow& row = k->Rows()[static_cast<size_t>(item)];
+    if (!(type == ItemFrontColor ? row.hasFront : row.hasBack)) return kNone;
+    const GdkRGBA& rgba = type == ItemFrontColor ? row.front : row.back;
     auto byte = [](double v) { return static_cast<int64_t>(v * 255.0 + 0.5); };
-    int64_t color = byte(rgba->red) | (byte(rgba->green) << 8) | (byte(rgba->blue) << 16);
-    gdk_rgba_free(rgba);
-    return color;
+    return byte(rgba.red) | (byte(rgba.green) << 8) | (byte(rgba.blue) << 16);
 }
 
 void SetGadgetItemState(int gadget, int item, int state) {
@@ -343,29 +175,25 @@ void SuspendGadgetItemView(int gadget, bool suspended) {
     k->treeSuspended = suspended;
     if (suspended) {
         gtk_tree_view_set_model(view, nullptr);
+        SetTreeModelWatched(k->model, false);
         return;
     }
-    StorePendingRows(k);
-    gtk_tree_view_set_model(view, GTK_TREE_MODEL(k->treeStore));
-    // Top-down: a row opens only when its parent shows it. The items are in tree order with
-    // their levels, so each row's path and whether its parent is open follow from the row
-    // before it: asking the store for a path walks the row's siblings, which made a wide
-    // tree quadratic.
+    SetTreeModelWatched(k->model, true);
+    gtk_tree_view_set_model(view, k->model);
+    // Top-down: a row opens only when its parent shows it. Each row's path and whether its
+    // parent is open follow from the row before it, and the model finds a row by its path in one
+    // step per level.
+    const std::vector<TreeRow>& rows = k->Rows();
     std::vector<gint> indices;  // the path of the current row
     std::vector<bool> open;     // open[d]: the row's ancestor at depth d shows its children
-    for (size_t i = 0; i < k->treeItems.size(); ++i) {
-        const size_t level =
-            std::min(static_cast<size_t>(std::max(k->treeLevels[i], 0)), indices.size());
-        if (level < indices.size()) {
-            indices.resize(level + 1);
-            ++indices[level];
-        } else {
-            indices.push_back(0);
-        }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t level = static_cast<size_t>(rows[i].level);
+        indices.resize(level + 1);
+        indices[level] = rows[i].position;
         open.resize(level + 1);
         open[level] = false;
         const bool shown = level == 0 || open[level - 1];
-        if (!shown || k->treeStates[i] != ItemExpanded) continue;
+        if (!shown || k->treeStates[i] != ItemExpanded || rows[i].children.empty()) continue;
         GtkTreePath* path = gtk_tree_path_new_from_indicesv(indices.data(), indices.size());
         open[level] = gtk_tree_view_expand_row(view, path, FALSE);
         gtk_tree_path_free(path);
@@ -376,12 +204,12 @@ int GetGadgetItemState(int gadget, int item) {
     int state = 0;
     if (KindData* own = Kind(gadget); own && own->ItemState(*FindGadget(gadget), item, &state))
         return state;
-    GtkTreeView* view = nullptr;
     TreeKind* k = nullptr;
-    GtkTreeIter iter;
-    GtkTreeStore* store = TreeItem(gadget, item, &view, &k, &iter);
-    if (!store || !gtk_tree_model_iter_has_child(GTK_TREE_MODEL(store), &iter)) return 0;
-    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(store), &iter);
+    GtkTreeView* view = TreeView(gadget, &k);
+    if (!view || item < 0 || static_cast<size_t>(item) >= k->Rows().size() ||
+        k->Rows()[static_cast<size_t>(item)].children.empty())
+        return 0;
+    GtkTreePath* path = ItemPath(k, static_cast<size_t>(item));
     const bool expanded = gtk_tree_view_row_expanded(view, path);
     gtk_tree_path_free(path);
     return expanded ? ItemExpanded : ItemCollapsed;

@@ -20,6 +20,7 @@ namespace {
 
 // Length in characters of the expression the tree was made from.
 int64_t g_expressionLength = 0;
+uint64_t g_tokenizeCount = 0;
 
 void AddItems(const TokenExplanation& explanation) {
     const int tree = gadget::TokenTree;
@@ -62,6 +63,7 @@ int ExplainToken(const TokenNode* node, int reset) {
 }
 
 int TokenizeRegex() {
+    ++g_tokenizeCount;
     if (TokenTreeRoot) FreeTokenTree(TokenTreeRoot);
     const std::string& expression = RegexEditorText();
     g_expressionLength = CountCodePoints(expression);
@@ -73,3 +75,5 @@ int TokenizeRegex() {
     tk::SuspendGadgetItemView(gadget::TokenTree, false);
     return 0;
 }
+
+uint64_t testing_hooks::TokenizeRegexCount() { return g_tokenizeCount; }

@@ -25,3 +25,8 @@ int TokenizeRegex();
 // strings) and styles the tokens' characters in the regex editor. reset starts a new walk
 // (depth 0, no previous token); it is 1 for the call on the root.
 int ExplainToken(const TokenNode* node, int reset);
+
+namespace testing_hooks {
+// How many times TokenizeRegex has run in this process.
+uint64_t TokenizeRegexCount();
+}  // namespace testing_hooks

@@ -247,4 +247,26 @@ TEST_F(TokenViewTest, ShowTokensPrefixesTheTokenTextAndTheBoxStoresThePreference
     EXPECT_EQ(tk::GetGadgetItemText(gadget::TokenTree, 0), "a = Match the character 'a'");
 }
 
+// The start-up explains the session's expression before the first event; the first passes of the
+// loop find nothing new to check, so the tree is not made a second time.
+TEST_F(TokenViewTest, TheStartUpTokenizesOnceAndTheFirstPassesDoNotAgain) {
+    CloseAllWindows();
+    const uint64_t before = testing_hooks::TokenizeRegexCount();
+    char arg0[] = "tekavo";
+    char* argv[] = {arg0, nullptr};
+    {
+        newsclose::NewsCloser closer;
+        ASSERT_TRUE(StartUp(1, argv));
+    }
+    EXPECT_EQ(testing_hooks::TokenizeRegexCount(), before + 1);
+    EXPECT_FALSE(RegexCheckPending);
+    ASSERT_TRUE(workbench_test::RunUntilSettled());
+    EXPECT_EQ(testing_hooks::TokenizeRegexCount(), before + 1);
+    // A change of the expression still brings the check.
+    SetRegex("(a)");
+    ASSERT_TRUE(workbench_test::RunUntilSettled());
+    EXPECT_EQ(testing_hooks::TokenizeRegexCount(), before + 2);
+    EXPECT_EQ(tk::CountGadgetItems(gadget::TokenTree), 3);
+}
+
 }  // namespace
