@@ -19,6 +19,7 @@
 #include "toolkit/desktop.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
+#include "toolkit/images.h"
 #include "toolkit/list_view.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -544,6 +545,49 @@ TEST_F(ListRequesterTest, TitlesAreShownExactlyWithoutCharactersXmlCannotHold) {
         RunRequester(call, {Do([&] { shown = tk::GetWindowTitle(Window()); }), Escape()});
         EXPECT_EQ(shown, c.shown);
     }
+}
+
+TEST_F(ListRequesterTest, StyleMarkupColoursRowsAndCellsAndGivesRowsPicturesAndTheListAFont) {
+    const int image = tk::CreateImage(tk::kNone, 8, 8, 0x00FF00);
+    ASSERT_GE(image, 0);
+    Call call;
+    call.data = "{{{font:Liberation Sans 24}}}{{bg:yellow;unselectable}}a|{fg:red}b\n{{image:" +
+                std::to_string(image) + "}}x|y\n{{imageid:12345}}z|w";
+    int rowHeight = 0;
+    RunRequester(call, {Do([&] {
+                            const int lst = Gadget("lst");
+                            EXPECT_EQ(tk::GetGadgetItemText(lst, 0, 0), "a");
+                            EXPECT_EQ(tk::GetGadgetItemText(lst, 0, 1), "b");
+                            EXPECT_EQ(tk::GetGadgetItemColor(lst, 0, -1), 0x00FFFF);
+                            EXPECT_EQ(tk::GetGadgetItemTextColor(lst, 0, 1), 0x0000FF);
+                            EXPECT_EQ(tk::GetGadgetItemData(lst, 0), 1);
+                            EXPECT_EQ(tk::GetGadgetItemData(lst, 1), 0);
+                            EXPECT_EQ(tk::GetGadgetItemImage(lst, 1), tk::ImageSurface(image));
+                            // A number that is no image's handle gives no picture.
+                            EXPECT_EQ(tk::GetGadgetItemImage(lst, 2), nullptr);
+                            GdkRectangle area{};
+                            tk::ListViewRowArea(tk::GadgetWidget(lst), 0, &area);
+                            rowHeight = area.height;
+                        }),
+                        Escape()});
+    tk::FreeImage(image);
+    // The global font (24 points) makes the rows taller than the theme's.
+    EXPECT_GT(rowHeight, 30);
+}
+
+TEST_F(ListRequesterTest, AParentIsCentredOnDisabledWhileOpenAndActivatedAfterwards) {
+    constexpr int kParent = 4500;
+    ASSERT_TRUE(tk::OpenWindow(kParent, 100, 100, 600, 400, "parent"));
+    Call call;
+    call.data = "x";
+    call.parent = kParent;
+    call.flags = LirDisableParent;
+    bool disabled = false;
+    RunRequester(call, {Do([&] { disabled = tk::IsWindowDisabled(kParent); }),
+                        ExpectGeometry(100 + 300 - 200, 100 + 200 - 150, 400, 300), Escape()});
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(tk::IsWindowDisabled(kParent));
+    tk::CloseWindow(kParent);
 }
 
 }  // namespace
