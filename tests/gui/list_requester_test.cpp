@@ -502,6 +502,19 @@ TEST_F(ListRequesterTest, TheGeometryFileRemembersWhereTheWindowClosed) {
     EXPECT_NE(bytes.find("other\x01"
                          "1,2,3,4\n"),
               std::string::npos);
+
+    // Missing and non-numeric fields read as 0: the window still opens, as large as its items
+    // need.
+    ASSERT_TRUE(tk::WriteWholeFile(path, key + "\x01" + "5,abc\n"));
+    int width = 0, height = 0;
+    RunRequester(call, {Do([&] {
+                            EXPECT_EQ(tk::WindowX(Window()), 5);
+                            width = tk::WindowWidth(Window());
+                            height = tk::WindowHeight(Window());
+                        }),
+                        Escape()});
+    EXPECT_GT(width, 10);
+    EXPECT_GT(height, 10);
 }
 
 TEST_F(ListRequesterTest, StarColumnsShareTheListWidthAgainAfterAResize) {
