@@ -154,6 +154,21 @@ void BM_MarkUpdatePerEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkUpdatePerEvent)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
+// "Check all" and "Check inverse" in turn on every listed row.
+void BM_CheckAllButtons(benchmark::State& state) {
+    if (!tk::Init()) return state.SkipWithError("no display");
+    InitListIconRequester();
+    Measure m{&state};
+    m.post = [](int window) {
+        static int turn = 0;
+        tk::PostEvent(tk::EventGadget, window, Gadget(turn++ % 2 ? "chi" : "cha"),
+                      tk::EventTypeLeftClick);
+    };
+    Open(LirCheckBoxes | LirSearchField, Drive, &m);
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_CheckAllButtons)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
 }  // namespace
 
 BENCHMARK_MAIN();
