@@ -179,7 +179,7 @@ TEST_F(ListRequesterTest, EveryModeAndClosingActionGivesItsResult) {
          0,
          {ClickRow(1, 1, 0, true), Key(tk::KeyReturn), Escape()},
          "***CANCEL***"},
-        {"single, double click in multi-select does nothing",
+        {"multi, double click and Return do nothing",
          LirMultiSelect,
          {ClickRow(0, 1, 0, true), Key(tk::KeyReturn), Escape()},
          "***CANCEL***"},
