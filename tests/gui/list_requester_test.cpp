@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/desktop.h"
+#include "toolkit/fonts.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/images.h"
@@ -560,7 +561,16 @@ TEST_F(ListRequesterTest, TitlesAreShownExactlyWithoutCharactersXmlCannotHold) {
     }
 }
 
+// How many fonts library procedures hold (those loaded under numbers the layer hands out).
+int LoadedLibraryFonts() {
+    int count = 0;
+    for (int font = tk::kFirstDynamicFont; font < tk::kFirstDynamicFont + 100; ++font)
+        count += tk::IsFont(font) ? 1 : 0;
+    return count;
+}
+
 TEST_F(ListRequesterTest, StyleMarkupColoursRowsAndCellsAndGivesRowsPicturesAndTheListAFont) {
+    const int fontsBefore = LoadedLibraryFonts();
     const int image = tk::CreateImage(tk::kNone, 8, 8, 0x00FF00);
     ASSERT_GE(image, 0);
     Call call;
@@ -586,6 +596,8 @@ TEST_F(ListRequesterTest, StyleMarkupColoursRowsAndCellsAndGivesRowsPicturesAndT
     tk::FreeImage(image);
     // The global font (24 points) makes the rows taller than the theme's.
     EXPECT_GT(rowHeight, 30);
+    // The font the requester loaded for it is freed when it closes.
+    EXPECT_EQ(LoadedLibraryFonts(), fontsBefore);
 }
 
 TEST_F(ListRequesterTest, AParentIsCentredOnDisabledWhileOpenAndActivatedAfterwards) {
