@@ -68,6 +68,13 @@ struct Requester {
     int popupRow = 0, popupColumn = 0;
 };
 
+// The states that make a row chosen: selected with LirMultiSelect, checked with LirCheckBoxes
+// (none in single-select mode).
+uint8_t ChosenStates(const Requester& r) {
+    return static_cast<uint8_t>((r.flags & LirMultiSelect ? tk::ItemSelected : 0) |
+                                (r.flags & LirCheckBoxes ? tk::ItemChecked : 0));
+}
+
 bool IsOpenWindow(int64_t window) {
     return window >= 0 && window <= INT_MAX && tk::IsWindow(static_cast<int>(window));
 }
@@ -213,15 +220,13 @@ void Fill(Requester& r, std::string_view search) {
                 tk::SetGadgetItemTextColor(r.lst, e.row, column, e.cells[c].front);
         }
     }
-    const int marked = (r.flags & LirMultiSelect ? tk::ItemSelected : 0) |
-                       (r.flags & LirCheckBoxes ? tk::ItemChecked : 0);
     for (size_t k = 0; k < r.listed.size(); ++k) {
         if (!r.marks[r.listed[k]]) continue;
         if (r.single) {
             tk::SetGadgetState(r.lst, static_cast<int>(k));
             break;
         }
-        tk::SetGadgetItemState(r.lst, static_cast<int>(k), marked);
+        tk::SetGadgetItemState(r.lst, static_cast<int>(k), ChosenStates(r));
     }
 }
 
@@ -230,8 +235,7 @@ void Fill(Requester& r, std::string_view search) {
 void UpdateMarks(Requester& r) {
     const std::vector<uint8_t> states = tk::GetGadgetItemStates(r.lst);
     const size_t n = std::min(states.size(), r.listed.size());
-    const uint8_t counted = (r.flags & LirMultiSelect ? tk::ItemSelected : 0) |
-                            (r.flags & LirCheckBoxes ? tk::ItemChecked : 0);
+    const uint8_t counted = ChosenStates(r);
     for (size_t k = 0; k < n; ++k) r.marks[r.listed[k]] = (states[k] & counted) != 0;
 }
 
@@ -442,8 +446,7 @@ std::string Result(const Requester& r, End end) {
         return EncodeListRow(RowCells(r, static_cast<int>(tk::GetGadgetState(r.lst))));
     }
     const std::vector<uint8_t> states = tk::GetGadgetItemStates(r.lst);
-    const uint8_t counted = (r.flags & LirMultiSelect ? tk::ItemSelected : 0) |
-                            (r.flags & LirCheckBoxes ? tk::ItemChecked : 0);
+    const uint8_t counted = ChosenStates(r);
     std::string result;
     bool any = false;
     for (size_t row = 0; row < states.size(); ++row) {
