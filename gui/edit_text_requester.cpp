@@ -62,20 +62,6 @@ std::string GeometryKey(const std::string& name) {
     return requester_geometry::Key(tk::ProgramFilename(), name, desktops);
 }
 
-// Reads the geometry file into entries; a missing file is created empty. False when the file can
-// be neither read nor created: it is then left alone.
-bool ReadGeometryFile(const std::string& path, requester_geometry::Entries& entries) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        entries.clear();
-        return tk::WriteWholeFile(path, "");
-    }
-    std::string bytes;
-    if (!tk::ReadWholeFile(path, bytes)) return false;
-    entries = requester_geometry::Parse(bytes);
-    return true;
-}
-
 int TimerMilliseconds(int64_t interval) {
     return static_cast<int>(std::clamp<int64_t>(interval, 1, INT_MAX));
 }
@@ -150,7 +136,7 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
         std::clamp<int64_t>(EditTextRequesterDefaultHeight, kMinimumSize, SHRT_MAX));
     int x = 0, y = 0, width = defaultWidth, height = defaultHeight;
     bool placed = false;
-    if ((flags & EtrRememberGeometry) && ReadGeometryFile(geometryPath, geometry)) {
+    if ((flags & EtrRememberGeometry) && requester_geometry::ReadFile(geometryPath, geometry)) {
         auto it = geometry.find(key);
         if (it != geometry.end()) {
             requester_geometry::Geometry g = requester_geometry::ParseValue(it->second);
@@ -303,7 +289,7 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     // Closing. 1. The geometry, merged with what other requesters wrote meanwhile; not after a
     // screenshot was saved or copied.
     if ((flags & EtrRememberGeometry) && !commands.screenshotTaken &&
-        ReadGeometryFile(geometryPath, geometry)) {
+        requester_geometry::ReadFile(geometryPath, geometry)) {
         geometry[key] =
             requester_geometry::FormatValue({tk::WindowX(window), tk::WindowY(window),
                                              tk::WindowWidth(window), tk::WindowHeight(window)});

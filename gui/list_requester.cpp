@@ -1,10 +1,10 @@
-// The list requester's resources.
+// The list requester's resources and its entry point (the window: gui/list_requester_window.cpp).
 #include "gui/list_requester.h"
 
 #include <string_view>
 
 #include "foundation/callstack.h"
-#include "gui/list_requester_rows.h"
+#include "gui/list_requester_window.h"
 #include "resources/resources.h"
 #include "toolkit/images.h"
 #include "toolkit/toolkit.h"
@@ -44,8 +44,6 @@ std::string ListIconRequester(const std::string& title, const std::string& messa
     tk::RecordShownRequester("list", title, data);
     std::string answer;
     if (tk::TakeQueuedAnswer(answer)) return answer;
-    (void)message, (void)button, (void)columns, (void)widths, (void)preselection, (void)parent,
-        (void)flags, (void)name;
-    // The dialog itself is not built yet: nothing can be chosen.
-    return std::string(kListCancel);
+    return RunListIconRequester(title, message, button, columns, widths, data, preselection, parent,
+                                flags, name);
 }

@@ -1,9 +1,12 @@
-// The text requester's geometry file codec (see the header).
+// The requesters' geometry file codec (see the header).
 #include "gui/requester_geometry.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/files.h"
 #include "platform/keyvalue_file.h"
 
 namespace requester_geometry {
@@ -37,6 +40,18 @@ std::string Serialize(const Entries& entries) {
         out += '\n';
     }
     return out;
+}
+
+bool ReadFile(const std::string& path, Entries& entries) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        entries.clear();
+        return tk::WriteWholeFile(path, "");
+    }
+    std::string bytes;
+    if (!tk::ReadWholeFile(path, bytes)) return false;
+    entries = Parse(bytes);
+    return true;
 }
 
 std::string DesktopList(const std::vector<Desktop>& desktops) {

@@ -1,7 +1,6 @@
-// The text requester's geometry file as bytes: one entry per line (key, U+0001, value, LF), the
-// key of a requester for a program and a desktop arrangement, and the "x,y,w,h" value. Plain
-// functions free of any display; reading and writing the file and placing the window belong to
-// the requester.
+// The requesters' geometry files as bytes: one entry per line (key, U+0001, value, LF), the key
+// of a requester for a program and a desktop arrangement, and the "x,y,w,h" value; and reading a
+// file into its entries. Free of any display; placing the window belongs to the requester.
 #pragma once
 #include <map>
 #include <string>
@@ -24,6 +23,9 @@ constexpr int kMaximumValue = 32767;
 Entries Parse(std::string_view bytes);
 // One "key U+0001 value LF" line per entry, in the map's order.
 std::string Serialize(const Entries& entries);
+// Reads the file at path into entries; a missing file is created empty. False when the file can
+// be neither read nor created: it is then left alone, neither read nor written.
+bool ReadFile(const std::string& path, Entries& entries);
 
 struct Desktop {
     int width = 0, height = 0;

@@ -29,6 +29,14 @@ int g_silent = 0;
 void OnToggled(GtkToggleButton*, gpointer data) { QueueGadgetEvent(data, EventTypeLeftClick); }
 void OnClicked(GtkButton*, gpointer data) { QueueGadgetEvent(data, EventTypeLeftClick); }
 void OnChanged(GtkWidget*, gpointer data) { QueueGadgetEvent(data, EventTypeChange); }
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    QueueGadgetEvent(data, EventTypeFocus);
+    return FALSE;
+}
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    QueueGadgetEvent(data, EventTypeLostFocus);
+    return FALSE;
+}
 
 // GTK's themes give widgets more room than the pixel layouts of the windows allow: the gadgets
 // made here may be as small as their place.
@@ -107,8 +115,11 @@ struct ButtonKind : KindData {
     }
 };
 
-// A string gadget: the text is the entry's.
+// A string gadget: the text is the entry's; its text colour (kNone: the theme's) is a Pango
+// attribute of the entry.
 struct EntryKind : KindData {
+    int64_t textColor = kNone;
+
     void SetText(GadgetData& g, const std::string& text) override {
         if (text != gtk_entry_get_text(GTK_ENTRY(g.inner)))
             gtk_entry_set_text(GTK_ENTRY(g.inner), text.c_str());
@@ -249,6 +260,8 @@ int StringGadget(int number, int window, int x, int y, int width, int height,
     gtk_entry_set_visibility(GTK_ENTRY(entry), (flags & StringPassword) == 0);
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
     g_signal_connect(entry, "changed", G_CALLBACK(OnChanged), GINT_TO_POINTER(number));
+    g_signal_connect(entry, "focus-in-event", G_CALLBACK(OnFocusIn), GINT_TO_POINTER(number));
+    g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnFocusOut), GINT_TO_POINTER(number));
     return Register(number, window, GadgetString, entry, entry, x, y, width, height, new EntryKind);
 }
 
@@ -428,6 +441,28 @@ int GadgetFontPoints(int gadget) {
     return k ? k->fontPoints : 0;
 }
 
+void SetGadgetTextColor(int gadget, int64_t color) {
+    auto* k = KindOf<EntryKind>(gadget);
+    if (!k) return;
+    k->textColor = color == kNone ? kNone : (color & 0xFFFFFF);
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (color != kNone) {
+        // 0x00BBGGRR to Pango's 16-bit channels.
+        const auto channel = [&](int shift) {
+            return static_cast<guint16>(((k->textColor >> shift) & 0xFF) * 257);
+        };
+        pango_attr_list_insert(attributes,
+                               pango_attr_foreground_new(channel(0), channel(8), channel(16)));
+    }
+    gtk_entry_set_attributes(GTK_ENTRY(FindGadget(gadget)->inner), attributes);
+    pango_attr_list_unref(attributes);
+}
+
+int64_t GetGadgetTextColor(int gadget) {
+    auto* k = KindOf<EntryKind>(gadget);
+    return k ? k->textColor : kNone;
+}
+
 void DisableGadget(int gadget, bool disabled) {
     if (GadgetData* g = FindGadget(gadget)) gtk_widget_set_sensitive(g->outer, !disabled);
 }
@@ -526,6 +561,19 @@ void SimulateClickAt(int gadget, int button, double x, double y, unsigned modifi
         if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
         gtk_widget_event(g->inner, ev);
         gdk_event_free(ev);
+    }
+}
+
+void TypeGadgetText(int gadget, const std::string& text) {
+    GadgetData* g = FindGadget(gadget);
+    if (!g || !GTK_IS_ENTRY(g->inner)) return;
+    GtkEditable* editable = GTK_EDITABLE(g->inner);
+    if (gtk_entry_get_text_length(GTK_ENTRY(g->inner)) > 0)
+        gtk_editable_delete_text(editable, 0, -1);
+    gint position = 0;
+    for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+        gtk_editable_insert_text(editable, c, static_cast<gint>(g_utf8_next_char(c) - c),
+                                 &position);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "toolkit/gadgets.h"
 #include "toolkit/list_rows.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace tk {
 
 // Flags of TextGadget.
@@ -35,7 +37,8 @@ int TextGadget(int number, int window, int x, int y, int width, int height, cons
                unsigned flags = 0);
 // Flags of StringGadget.
 enum StringGadgetFlags : unsigned { StringPassword = 1u << 0 };
-// A one-line text field; typing delivers EventTypeChange. StringPassword masks what is typed.
+// A one-line text field; typing delivers EventTypeChange, gaining and losing the keyboard focus
+// EventTypeFocus and EventTypeLostFocus. StringPassword masks what is typed.
 int StringGadget(int number, int window, int x, int y, int width, int height,
                  const std::string& text, unsigned flags = 0);
 // Ticking or unticking by mouse or keyboard delivers EventTypeLeftClick.
@@ -106,6 +109,10 @@ void SetGadgetFontByName(int gadget, const std::string& family, int points);
 // The font family and point size last set with SetGadgetFontByName (empty and 0 when none).
 std::string GadgetFontFamily(int gadget);
 int GadgetFontPoints(int gadget);
+// String gadget: the text colour, 0x00BBGGRR; kNone returns to the theme's, which is also what
+// Get reports then.
+void SetGadgetTextColor(int gadget, int64_t color);
+int64_t GetGadgetTextColor(int gadget);
 void DisableGadget(int gadget, bool disabled);
 bool IsGadgetDisabled(int gadget);
 // Gives the keyboard focus to the gadget.
@@ -146,6 +153,20 @@ void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows);
 // column, or setting one row's data or colour afterwards, makes every row's text once.
 void SetGadgetItemSource(int gadget, GadgetItemSource source);
 
+// List view: a column's width in pixels (0 for no such column); setting it is as if the user
+// had dragged the column's edge.
+int GetGadgetColumnWidth(int gadget, int column);
+void SetGadgetColumnWidth(int gadget, int column, int width);
+// List view: a picture at the start of a row's first cell (kNone: none). The row keeps its own
+// reference, so freeing the image leaves the row's picture.
+void SetGadgetItemImage(int gadget, int item, int image);
+cairo_surface_t* GetGadgetItemImage(int gadget, int item);
+// List view: the font of the rows and titles, a font loaded by toolkit/fonts.h (kNone: the
+// theme's); the view keeps a copy, so the font may be freed afterwards.
+void SetGadgetFont(int gadget, int font);
+// List view: every row's state (ListItemStateFlags) at once, in row order.
+std::vector<uint8_t> GetGadgetItemStates(int gadget);
+
 // Tree: rewrites an item's text.
 void SetGadgetItemText(int gadget, int item, const std::string& text);
 
@@ -176,6 +197,9 @@ void SimulateClick(int gadget, int button, bool doubleClick = false);
 // Likewise at a point of the gadget's widget, with modifiers (GdkModifierType bits).
 void SimulateClickAt(int gadget, int button, double x, double y, unsigned modifiers = 0,
                      bool doubleClick = false);
+// Replaces a string gadget's text as the user's editing would: the old text is deleted and the
+// new one typed character by character, each edit delivering EventTypeChange.
+void TypeGadgetText(int gadget, const std::string& text);
 }  // namespace testing
 
 }  // namespace tk

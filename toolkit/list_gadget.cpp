@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/fonts.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadget_kinds_internal.h"
+#include "toolkit/images.h"
 #include "toolkit/list_model.h"
 #include "toolkit/list_view.h"
 
@@ -129,6 +131,40 @@ void SetGadgetItems(int gadget, std::vector<GadgetItemRow> rows) {
 void SetGadgetItemSource(int gadget, GadgetItemSource source) {
     ReplaceListModel(gadget,
                      [&](GtkTreeModel* model) { ListModelProvide(model, std::move(source)); });
+}
+
+int GetGadgetColumnWidth(int gadget, int column) {
+    if (!KindOf<ListKind>(gadget) || column < 0) return 0;
+    const std::vector<ListViewColumn>& columns = ListViewColumns(FindGadget(gadget)->inner);
+    return static_cast<size_t>(column) < columns.size() ? columns[static_cast<size_t>(column)].width
+                                                        : 0;
+}
+
+void SetGadgetColumnWidth(int gadget, int column, int width) {
+    if (!KindOf<ListKind>(gadget) || column < 0) return;
+    GtkWidget* view = FindGadget(gadget)->inner;
+    std::vector<ListViewColumn> columns = ListViewColumns(view);
+    if (static_cast<size_t>(column) >= columns.size()) return;
+    columns[static_cast<size_t>(column)].width = width;
+    ListViewSetColumns(view, std::move(columns));
+}
+
+void SetGadgetItemImage(int gadget, int item, int image) {
+    if (auto* k = KindOf<ListKind>(gadget)) ListModelSetImage(k->model, item, ImageSurface(image));
+}
+
+cairo_surface_t* GetGadgetItemImage(int gadget, int item) {
+    auto* k = KindOf<ListKind>(gadget);
+    return k ? ListModelImage(k->model, item) : nullptr;
+}
+
+void SetGadgetFont(int gadget, int font) {
+    if (KindOf<ListKind>(gadget)) ListViewSetFont(FindGadget(gadget)->inner, FontDescription(font));
+}
+
+std::vector<uint8_t> GetGadgetItemStates(int gadget) {
+    return KindOf<ListKind>(gadget) ? ListViewItemStates(FindGadget(gadget)->inner)
+                                    : std::vector<uint8_t>();
 }
 
 }  // namespace tk

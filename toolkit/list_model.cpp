@@ -26,11 +26,24 @@ struct ListRows {
     std::vector<int32_t> fronts;
     // Selected and checked marks per row, made when the first is set (empty: none).
     std::vector<uint8_t> marks;
+    // A picture per row, a reference of its own (null: none), made when the first is set.
+    std::vector<cairo_surface_t*> images;
     // Provided rows (source.text set): `rows` and `backs` stay empty; the last text made is
     // kept, as the view asks for every column of a row in turn.
     tk::GadgetItemSource source;
     int cachedRow = -1;
     std::string cachedText;
+
+    ListRows() = default;
+    ListRows(const ListRows&) = delete;
+    ListRows& operator=(const ListRows&) = delete;
+    ~ListRows() { ReleaseImages(); }
+    void ReleaseImages() {
+        for (cairo_surface_t* image : images) {
+            if (image) cairo_surface_destroy(image);
+        }
+        images.clear();
+    }
 };
 
 // A cell keeps what a "#rrggbb" text would: the low 24 bits.
@@ -106,6 +119,7 @@ void AssignRows(ListRows& r, std::vector<tk::GadgetItemRow>&& rows) {
     r.backs.assign(r.rows.size() * r.columns, static_cast<int32_t>(tk::kNone));
     r.fronts.clear();
     r.marks.clear();
+    r.ReleaseImages();
     for (size_t i = 0; i < r.rows.size(); ++i) {
         ListRow& row = r.rows[i];
         KeepColumns(row.text, r.columns);
@@ -126,8 +140,11 @@ void MakeRowsOwn(ListRows& r) {
                                          r.source.firstCellColor});
     }
     std::vector<uint8_t> marks = std::move(r.marks);
+    std::vector<cairo_surface_t*> images = std::move(r.images);
+    r.images.clear();
     AssignRows(r, std::move(rows));
     r.marks = std::move(marks);
+    r.images = std::move(images);
 }
 
 }  // namespace
@@ -342,6 +359,7 @@ int ListModelInsert(GtkTreeModel* model, int at, const std::string& text) {
                             static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * (r.columns + 1)),
                         r.columns + 1, static_cast<int32_t>(kNone));
     if (!r.marks.empty()) r.marks.insert(r.marks.begin() + at, 0);
+    if (!r.images.empty()) r.images.insert(r.images.begin() + at, nullptr);
     GtkTreeIter iter;
     SetIter(model, &iter, static_cast<size_t>(at));
     GtkTreePath* path = gtk_tree_path_new_from_indices(at, -1);
@@ -467,6 +485,26 @@ void ListModelSetMarks(GtkTreeModel* model, int row, uint8_t marks) {
     }
     if (r.marks[static_cast<size_t>(row)] == marks) return;
     r.marks[static_cast<size_t>(row)] = marks;
+    RowChanged(model, row);
+}
+
+cairo_surface_t* ListModelImage(GtkTreeModel* model, int row) {
+    const ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row) || r.images.empty()) return nullptr;
+    return r.images[static_cast<size_t>(row)];
+}
+
+void ListModelSetImage(GtkTreeModel* model, int row, cairo_surface_t* image) {
+    ListRows& r = RowsOf(model);
+    if (!ValidRow(model, row)) return;
+    if (r.images.empty()) {
+        if (!image) return;
+        r.images.assign(RowCount(r), nullptr);
+    }
+    cairo_surface_t*& slot = r.images[static_cast<size_t>(row)];
+    if (slot == image) return;
+    if (slot) cairo_surface_destroy(slot);
+    slot = image ? cairo_surface_reference(image) : nullptr;
     RowChanged(model, row);
 }
 

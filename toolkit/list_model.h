@@ -59,4 +59,9 @@ enum ListMarks : uint8_t { ListMarkSelected = 1, ListMarkChecked = 2 };
 uint8_t ListModelMarks(GtkTreeModel* model, int row);
 void ListModelSetMarks(GtkTreeModel* model, int row, uint8_t marks);
 
+// A row's picture: the model keeps a reference of its own (null: none), so the picture outlives
+// the image it came from; kept like the marks, none after the rows are replaced.
+cairo_surface_t* ListModelImage(GtkTreeModel* model, int row);
+void ListModelSetImage(GtkTreeModel* model, int row, cairo_surface_t* image);
+
 }  // namespace tk

@@ -35,6 +35,8 @@ struct ViewState {
     double resizeFromX = 0;
     int resizeFromWidth = 0;
     bool edgeCursor = false;  // the pointer shows that a title edge can be dragged
+    // The font the rows and titles are laid out with (a copy), null for the theme's.
+    PangoFontDescription* font = nullptr;
 };
 
 constexpr int kCellPadX = 4;
@@ -78,6 +80,7 @@ void Measure(GtkWidget* widget) {
     ViewState& s = StateOf(widget);
     if (s.rowHeight > 0) return;
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Ag");
+    if (s.font) pango_layout_set_font_description(layout, s.font);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
@@ -244,6 +247,22 @@ void DrawCheck(GtkWidget* widget, cairo_t* cr, double x, double y, int row) {
     gtk_style_context_restore(context);
 }
 
+// The row's picture at the start of column 0 (after its check box), centred in the row and cut
+// to the cell; returns where the text begins.
+double DrawPicture(cairo_t* cr, double x, double cellEnd, double y, const ViewState& s, int row) {
+    cairo_surface_t* picture = tk::ListModelImage(s.model, row);
+    if (!picture) return x;
+    const int w = cairo_image_surface_get_width(picture);
+    const int h = cairo_image_surface_get_height(picture);
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, std::max(cellEnd - x, 0.0), s.rowHeight);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, picture, x, y + (s.rowHeight - h) / 2.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return x + w + kCellPadX;
+}
+
 void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
     ViewState& s = StateOf(widget);
     const int top = HeaderHeight(widget);
@@ -261,6 +280,7 @@ void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
     gtk_style_context_restore(context);
 
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
+    if (s.font) pango_layout_set_font_description(layout, s.font);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     cairo_save(cr);
     cairo_rectangle(cr, 0, top, width, std::max(height - top, 0));
@@ -295,6 +315,7 @@ void DrawRows(GtkWidget* widget, cairo_t* cr, int width, int height) {
                 DrawCheck(widget, cr, x, y, row);
                 textX += CheckSize(s) + kCellPadX;
             }
+            if (c == 0) textX = DrawPicture(cr, textX, x + w, y, s, row);
             const std::string text = tk::ListModelCell(s.model, row, c);
             if (!text.empty()) {
                 SetCellText(layout, text, w);
@@ -341,6 +362,7 @@ void DrawHeaders(GtkWidget* widget, cairo_t* cr, int width) {
     GdkRGBA ink;
     gtk_style_context_get_color(context, gtk_style_context_get_state(context), &ink);
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
+    if (s.font) pango_layout_set_font_description(layout, s.font);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     double x = s.hadj ? -gtk_adjustment_get_value(s.hadj) : 0;
     const int rowsWidth = std::max(TotalWidth(s), width);
@@ -660,6 +682,9 @@ static void tk_list_view_dispose(GObject* object) {
 }
 
 static void tk_list_view_finalize(GObject* object) {
+    if (PangoFontDescription* font =
+            G_TYPE_CHECK_INSTANCE_CAST(object, tk_list_view_get_type(), TkListView)->s->font)
+        pango_font_description_free(font);
     delete G_TYPE_CHECK_INSTANCE_CAST(object, tk_list_view_get_type(), TkListView)->s;
     G_OBJECT_CLASS(tk_list_view_parent_class)->finalize(object);
 }
@@ -780,6 +805,26 @@ void ListViewSetItemState(GtkWidget* view, int row, int state) {
         ListViewSelect(view, -1);
     }
     tk::ListModelSetMarks(s.model, row, marks);
+}
+
+std::vector<uint8_t> ListViewItemStates(GtkWidget* view) {
+    const ViewState& s = StateOf(view);
+    std::vector<uint8_t> states(static_cast<size_t>(RowCount(s)));
+    for (int row = 0; row < RowCount(s); ++row) {
+        states[static_cast<size_t>(row)] =
+            static_cast<uint8_t>((tk::ListModelMarks(s.model, row) & tk::ListMarkChecked) |
+                                 (RowSelected(s, row) ? tk::ListMarkSelected : 0));
+    }
+    return states;
+}
+
+void ListViewSetFont(GtkWidget* view, const PangoFontDescription* font) {
+    ViewState& s = StateOf(view);
+    if (s.font) pango_font_description_free(s.font);
+    s.font = font ? pango_font_description_copy(font) : nullptr;
+    s.rowHeight = 0;
+    Changed(view);
+    gtk_widget_queue_resize(view);
 }
 
 int ListViewSelected(GtkWidget* view) {

@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ void ListViewSetCheckBoxes(GtkWidget* view, bool checks);
 // A row's state: ListMarkSelected and ListMarkChecked (0 for a row out of range).
 int ListViewItemState(GtkWidget* view, int row);
 void ListViewSetItemState(GtkWidget* view, int row, int state);
+// Every row's state at once, in row order.
+std::vector<uint8_t> ListViewItemStates(GtkWidget* view);
+// The font rows and titles are laid out with (copied); null returns to the theme's.
+void ListViewSetFont(GtkWidget* view, const PangoFontDescription* font);
 // Changes by keyboard emit the view's signal "marks-changed" (no arguments).
 
 // The row at a point of the widget, -1 for none (the titles, or below the last row).

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/settle_windows.h"
 #include "toolkit/images.h"
@@ -246,6 +248,52 @@ TEST_F(GadgetKindsTest, TheMousePositionIsCountedFromTheGadgetsTopLeftCorner) {
     EXPECT_EQ(y, 9);
     EXPECT_FALSE(tk::GadgetMousePosition(-5, x, y));
     EXPECT_EQ(x, 0);
+}
+
+TEST_F(GadgetKindsTest, StringGadgetsReportFocusAndTypingAndShowATextColour) {
+    const int a = tk::StringGadget(tk::kNone, kWindow, 0, 0, 100, 20, "");
+    const int b = tk::StringGadget(tk::kNone, kWindow, 0, 30, 100, 20, "");
+    tk::SetActiveWindow(kWindow);
+    Pump();
+    // The gadget events of string gadget a and b, in order, as "a:type".
+    auto events = [&] {
+        std::vector<std::string> seen;
+        while (int e = tk::WindowEvent()) {
+            if (e != tk::EventGadget) continue;
+            const int64_t g = tk::EventGadgetNumber();
+            if (g == a || g == b)
+                seen.push_back((g == a ? "a:" : "b:") + std::to_string(tk::EventKind()));
+        }
+        return seen;
+    };
+    const std::string focus = std::to_string(tk::EventTypeFocus);
+    const std::string lost = std::to_string(tk::EventTypeLostFocus);
+    const std::string change = std::to_string(tk::EventTypeChange);
+    tk::SetActiveGadget(a);
+    EXPECT_EQ(events(), (std::vector<std::string>{"a:" + focus}));
+    tk::SetActiveGadget(b);
+    EXPECT_EQ(events(), (std::vector<std::string>{"a:" + lost, "b:" + focus}));
+    // Typing is the user's edit (the queue merges its changes in a row into one); the program's
+    // own text queues nothing.
+    tk::testing::TypeGadgetText(b, "xy");
+    EXPECT_EQ(events(), (std::vector<std::string>{"b:" + change}));
+    EXPECT_EQ(tk::GetGadgetText(b), "xy");
+    tk::SetGadgetText(b, "z");
+    EXPECT_TRUE(events().empty());
+
+    EXPECT_EQ(tk::GetGadgetTextColor(a), tk::kNone);
+    tk::SetGadgetTextColor(a, 0x808080);
+    EXPECT_EQ(tk::GetGadgetTextColor(a), 0x808080);
+    PangoAttrList* attributes = gtk_entry_get_attributes(GTK_ENTRY(tk::GadgetWidget(a)));
+    ASSERT_NE(attributes, nullptr);
+    PangoAttrIterator* it = pango_attr_list_get_iterator(attributes);
+    auto* color =
+        reinterpret_cast<PangoAttrColor*>(pango_attr_iterator_get(it, PANGO_ATTR_FOREGROUND));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->color.red, 0x8080);
+    pango_attr_iterator_destroy(it);
+    tk::SetGadgetTextColor(a, tk::kNone);
+    EXPECT_EQ(tk::GetGadgetTextColor(a), tk::kNone);
 }
 
 }  // namespace

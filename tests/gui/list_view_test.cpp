@@ -12,8 +12,10 @@
 
 #include "tests/gui/shown_list_fixture.h"
 #include "tests/support/pixels.h"
+#include "toolkit/fonts.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
+#include "toolkit/images.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -348,6 +350,65 @@ TEST_F(ListViewTest, TextColourOfACellWinsOverItsRows) {
     EXPECT_FALSE(shows(0, 100, 0xFF0000u));
     EXPECT_TRUE(shows(100, 180, 0xFF0000u));
     EXPECT_FALSE(shows(100, 180, 0x0000FFu));
+}
+
+TEST_F(ListViewTest, ARowPictureIsDrawnAndSurvivesFreeingItsImage) {
+    tk::AddGadgetItem(list_, -1, "x\ny");
+    tk::AddGadgetItem(list_, -1, "x\ny");
+    const int image = tk::CreateImage(tk::kNone, 12, 12, 0x00FF00);
+    ASSERT_GE(image, 0);
+    tk::SetGadgetItemImage(list_, 1, image);
+    cairo_surface_t* kept = tk::GetGadgetItemImage(list_, 1);
+    EXPECT_EQ(kept, tk::ImageSurface(image));
+    tk::FreeImage(image);
+    EXPECT_FALSE(tk::IsImage(image));
+    ASSERT_EQ(tk::GetGadgetItemImage(list_, 1), kept);
+    EXPECT_EQ(testsupport::PixelAt(kept, 5, 5), 0x00FF00u);
+    EXPECT_EQ(tk::GetGadgetItemImage(list_, 0), nullptr);
+    Pump();
+    GdkRectangle r0{}, r1{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 0, &r0));
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 1, &r1));
+    testsupport::WidgetPicture p = Paint();
+    EXPECT_EQ(p.At(10, r1.y + r1.height / 2), 0x00FF00u);
+    EXPECT_NE(p.At(10, r0.y + r0.height / 2), 0x00FF00u);
+    // Rows filled anew have no pictures.
+    tk::SetGadgetItems(list_, {{"a"}, {"b"}});
+    EXPECT_EQ(tk::GetGadgetItemImage(list_, 1), nullptr);
+}
+
+TEST_F(ListViewTest, AListFontFromAFontNumberSetsTheRowHeight) {
+    tk::AddGadgetItem(list_, -1, "x\ny");
+    tk::AddGadgetItem(list_, -1, "x\ny");
+    Pump();
+    GdkRectangle before{}, after{};
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 1, &before));
+    const int font = tk::AllocateFontNumber();
+    ASSERT_TRUE(tk::LoadFont(font, "Liberation Sans", 30));
+    tk::SetGadgetFont(list_, font);
+    // The view keeps its own copy of the font.
+    tk::FreeFont(font);
+    Pump();
+    ASSERT_TRUE(tk::ListViewRowArea(View(), 1, &after));
+    EXPECT_GT(after.height, before.height * 2);
+    EXPECT_EQ(after.y - tk::ListViewHeaderHeight(View()), after.height);
+}
+
+TEST_F(ListViewTest, GettingEveryRowStateAtOnceMatchesEachRowsState) {
+    for (int i = 0; i < 4; ++i) tk::AddGadgetItem(list_, -1, "r");
+    tk::SetGadgetItemState(list_, 1, tk::ItemChecked);
+    tk::SetGadgetState(list_, 2);
+    EXPECT_EQ(tk::GetGadgetItemStates(list_),
+              (std::vector<uint8_t>{0, tk::ItemChecked, tk::ItemSelected, 0}));
+    EXPECT_TRUE(tk::GetGadgetItemStates(tk::kNone).empty());
+}
+
+TEST_F(ListViewTest, ColumnWidthsAreReadAndSet) {
+    EXPECT_EQ(tk::GetGadgetColumnWidth(list_, 1), 80);
+    tk::SetGadgetColumnWidth(list_, 1, 120);
+    EXPECT_EQ(tk::GetGadgetColumnWidth(list_, 1), 120);
+    EXPECT_EQ(tk::ListViewColumns(View())[1].width, 120);
+    EXPECT_EQ(tk::GetGadgetColumnWidth(list_, 2), 0);
 }
 
 }  // namespace

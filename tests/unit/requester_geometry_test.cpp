@@ -1,7 +1,10 @@
-// The text requester's geometry file: line rules, key and value.
+// The requesters' geometry file: line rules, key and value, and reading the file.
 #include "gui/requester_geometry.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -68,6 +71,27 @@ TEST(RequesterGeometryTest, ValueFieldsAreLeadingNumbersClamped) {
         EXPECT_EQ(g.height, c.expected.height) << c.value;
     }
     EXPECT_EQ(requester_geometry::FormatValue({-3, 4, 250, 260}), "-3,4,250,260");
+}
+
+TEST(RequesterGeometryTest, ReadingAMissingFileCreatesItEmptyAndAFolderIsNotRead) {
+    const std::string dir = testsupport::MakeTempDir();
+    const std::string path = dir + "/Geometry";
+    Entries entries{{"stale", "1"}};
+    ASSERT_TRUE(requester_geometry::ReadFile(path, entries));
+    EXPECT_TRUE(entries.empty());
+    std::string bytes = "x";
+    ASSERT_TRUE(tk::ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "");
+
+    ASSERT_TRUE(tk::WriteWholeFile(path, "k\x01v\n"));
+    ASSERT_TRUE(requester_geometry::ReadFile(path, entries));
+    EXPECT_EQ(entries, (Entries{{"k", "v"}}));
+
+    // A folder in the file's place can be neither read nor replaced: nothing is read.
+    entries = {{"kept", "1"}};
+    EXPECT_FALSE(requester_geometry::ReadFile(dir, entries));
+    EXPECT_EQ(entries, (Entries{{"kept", "1"}}));
+    testsupport::RemoveTree(dir);
 }
 
 }  // namespace
