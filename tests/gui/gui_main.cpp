@@ -1,5 +1,6 @@
 // Entry of the GUI tests: GTK starts once for the process (under Xvfb in CI), HOME points to a
 // private folder so that no test touches the user's files.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     mkdir(stubs.c_str(), 0700);
     testsupport::WriteStubProgram(stubs, "logger");
     testsupport::PrependPath(stubs);
+    // A GTK or GLib critical is a bug of ours: it ends the test. (CTest hands a discovered test
+    // only the first variable of its ENVIRONMENT, so G_DEBUG cannot come from there.)
+    g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
     if (!GTEST_FLAG_GET(list_tests) && !tk::Init()) {
         fprintf(stderr, "no display: run the GUI tests under xvfb-run\n");
         return 1;
