@@ -69,6 +69,8 @@ TEST(StartUp, ADirectoryOfAnotherInThePlaceOfTheTemporaryOneDoesNotStopIt) {
     tk::FlushEvents();
     testsupport::RemoveTree(used);
     testsupport::RemoveTree(taken);
+    // The removed directory is no longer the process's: a later test makes its own.
+    testing_hooks::ResetTempFiles();
 }
 
 void RunWholeProgramClosingAtOnce() {
