@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -42,6 +43,7 @@
 #include "foundation/callstack.h"
 #include "foundation/regex_extract.h"
 #include "platform/pcre_regex.h"
+#include "tests/gui/news_closer.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -437,16 +439,47 @@ bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The workbench started as the user starts it, in the benchmark's own home: a start-up there
+// shows the update news, which is closed as the user closes it.
+bool StartWorkbench() {
+    char arg0[] = "tekavo";
+    char* startArgv[] = {arg0, nullptr};
+    newsclose::NewsCloser closer;
+    if (!StartUp(1, startArgv)) return false;
+    RouteRegexWarningsToLog();
+    return true;
+}
+
+// A home of the benchmark's own for the run (the case processes inherit it): the preferences and
+// session the workbench writes stay out of the user's, and no earlier start changes what a
+// start-up does. Removed when the run ends.
+class PrivateHome {
+  public:
+    PrivateHome() {
+        char pattern[] = "/tmp/bench_pipeline.XXXXXX";
+        if (g_mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+            setenv("HOME", pattern, 1);
+        }
+    }
+    ~PrivateHome() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+  private:
+    std::string path_;
+};
+
 // How long one edit freezes the window when the expression backtracks without end at every
 // word of a 5 MB log whose only match is at its very end: the pass that checks the expression
 // and the pass that refreshes the results, run as the loop runs them when their debounce timers
 // expire, then what GTK does before it can process the next event. The sum is the time from the
 // edit to the next processed event.
 int RunFreeze() {
-    char arg0[] = "tekavo";
-    char* startArgv[] = {arg0, nullptr};
-    if (!StartUp(1, startArgv)) return 1;
-    RouteRegexWarningsToLog();
+    if (!StartWorkbench()) return 1;
     std::string sample = MakeSampleData(5u << 20, 20261214u);
     sample += "marker#";
     Scintilla_SetPlainText(gadget::RegexEditor, "(");
@@ -481,8 +514,12 @@ int RunFreeze() {
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
-    if (options.freeze) return RunFreeze();
+    if (options.freeze) {
+        PrivateHome home;
+        return RunFreeze();
+    }
     if (options.caseIndex < 0) {
+        PrivateHome home;
         std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)\n",
                     options.repeat);
         constexpr size_t kCount = sizeof kExpressions / sizeof kExpressions[0];
@@ -501,10 +538,7 @@ int main(int argc, char** argv) {
     if (static_cast<size_t>(options.caseIndex) >= sizeof kExpressions / sizeof kExpressions[0]) {
         return 2;
     }
-    char arg0[] = "tekavo";
-    char* startArgv[] = {arg0, nullptr};
-    if (!StartUp(1, startArgv)) return 1;
-    RouteRegexWarningsToLog();
+    if (!StartWorkbench()) return 1;
     const size_t size = options.sizes.front();
     const std::string sample = MakeSampleData(size, 20261214u);
     // The start-up expression is the empty one, which would list every position of the sample
