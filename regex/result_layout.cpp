@@ -111,14 +111,30 @@ void ResultMatches::Add(std::span<const int64_t> startEnd) {
         // The whole match keeps its start even when empty: its position is counted from there.
         if (start < 0 || start > size || (end < 0 && i > 0)) start = end = 0;
         end = std::clamp(end, start, size);
-        offsets_.push_back(static_cast<int32_t>(start));
-        offsets_.push_back(static_cast<int32_t>(end));
+        const size_t block = used_ / kOffsetBlock;
+        // Blocks are filled, not cleared first: each offset is written before any row reads it.
+        if (block == blocks_.size()) blocks_.emplace_back(new int32_t[kOffsetBlock]);
+        int32_t* at = &blocks_[block][used_ % kOffsetBlock];
+        at[0] = static_cast<int32_t>(start);
+        at[1] = static_cast<int32_t>(end);
+        used_ += 2;
     }
+}
+
+void ResultMatches::ReuseBlocks(ResultMatches&& old) {
+    for (OffsetBlock& block : old.blocks_) blocks_.push_back(std::move(block));
+    old.blocks_.clear();
+    old.used_ = 0;
+}
+
+void ResultMatches::ReleaseSpareBlocks() {
+    blocks_.resize((used_ + kOffsetBlock - 1) / kOffsetBlock);
+    blocks_.shrink_to_fit();
 }
 
 std::string_view ResultMatches::Group(size_t match, int64_t g) const {
     if (match >= size() || g < 0 || static_cast<size_t>(g) >= stride_ / 2) return {};
-    const int32_t* at = &offsets_[match * stride_ + 2 * static_cast<size_t>(g)];
+    const int32_t* at = OffsetsOf(match, static_cast<size_t>(g));
     return std::string_view(*text_).substr(static_cast<size_t>(at[0]),
                                            static_cast<size_t>(at[1] - at[0]));
 }
@@ -139,7 +155,7 @@ std::string ResultMatches::ItemText(size_t match) const {
 
 int64_t ResultMatches::Position(size_t match) const {
     if (match >= size()) return 1;
-    return 1 + utf::CountCodePoints(text_->data(), text_->data() + offsets_[match * stride_]);
+    return 1 + utf::CountCodePoints(text_->data(), text_->data() + *OffsetsOf(match, 0));
 }
 
 int64_t ResultMatches::Length(size_t match) const {
