@@ -1,7 +1,11 @@
 // Result-list columns, rows and line-feed normalisation; see result_layout.h.
 #include "regex/result_layout.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/unicode.h"
 
@@ -95,6 +99,23 @@ ResultRowColors RowColorsOf(const ResultListLayout& layout) {
     return ResultRowColors{kTableRowBack, kTableFirstCellBack};
 }
 
+namespace {
+
+// A block on a large page of its own where the system hands them out: the rows of a list of
+// millions of matches then cost a few hundred page faults instead of a few hundred thousand,
+// which on a virtual machine weigh more than writing the rows.
+int32_t* NewOffsetBlock() {
+    constexpr size_t kBytes = ResultMatches::kOffsetBlock * sizeof(int32_t);
+    void* block = std::aligned_alloc(kBytes, kBytes);
+    if (!block) throw std::bad_alloc();
+    madvise(block, kBytes, MADV_HUGEPAGE);  // only advice: without large pages nothing changes
+    return static_cast<int32_t*>(block);
+}
+
+}  // namespace
+
+void ResultMatches::FreeBlock::operator()(int32_t* block) const { std::free(block); }
+
 ResultMatches::ResultMatches(ResultListLayout layout, std::string text)
     : ResultMatches(std::move(layout), std::make_shared<const std::string>(std::move(text))) {}
 
@@ -113,7 +134,7 @@ void ResultMatches::Add(std::span<const int64_t> startEnd) {
         end = std::clamp(end, start, size);
         const size_t block = used_ / kOffsetBlock;
         // Blocks are filled, not cleared first: each offset is written before any row reads it.
-        if (block == blocks_.size()) blocks_.emplace_back(new int32_t[kOffsetBlock]);
+        if (block == blocks_.size()) blocks_.emplace_back(NewOffsetBlock());
         int32_t* at = &blocks_[block][used_ % kOffsetBlock];
         at[0] = static_cast<int32_t>(start);
         at[1] = static_cast<int32_t>(end);

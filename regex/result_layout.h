@@ -79,8 +79,11 @@ class ResultMatches {
     // The offsets are kept in blocks of a fixed size: a list of any length grows without ever
     // moving what it holds (no copies, no second buffer at the peak), and the blocks of one list
     // can be handed to the next fill, whose rows then land in memory already in use.
-    using OffsetBlock = std::unique_ptr<int32_t[]>;
-    static constexpr size_t kOffsetBlock = size_t{1} << 18;  // offsets per block (1 MB)
+    struct FreeBlock {
+        void operator()(int32_t* block) const;
+    };
+    using OffsetBlock = std::unique_ptr<int32_t[], FreeBlock>;
+    static constexpr size_t kOffsetBlock = size_t{1} << 19;  // offsets per block (2 MB)
     // Takes the blocks of another list (its rows are gone afterwards) to fill before new ones.
     void ReuseBlocks(ResultMatches&& old);
     // The blocks this list holds but no row uses yet are released.
