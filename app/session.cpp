@@ -73,7 +73,8 @@ bool SampleDiffersFromSnapshot() {
     SampleComparison& c = g_sampleComparison;
     const uint64_t changes = Scintilla_GetChangeCounter(gadget::SampleEditor);
     if (!c.known || c.editorChanges != changes || c.snapshotGeneration != g_snapshotGeneration) {
-        c.differs = EditorText(gadget::SampleEditor) != SessionSnapshot.sample;
+        // Compared where the editor holds it: no copy of a text of many megabytes.
+        c.differs = ScintillaTextRef(gadget::SampleEditor).View() != SessionSnapshot.sample;
         c.editorChanges = changes;
         c.snapshotGeneration = g_snapshotGeneration;
         c.known = true;

@@ -4,6 +4,7 @@
 // its text from there instead of reading or copying the editor again.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Reads the editor again when its change counter moved; true when its text then differs from
@@ -23,6 +24,8 @@ void ForgetEditorTexts();
 // LF while "Normalize LFs" is ticked. A text without CR is its own normal form and is not copied;
 // a normalised copy is kept while the sample and the box stay as they are.
 const std::string& SearchedSampleText();
+// The same text shared: a holder keeps it as it is while the sample changes (no copy of its own).
+const std::shared_ptr<const std::string>& SharedSearchedSampleText();
 // Equal for two searches of the same text: the sample's version and whether it was normalised.
 struct SearchedTextVersion {
     uint64_t sample = 0;

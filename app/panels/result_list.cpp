@@ -31,9 +31,10 @@ int g_filledRegex = 0;
 // The list's own handle on the matches it put into ResultListMatches: the next fill takes their
 // offset blocks when nobody else holds them.
 std::shared_ptr<ResultMatches> g_filled;
-// The text of the last fill with a valid expression and what it was made from: kept while the
-// sample stays the same, also through fills with no valid expression, so that a refresh after
-// any change of the expression, an option or the Group-ID copies nothing of sample size.
+// The text of the last fill with a valid expression and what it was made from: the searched
+// text itself, or its valid form for a sample that is not valid UTF-8, kept while the sample
+// stays the same, also through fills with no valid expression, so that a refresh after any
+// change of the expression, an option or the Group-ID copies nothing of sample size.
 std::shared_ptr<const std::string> g_text;
 SearchedTextVersion g_textFrom;
 
@@ -83,12 +84,11 @@ int FillResultList() {
     ResultListExtraColumns = layout.extraColumns;
     const ResultRowColors colors = RowColorsOf(layout);
 
-    // The list keeps the searched text and the byte offsets of every match's groups; its rows'
-    // texts are made from them when the view or a copy asks.
+    // The list shares the searched text with the pipeline and keeps the byte offsets of every
+    // match's groups; its rows' texts are made from them when the view or a copy asks.
     const SearchedTextVersion from = SearchedSampleTextVersion();
     if (!g_text || !(g_textFrom == from)) {
-        g_text.reset();  // the old copy goes before the new one is made
-        g_text = std::make_shared<const std::string>(SearchedSampleText());
+        g_text = SharedSearchedSampleText();
         g_textFrom = from;
     }
     auto matches = std::make_shared<ResultMatches>(std::move(layout), g_text);
