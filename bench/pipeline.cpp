@@ -349,8 +349,9 @@ void SetTick(int checkBox, bool ticked) {
 }
 
 // Times one expression over the sample text now in the sample editor; prints its line.
-void RunCase(const std::string& sizeLabel, const std::string& sample, const Expression& expression,
-             int repeat, const std::string& report) {
+void RunCase(size_t size, const std::string& sample, const Expression& expression, int repeat,
+             const std::string& report) {
+    const std::string sizeLabel = SizeLabel(size);
     using Clock = std::chrono::steady_clock;
     // The workbench holding the sample but no results (an expression that does not compile
     // empties the list), and what the earlier case freed given back: the memory the case adds
@@ -431,9 +432,9 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     std::fflush(stdout);
     if (!report.empty()) {
         std::ofstream out(report, std::ios::app);
-        out << sample.size() << ' ' << expression.label << '\t' << check << ' ' << stageBest[2]
-            << ' ' << stageBest[3] << ' ' << stageBest[4] << ' ' << refresh << ' ' << idle << ' '
-            << added << '\n';
+        out << size << ' ' << expression.label << '\t' << check << ' ' << stageBest[2] << ' '
+            << stageBest[3] << ' ' << stageBest[4] << ' ' << refresh << ' ' << idle << ' ' << added
+            << '\n';
     }
 }
 
@@ -620,7 +621,6 @@ int main(int argc, char** argv) {
     // idle passes measured below.
     LastTitleCheck = 0;
     RunIdlePass();
-    RunCase(SizeLabel(size), sample, kExpressions[options.caseIndex], options.repeat,
-            options.report);
+    RunCase(size, sample, kExpressions[options.caseIndex], options.repeat, options.report);
     EndProgram(0);
 }
