@@ -179,14 +179,16 @@ void ReadIndicatorRuns(int64_t gadget, int64_t indicator, int64_t length,
 
 }  // namespace
 
-StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
+namespace {
+
+// The source with every part but the lines, which the kept record holds.
+StylesMapSource ReadSourceBesideLines(int64_t gadget, const StylesMapInfo* info) {
     StylesMapSource source;
     const KeptSource& kept = UpdateKeptSource(gadget);
-    source.lines = kept.lines;
-    const auto lines = static_cast<int64_t>(source.lines.size());
+    const auto lines = static_cast<int64_t>(kept.lines.size());
     // Without wrapping every line is one visual line: nothing to count.
     if (_ScintillaSendMessage(gadget, SCI_GETWRAPMODE) != SC_WRAP_NONE) {
-        source.wrapCounts.resize(source.lines.size());
+        source.wrapCounts.resize(kept.lines.size());
         for (int64_t line = 0; line < lines; ++line) {
             source.wrapCounts[static_cast<size_t>(line)] =
                 _ScintillaSendMessage(gadget, SCI_WRAPCOUNT, line);
@@ -209,6 +211,14 @@ StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
             ReadIndicatorRuns(gadget, indicator, length, source.indicatorRuns);
         }
     }
+    return source;
+}
+
+}  // namespace
+
+StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
+    StylesMapSource source = ReadSourceBesideLines(gadget, info);
+    source.lines = g_kept[gadget].lines;
     return source;
 }
 
@@ -240,8 +250,12 @@ int Scintilla_RenderStylesMap(int64_t gadget, int64_t minSegment, uint8_t freeOl
         StylesMapImage = tk::CreateImage(static_cast<int>(tk::kNone), kStylesMapWidth, 1);
         return StylesMapImage;
     }
-    const StylesMapDrawing drawing =
-        LayoutStylesMap(ReadStylesMapSource(gadget, info), height, minSegment, info, mode);
+    // The kept lines are lent to the source for the layout instead of being copied.
+    StylesMapSource source = ReadSourceBesideLines(gadget, info);
+    KeptSource& kept = g_kept[gadget];
+    source.lines.swap(kept.lines);
+    const StylesMapDrawing drawing = LayoutStylesMap(source, height, minSegment, info, mode);
+    source.lines.swap(kept.lines);
     StylesMapImage = tk::CreateImage(static_cast<int>(tk::kNone), static_cast<int>(drawing.width),
                                      static_cast<int>(drawing.height));
     cairo_surface_t* surface = tk::ImageSurface(StylesMapImage);
