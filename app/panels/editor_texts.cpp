@@ -78,6 +78,11 @@ const std::string& SampleEditorText() {
     return *LastSampleText;
 }
 
+const std::string* HeldSampleTextIfCurrent() {
+    if (Scintilla_GetChangeCounter(gadget::SampleEditor) != g_sampleChanges) return nullptr;
+    return LastSampleText.get();
+}
+
 uint64_t SampleTextVersion() {
     ReadSampleEditorText();
     return g_sampleVersion;

@@ -14,6 +14,9 @@ bool ReadSampleEditorText();
 // The editor's whole text, read first when it changed.
 const std::string& RegexEditorText();
 const std::string& SampleEditorText();
+// The sample text as last read while the editor has not changed since, else nullptr: for a
+// reader that must not take a change from the pipeline (which would then miss it).
+const std::string* HeldSampleTextIfCurrent();
 // Moves on whenever the held sample text changes (or is forgotten): equal versions mean the
 // same text.
 uint64_t SampleTextVersion();
