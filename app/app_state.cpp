@@ -11,7 +11,7 @@ int64_t CurrentEventType = 0;
 int64_t CurrentEventMenu = 0;
 
 std::string LastRegexText;
-std::string LastSampleText;
+std::shared_ptr<const std::string> LastSampleText = std::make_shared<const std::string>();
 int64_t LastTitleCheck = 0;
 
 ScrollState SampleScrollState;

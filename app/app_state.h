@@ -1,6 +1,7 @@
 // State of the workbench that the start-up, the event loop and the actions share.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // End the loop after the current pass.
@@ -17,9 +18,11 @@ extern int64_t CurrentEventGadget;
 extern int64_t CurrentEventType;
 extern int64_t CurrentEventMenu;
 
-// The editor texts as the pipeline saw them last.
+// The editor texts as the pipeline saw them last. The sample's is shared (never null): the
+// result list keeps the text it was filled from without a copy of its own, and a new text is a
+// new string, so what the list holds stays as it was.
 extern std::string LastRegexText;
-extern std::string LastSampleText;
+extern std::shared_ptr<const std::string> LastSampleText;
 // Elapsed-clock time of the last modified-state comparison of the title.
 extern int64_t LastTitleCheck;
 

@@ -13,6 +13,7 @@
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
+#include "app/panels/editor_texts.h"
 #include "app/panels/result_visualizer.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
@@ -73,7 +74,14 @@ bool SampleDiffersFromSnapshot() {
     SampleComparison& c = g_sampleComparison;
     const uint64_t changes = Scintilla_GetChangeCounter(gadget::SampleEditor);
     if (!c.known || c.editorChanges != changes || c.snapshotGeneration != g_snapshotGeneration) {
-        c.differs = EditorText(gadget::SampleEditor) != SessionSnapshot.sample;
+        // The pipeline's reading of the editor when it is still current (two texts of different
+        // lengths then differ without a look at their bytes), else the editor's text in place:
+        // a sample of many megabytes is not copied for the comparison.
+        if (const std::string* held = HeldSampleTextIfCurrent()) {
+            c.differs = *held != SessionSnapshot.sample;
+        } else {
+            c.differs = ScintillaTextRef(gadget::SampleEditor).View() != SessionSnapshot.sample;
+        }
         c.editorChanges = changes;
         c.snapshotGeneration = g_snapshotGeneration;
         c.known = true;

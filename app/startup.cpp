@@ -38,7 +38,7 @@ void ResetWorkbenchState() {
     RegexCheckPending = true;
     CurrentEvent = CurrentEventGadget = CurrentEventType = CurrentEventMenu = 0;
     LastRegexText.clear();
-    LastSampleText.clear();
+    LastSampleText = std::make_shared<const std::string>();
     ForgetSeenEditorTexts();
     LastTitleCheck = 0;
     SampleScrollState = {};

@@ -6,7 +6,10 @@
 // adds at its peak. Each case runs in a process of its own. Needs a display (run it under
 // xvfb-run).
 //
+// After the cases it prints how each stage grew from each size to the next.
+//
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
+//   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -21,9 +24,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +47,7 @@
 #include "foundation/callstack.h"
 #include "foundation/regex_extract.h"
 #include "platform/pcre_regex.h"
+#include "tests/gui/news_closer.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 
@@ -286,6 +292,7 @@ struct Options {
     int repeat = 3;
     std::string only;    // run only the expressions whose label holds this text
     int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
+    std::string report;  // set in a child: the file its figures are added to for the growth table
     bool freeze = false;
 };
 
@@ -318,6 +325,8 @@ Options ParseOptions(int argc, char** argv) {
             options.only = arg.substr(7);
         } else if (arg == "--freeze") {
             options.freeze = true;
+        } else if (arg.rfind("--report=", 0) == 0) {
+            options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
             options.caseIndex = std::atoi(arg.c_str() + 7);
         }
@@ -340,8 +349,9 @@ void SetTick(int checkBox, bool ticked) {
 }
 
 // Times one expression over the sample text now in the sample editor; prints its line.
-void RunCase(const std::string& sizeLabel, const std::string& sample, const Expression& expression,
-             int repeat) {
+void RunCase(size_t size, const std::string& sample, const Expression& expression, int repeat,
+             const std::string& report) {
+    const std::string sizeLabel = SizeLabel(size);
     using Clock = std::chrono::steady_clock;
     // The workbench holding the sample but no results (an expression that does not compile
     // empties the list), and what the earlier case freed given back: the memory the case adds
@@ -387,27 +397,30 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
 
     // The bounds the workbench is held to: the check (information panel, token tree and regex
     // colours) within twice the floor plus 50 ms, the refresh (list, visualizer and what GTK
-    // does with them before it waits again) within three
-    // times the floor plus one second, an idle pass within 0.2 ms, and memory at its peak below
-    // twelve times the sample.
+    // does with them before it waits again) within three times the floor plus one second (plus
+    // 300 ms up to a 10 MB sample), an idle pass within 0.2 ms, and memory at its peak within
+    // four times the sample plus 8 bytes per match and group (what the list's rows take).
     const double check = stageBest[0] + stageBest[1];
     const double refresh = stageBest[2] + stageBest[3] + stageBest[4];
     const double idle = stageBest[5];
     const double checkBound = 2 * floor + 50;
-    const double refreshBound = 3 * floor + 1000;
+    const double refreshBound = 3 * floor + (sample.size() <= (10u << 20) ? 300 : 1000);
     const double sampleMb = static_cast<double>(sample.size()) / (1 << 20);
     const double peakMb = sampler.Stop();
     const double added = peakMb - residentBefore;
+    const double groups = edit.regex ? tk::CountRegularExpressionGroups(edit.regex) : 0;
+    const double memoryBound =
+        4 * sampleMb + 8.0 * static_cast<double>(edit.matches) * (groups + 1) / (1 << 20);
     auto mark = [](bool kept) { return kept ? "" : " OVER"; };
     std::printf(
         "%-7s %-26s matches %9lld (floor %9lld)  floor %8.2f ms  edit %9.2f ms  ratio %6.2f  "
         "check %8.2f ms (bound %7.0f%s)  refresh %9.2f ms (bound %6.0f%s)  idle %.3f ms%s  "
-        "memory +%.0f MB = %.1fx sample%s  [",
+        "memory +%.0f MB = %.1fx sample (bound %.0f MB%s)  [",
         sizeLabel.c_str(), expression.label, static_cast<long long>(edit.matches),
         static_cast<long long>(floorMatches), floor, totalBest, floor > 0 ? totalBest / floor : 0.0,
         check, checkBound, mark(check <= checkBound), refresh, refreshBound,
-        mark(refresh <= refreshBound), idle, mark(idle < 0.2), added, added / sampleMb,
-        mark(added < 12 * sampleMb));
+        mark(refresh <= refreshBound), idle, mark(idle < 0.2), added, added / sampleMb, memoryBound,
+        mark(added <= memoryBound));
     for (size_t s = 0; s < kStageCount; ++s) {
         if (kStages[s].run) {
             std::printf("%s%s %.2f", s ? ", " : "", kStages[s].name, stageBest[s]);
@@ -417,14 +430,71 @@ void RunCase(const std::string& sizeLabel, const std::string& sample, const Expr
     }
     std::printf("]\n");
     std::fflush(stdout);
+    if (!report.empty()) {
+        std::ofstream out(report, std::ios::app);
+        out << size << ' ' << expression.label << '\t' << check << ' ' << stageBest[2] << ' '
+            << stageBest[3] << ' ' << stageBest[4] << ' ' << refresh << ' ' << idle << ' ' << added
+            << '\n';
+    }
+}
+
+// The figures of one case as its process reported them.
+struct CaseFigures {
+    size_t size = 0;
+    std::string label;
+    double values[7] = {};  // check, fill, visualizer, GTK, refresh, idle pass, memory added
+};
+
+// How each stage grows from one size to the next (each expression measured at both): a cost that
+// grows linearly with the sample grows by the ratio of the sizes, no more.
+void PrintGrowth(const std::string& report) {
+    std::ifstream in(report);
+    std::vector<CaseFigures> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        CaseFigures c;
+        const size_t space = line.find(' ');
+        const size_t tab = line.find('\t');
+        if (space == std::string::npos || tab == std::string::npos) continue;
+        c.size = std::stoull(line.substr(0, space));
+        c.label = line.substr(space + 1, tab - space - 1);
+        std::istringstream values(line.substr(tab + 1));
+        for (double& v : c.values) values >> v;
+        cases.push_back(c);
+    }
+    static const char* const kNames[] = {"check", "FillResultList", "RefreshResultVisualizer",
+                                         "GTK",   "refresh",        "idle pass",
+                                         "memory"};
+    bool header = false;
+    for (const CaseFigures& small : cases) {
+        for (const CaseFigures& large : cases) {
+            if (large.label != small.label || large.size <= small.size) continue;
+            const bool next = std::none_of(cases.begin(), cases.end(), [&](const CaseFigures& c) {
+                return c.label == small.label && c.size > small.size && c.size < large.size;
+            });
+            if (!next) continue;
+            if (!header) {
+                std::printf("Growth per stage (figure at the larger size / at the smaller):\n");
+                header = true;
+            }
+            std::printf("%-7s -> %-7s %-26s", SizeLabel(small.size).c_str(),
+                        SizeLabel(large.size).c_str(), small.label.c_str());
+            for (size_t v = 0; v < 7; ++v) {
+                std::printf("  %s %.1fx", kNames[v],
+                            small.values[v] > 0 ? large.values[v] / small.values[v] : 0.0);
+            }
+            std::printf("\n");
+        }
+    }
 }
 
 // Runs one case in a process of its own and waits for it: memory that one case's allocations
 // leave in the allocators' free lists would otherwise lower the next case's figure.
-bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat) {
+bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat,
+                    const std::string& report) {
     std::vector<std::string> args = {self, "--sizes=" + std::to_string(size),
                                      "--case=" + std::to_string(caseIndex),
-                                     "--repeat=" + std::to_string(repeat)};
+                                     "--repeat=" + std::to_string(repeat), "--report=" + report};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -437,16 +507,48 @@ bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The workbench started as the user starts it, in the benchmark's own home: a start-up there
+// shows the update news, which is closed as the user closes it.
+bool StartWorkbench() {
+    char arg0[] = "tekavo";
+    char* startArgv[] = {arg0, nullptr};
+    newsclose::NewsCloser closer;
+    if (!StartUp(1, startArgv)) return false;
+    RouteRegexWarningsToLog();
+    return true;
+}
+
+// A home of the benchmark's own for the run (the case processes inherit it): the preferences and
+// session the workbench writes stay out of the user's, and no earlier start changes what a
+// start-up does. Removed when the run ends.
+class PrivateHome {
+  public:
+    PrivateHome() {
+        char pattern[] = "/tmp/bench_pipeline.XXXXXX";
+        if (g_mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+            setenv("HOME", pattern, 1);
+        }
+    }
+    ~PrivateHome() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const char* name) const { return path_.empty() ? "" : path_ + "/" + name; }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+  private:
+    std::string path_;
+};
+
 // How long one edit freezes the window when the expression backtracks without end at every
 // word of a 5 MB log whose only match is at its very end: the pass that checks the expression
 // and the pass that refreshes the results, run as the loop runs them when their debounce timers
 // expire, then what GTK does before it can process the next event. The sum is the time from the
 // edit to the next processed event.
 int RunFreeze() {
-    char arg0[] = "tekavo";
-    char* startArgv[] = {arg0, nullptr};
-    if (!StartUp(1, startArgv)) return 1;
-    RouteRegexWarningsToLog();
+    if (!StartWorkbench()) return 1;
     std::string sample = MakeSampleData(5u << 20, 20261214u);
     sample += "marker#";
     Scintilla_SetPlainText(gadget::RegexEditor, "(");
@@ -481,8 +583,12 @@ int RunFreeze() {
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
-    if (options.freeze) return RunFreeze();
+    if (options.freeze) {
+        PrivateHome home;
+        return RunFreeze();
+    }
     if (options.caseIndex < 0) {
+        PrivateHome home;
         std::printf("Edit of the expression against a bare pcre_exec loop (best of %d; ms)\n",
                     options.repeat);
         constexpr size_t kCount = sizeof kExpressions / sizeof kExpressions[0];
@@ -492,19 +598,17 @@ int main(int argc, char** argv) {
                 if (std::string(kExpressions[i].label).find(options.only) == std::string::npos) {
                     continue;
                 }
-                ok = RunCaseProcess(argv[0], size, i, options.repeat) && ok;
+                ok = RunCaseProcess(argv[0], size, i, options.repeat, home.File("figures")) && ok;
             }
         }
+        PrintGrowth(home.File("figures"));
         return ok ? 0 : 1;
     }
 
     if (static_cast<size_t>(options.caseIndex) >= sizeof kExpressions / sizeof kExpressions[0]) {
         return 2;
     }
-    char arg0[] = "tekavo";
-    char* startArgv[] = {arg0, nullptr};
-    if (!StartUp(1, startArgv)) return 1;
-    RouteRegexWarningsToLog();
+    if (!StartWorkbench()) return 1;
     const size_t size = options.sizes.front();
     const std::string sample = MakeSampleData(size, 20261214u);
     // The start-up expression is the empty one, which would list every position of the sample
@@ -512,7 +616,11 @@ int main(int argc, char** argv) {
     Scintilla_SetPlainText(gadget::RegexEditor, "(");
     CheckRegularExpression();
     Scintilla_SetPlainText(gadget::SampleEditor, sample);
+    // The pass that sees the new sample also compares it for the title's modified mark, as the
+    // loop does once after each change of the sample: that belongs to loading it, not to the
+    // idle passes measured below.
+    LastTitleCheck = 0;
     RunIdlePass();
-    RunCase(SizeLabel(size), sample, kExpressions[options.caseIndex], options.repeat);
+    RunCase(size, sample, kExpressions[options.caseIndex], options.repeat, options.report);
     EndProgram(0);
 }

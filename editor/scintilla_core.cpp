@@ -15,8 +15,14 @@ struct EditorRecord {
     GtkWidget* widget = nullptr;
     ScintillaCallback callback = nullptr;
     uint64_t changes = 0;
+    uint64_t identity = 0;
+    scintilla_internal::Restyling restyling;
     ScintillaHyperlink* clickedHyperlink = nullptr;
 };
+
+uint64_t g_editorsMade = 0;
+// More restyled ranges than this between two reads: rereading everything is as cheap.
+constexpr size_t kRestyledRangesKept = 65536;
 
 // The message channel's cache follows the last editor that received a message.
 int64_t g_sendGadget = -1;
@@ -42,9 +48,27 @@ EditorRecord* RecordOfWidget(GtkWidget* widget, gpointer data) {
 void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer data) {
     EditorRecord* record = RecordOfWidget(widget, data);
     if (!record || !notification) return;
-    if (notification->nmhdr.code == SCN_MODIFIED &&
-        (notification->modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) {
-        ++record->changes;
+    if (notification->nmhdr.code == SCN_MODIFIED) {
+        const int type = notification->modificationType;
+        scintilla_internal::Restyling& r = record->restyling;
+        if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+            ++record->changes;
+            r.ranges.clear();
+            // Text inserted into an empty document is unstyled: the document is all style 0.
+            r.blank = (type & SC_MOD_INSERTTEXT) && notification->position == 0 &&
+                      notification->length ==
+                          scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0);
+            r.unknown = !r.blank;
+        } else if ((type & SC_MOD_CHANGESTYLE) && !r.unknown) {
+            if (r.ranges.size() < kRestyledRangesKept) {
+                r.ranges.emplace_back(notification->position,
+                                      notification->position + notification->length);
+            } else {
+                r.ranges.clear();
+                r.blank = false;
+                r.unknown = true;
+            }
+        }
     }
     if (record->callback) record->callback(GPOINTER_TO_INT(data), notification);
 }
@@ -108,6 +132,7 @@ int64_t Scintilla_Convert2Scintilla(int64_t gadget, ScintillaCallback callback) 
         return 0;
     }
     auto* record = new EditorRecord;
+    record->identity = ++g_editorsMade;
     record->widget = widget;
     record->callback = callback;
     g->userData = record;
@@ -157,6 +182,20 @@ uint64_t Scintilla_GetChangeCounter(int64_t gadget) {
 }
 
 namespace scintilla_internal {
+
+Restyling TakeRestyling(int64_t gadget) {
+    EditorRecord* record = FindRecord(gadget);
+    if (!record) return Restyling{};
+    Restyling taken = std::move(record->restyling);
+    record->restyling = Restyling{};
+    record->restyling.unknown = false;
+    return taken;
+}
+
+uint64_t EditorIdentity(int64_t gadget) {
+    EditorRecord* record = FindRecord(gadget);
+    return record ? record->identity : 0;
+}
 
 ScintillaHyperlink* ClickedHyperlink(int64_t gadget) {
     EditorRecord* record = FindRecord(gadget);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct SCNotification;
 
@@ -34,6 +36,21 @@ uint64_t Scintilla_GetChangeCounter(int64_t gadget);
 // Per-editor bookkeeping shared by the wrapper's files.
 struct ScintillaHyperlink;
 namespace scintilla_internal {
+// How an editor's styles changed since the previous TakeRestyling, from its modification
+// notifications, for a reader that keeps what it read and rereads only what changed.
+struct Restyling {
+    // The text changed in a way that moved styles about: read them all again.
+    bool unknown = true;
+    // The whole text was set anew, which leaves every style 0 (before the ranges below).
+    bool blank = false;
+    // Byte ranges [start, end) restyled since, in the order of the changes.
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+};
+// Hands out the changes since the previous call and starts collecting anew. A gadget that is no
+// editor gives unknown.
+Restyling TakeRestyling(int64_t gadget);
+// Differs for any two editors the process made, also for two made under the same number.
+uint64_t EditorIdentity(int64_t gadget);
 // The clicked hyperlink of the editor, or nullptr (also for a gadget that is no editor).
 ScintillaHyperlink* ClickedHyperlink(int64_t gadget);
 void SetClickedHyperlink(int64_t gadget, ScintillaHyperlink* link);

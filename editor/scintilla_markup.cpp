@@ -309,7 +309,8 @@ void StyleTags(int64_t gadget, const std::string& body, const DeclaredStyles& de
 
 // Clears the old content's styles and marks and puts the new text in.
 void ReplaceText(int64_t gadget, const std::string& text) {
-    Scintilla_UnstyleAll(gadget);
+    // The new text arrives unstyled, so the old one is not restyled first: for a sample of many
+    // megabytes that cost a count of its characters and a pass over every byte.
     Scintilla_Unfind(gadget);
     ScintillaSendText(gadget, SCI_SETTEXT, 0, text);
     Scintilla_ForgetTextCache();

@@ -4,6 +4,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "Scintilla.h"
@@ -28,28 +31,27 @@ bool IndicatorExcluded(const StylesMapInfo* info, int64_t indicator) {
     });
 }
 
-// The runs of equal styles of the whole document, read in pieces of a megabyte: the editor hands
+// The runs of equal styles of the bytes [from, to), read in pieces of a megabyte: the editor hands
 // styles out interleaved with the text, two bytes per position, which for a whole sample of many
 // megabytes would be a large copy at once.
-std::vector<StyleRun> ReadStyleRuns(int64_t gadget, int64_t length) {
+void ReadStyleRuns(int64_t gadget, int64_t from, int64_t to, std::vector<StyleRun>& runs) {
     constexpr int64_t kPiece = 1 << 20;
-    std::vector<StyleRun> runs;
-    std::vector<char> cells(static_cast<size_t>(2 * std::min(length, kPiece) + 2));
+    std::vector<char> cells(static_cast<size_t>(2 * std::min(to - from, kPiece) + 2));
     std::vector<uint8_t> styles;
-    for (int64_t from = 0; from < length; from += kPiece) {
-        const int64_t to = std::min(length, from + kPiece);
+    for (int64_t at = from; at < to; at += kPiece) {
+        const int64_t end = std::min(to, at + kPiece);
         Sci_TextRangeFull range{};
-        range.chrg.cpMin = from;
-        range.chrg.cpMax = to;
+        range.chrg.cpMin = at;
+        range.chrg.cpMax = end;
         range.lpstrText = cells.data();
         _ScintillaSendMessage(gadget, SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<int64_t>(&range));
-        styles.resize(static_cast<size_t>(to - from));
+        styles.resize(static_cast<size_t>(end - at));
         for (size_t i = 0; i < styles.size(); ++i) {
             styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
         }
         for (StyleRun run : StyleRunsFromBytes(styles)) {
-            run.start += from;
-            run.end += from;
+            run.start += at;
+            run.end += at;
             // A run the piece boundary cut in two is one run.
             if (!runs.empty() && runs.back().end == run.start && runs.back().style == run.style) {
                 runs.back().end = run.end;
@@ -58,7 +60,108 @@ std::vector<StyleRun> ReadStyleRuns(int64_t gadget, int64_t length) {
             }
         }
     }
+}
+
+// What the renders read of one editor, kept for the next render: the lines while the text stays
+// the same, the style runs brought up to date from the ranges restyled meanwhile. A refresh
+// restyles a few thousand matches of a sample of many megabytes; reading every byte's style
+// again each time would cost more than everything else the refresh does.
+struct KeptSource {
+    uint64_t identity = 0;
+    uint64_t changes = 0;
+    int64_t length = -1;
+    std::vector<StylesMapLine> lines;
+    bool runsKnown = false;
+    std::vector<StyleRun> runs;
+};
+std::map<int64_t, KeptSource> g_kept;
+
+// The runs with the bytes of the sorted, disjoint ranges read again.
+std::vector<StyleRun> RereadRanges(int64_t gadget, const std::vector<StyleRun>& old,
+                                   const std::vector<std::pair<int64_t, int64_t>>& ranges) {
+    std::vector<StyleRun> runs;
+    size_t next = 0;
+    // The old runs' parts before `end` that lie outside every range up to it.
+    auto keepOldBefore = [&](int64_t end) {
+        while (next < old.size() && old[next].start < end) {
+            StyleRun part = old[next];
+            part.end = std::min(part.end, end);
+            if (part.end > part.start) runs.push_back(part);
+            if (old[next].end > end) break;  // its rest lies behind `end`
+            ++next;
+        }
+    };
+    for (const auto& [start, end] : ranges) {
+        keepOldBefore(start);
+        const size_t first = runs.size();
+        ReadStyleRuns(gadget, start, end, runs);
+        // A run on the range's edge and its continuation are one run.
+        if (first > 0 && first < runs.size() && runs[first - 1].end == runs[first].start &&
+            runs[first - 1].style == runs[first].style) {
+            runs[first - 1].end = runs[first].end;
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(first));
+        }
+        // Old runs that end inside the range are gone; one reaching past it goes on after it.
+        while (next < old.size() && old[next].end <= end) ++next;
+        if (next < old.size() && old[next].start < end) {
+            StyleRun rest = old[next++];
+            rest.start = end;
+            if (!runs.empty() && runs.back().end == end && runs.back().style == rest.style) {
+                runs.back().end = rest.end;
+            } else {
+                runs.push_back(rest);
+            }
+        }
+    }
+    keepOldBefore(INT64_MAX);
     return runs;
+}
+
+// The kept record of the editor with its lines and style runs brought up to date.
+KeptSource& UpdateKeptSource(int64_t gadget) {
+    KeptSource& kept = g_kept[gadget];
+    const uint64_t identity = scintilla_internal::EditorIdentity(gadget);
+    const uint64_t changes = Scintilla_GetChangeCounter(gadget);
+    const int64_t length = _ScintillaSendMessage(gadget, SCI_GETLENGTH);
+    if (kept.identity != identity) kept.runsKnown = false;
+    if (kept.identity != identity || kept.changes != changes || kept.length != length) {
+        const int64_t lines = _ScintillaSendMessage(gadget, SCI_GETLINECOUNT);
+        kept.lines.resize(static_cast<size_t>(std::max<int64_t>(lines, 0)));
+        for (int64_t line = 0; line < lines; ++line) {
+            kept.lines[static_cast<size_t>(line)] = {
+                _ScintillaSendMessage(gadget, SCI_POSITIONFROMLINE, line),
+                _ScintillaSendMessage(gadget, SCI_GETLINEENDPOSITION, line)};
+        }
+        kept.identity = identity;
+        kept.changes = changes;
+        kept.length = length;
+    }
+    scintilla_internal::Restyling restyling = scintilla_internal::TakeRestyling(gadget);
+    if (restyling.unknown || (!kept.runsKnown && !restyling.blank)) {
+        kept.runs.clear();
+        ReadStyleRuns(gadget, 0, length, kept.runs);
+    } else {
+        if (restyling.blank) kept.runs.clear();
+        // The ranges in order, joined where they touch, inside the text.
+        auto& ranges = restyling.ranges;
+        for (auto& [start, end] : ranges) {
+            start = std::clamp<int64_t>(start, 0, length);
+            end = std::clamp<int64_t>(end, start, length);
+        }
+        std::sort(ranges.begin(), ranges.end());
+        std::vector<std::pair<int64_t, int64_t>> joined;
+        for (const auto& range : ranges) {
+            if (range.second <= range.first) continue;
+            if (!joined.empty() && range.first <= joined.back().second) {
+                joined.back().second = std::max(joined.back().second, range.second);
+            } else {
+                joined.push_back(range);
+            }
+        }
+        if (!joined.empty()) kept.runs = RereadRanges(gadget, kept.runs, joined);
+    }
+    kept.runsKnown = true;
+    return kept;
 }
 
 void ReadIndicatorRuns(int64_t gadget, int64_t indicator, int64_t length,
@@ -76,25 +179,23 @@ void ReadIndicatorRuns(int64_t gadget, int64_t indicator, int64_t length,
 
 }  // namespace
 
-StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
+namespace {
+
+// The source with every part but the lines, which the kept record holds.
+StylesMapSource ReadSourceBesideLines(int64_t gadget, const StylesMapInfo* info) {
     StylesMapSource source;
-    const int64_t lines = _ScintillaSendMessage(gadget, SCI_GETLINECOUNT);
-    source.lines.resize(static_cast<size_t>(std::max<int64_t>(lines, 0)));
-    for (int64_t line = 0; line < lines; ++line) {
-        source.lines[static_cast<size_t>(line)] = {
-            _ScintillaSendMessage(gadget, SCI_POSITIONFROMLINE, line),
-            _ScintillaSendMessage(gadget, SCI_GETLINEENDPOSITION, line)};
-    }
+    const KeptSource& kept = UpdateKeptSource(gadget);
+    const auto lines = static_cast<int64_t>(kept.lines.size());
     // Without wrapping every line is one visual line: nothing to count.
     if (_ScintillaSendMessage(gadget, SCI_GETWRAPMODE) != SC_WRAP_NONE) {
-        source.wrapCounts.resize(source.lines.size());
+        source.wrapCounts.resize(kept.lines.size());
         for (int64_t line = 0; line < lines; ++line) {
             source.wrapCounts[static_cast<size_t>(line)] =
                 _ScintillaSendMessage(gadget, SCI_WRAPCOUNT, line);
         }
     }
-    const int64_t length = _ScintillaSendMessage(gadget, SCI_GETLENGTH);
-    if (length > 0) source.styleRuns = ReadStyleRuns(gadget, length);
+    const int64_t length = kept.length;
+    source.styleRuns = kept.runs;
     int64_t highestStyle = 0;
     for (const StyleRun& run : source.styleRuns) highestStyle = std::max(highestStyle, run.style);
     for (int64_t style = 0; style <= highestStyle; ++style) {
@@ -111,6 +212,22 @@ StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
         }
     }
     return source;
+}
+
+}  // namespace
+
+StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
+    StylesMapSource source = ReadSourceBesideLines(gadget, info);
+    source.lines = g_kept[gadget].lines;
+    return source;
+}
+
+void Scintilla_ClearStyles(int64_t gadget) {
+    CallstackScope s("Scintilla_ClearStyles");
+    for (const StyleRun& run : UpdateKeptSource(gadget).runs) {
+        _ScintillaSendMessage(gadget, SCI_STARTSTYLING, run.start, 0xFF);
+        _ScintillaSendMessage(gadget, SCI_SETSTYLING, run.end - run.start, 0);
+    }
 }
 
 int64_t BoxDPI(int64_t x, int64_t y, int64_t width, int64_t height, int64_t colour) {
@@ -133,8 +250,12 @@ int Scintilla_RenderStylesMap(int64_t gadget, int64_t minSegment, uint8_t freeOl
         StylesMapImage = tk::CreateImage(static_cast<int>(tk::kNone), kStylesMapWidth, 1);
         return StylesMapImage;
     }
-    const StylesMapDrawing drawing =
-        LayoutStylesMap(ReadStylesMapSource(gadget, info), height, minSegment, info, mode);
+    // The kept lines are lent to the source for the layout instead of being copied.
+    StylesMapSource source = ReadSourceBesideLines(gadget, info);
+    KeptSource& kept = g_kept[gadget];
+    source.lines.swap(kept.lines);
+    const StylesMapDrawing drawing = LayoutStylesMap(source, height, minSegment, info, mode);
+    source.lines.swap(kept.lines);
     StylesMapImage = tk::CreateImage(static_cast<int>(tk::kNone), static_cast<int>(drawing.width),
                                      static_cast<int>(drawing.height));
     cairo_surface_t* surface = tk::ImageSurface(StylesMapImage);

@@ -20,6 +20,10 @@ int64_t BoxDPI(int64_t x, int64_t y, int64_t width, int64_t height, int64_t colo
 int Scintilla_RenderStylesMap(int64_t gadget, int64_t minSegment, uint8_t freeOld,
                               const StylesMapInfo* info, int64_t mode);
 
+// Gives every byte of the editor style 0, restyling only the stretches that have another style:
+// a document of many megabytes with a few styled matches is not restyled byte by byte.
+void Scintilla_ClearStyles(int64_t gadget);
+
 // What the strip of the editor is made from, read in bulk; indicators that info excludes are
 // not read.
 StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info);

@@ -1,7 +1,11 @@
 // Result-list columns, rows and line-feed normalisation; see result_layout.h.
 #include "regex/result_layout.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/unicode.h"
 
@@ -95,6 +99,23 @@ ResultRowColors RowColorsOf(const ResultListLayout& layout) {
     return ResultRowColors{kTableRowBack, kTableFirstCellBack};
 }
 
+namespace {
+
+// A block on a large page of its own where the system hands them out: the rows of a list of
+// millions of matches then cost a few hundred page faults instead of a few hundred thousand,
+// which on a virtual machine weigh more than writing the rows.
+int32_t* NewOffsetBlock() {
+    constexpr size_t kBytes = ResultMatches::kOffsetBlock * sizeof(int32_t);
+    void* block = std::aligned_alloc(kBytes, kBytes);
+    if (!block) throw std::bad_alloc();
+    madvise(block, kBytes, MADV_HUGEPAGE);  // only advice: without large pages nothing changes
+    return static_cast<int32_t*>(block);
+}
+
+}  // namespace
+
+void ResultMatches::FreeBlock::operator()(int32_t* block) const { std::free(block); }
+
 ResultMatches::ResultMatches(ResultListLayout layout, std::string text)
     : ResultMatches(std::move(layout), std::make_shared<const std::string>(std::move(text))) {}
 
@@ -111,14 +132,30 @@ void ResultMatches::Add(std::span<const int64_t> startEnd) {
         // The whole match keeps its start even when empty: its position is counted from there.
         if (start < 0 || start > size || (end < 0 && i > 0)) start = end = 0;
         end = std::clamp(end, start, size);
-        offsets_.push_back(static_cast<int32_t>(start));
-        offsets_.push_back(static_cast<int32_t>(end));
+        const size_t block = used_ / kOffsetBlock;
+        // Blocks are filled, not cleared first: each offset is written before any row reads it.
+        if (block == blocks_.size()) blocks_.emplace_back(NewOffsetBlock());
+        int32_t* at = &blocks_[block][used_ % kOffsetBlock];
+        at[0] = static_cast<int32_t>(start);
+        at[1] = static_cast<int32_t>(end);
+        used_ += 2;
     }
+}
+
+void ResultMatches::ReuseBlocks(ResultMatches&& old) {
+    for (OffsetBlock& block : old.blocks_) blocks_.push_back(std::move(block));
+    old.blocks_.clear();
+    old.used_ = 0;
+}
+
+void ResultMatches::ReleaseSpareBlocks() {
+    blocks_.resize((used_ + kOffsetBlock - 1) / kOffsetBlock);
+    blocks_.shrink_to_fit();
 }
 
 std::string_view ResultMatches::Group(size_t match, int64_t g) const {
     if (match >= size() || g < 0 || static_cast<size_t>(g) >= stride_ / 2) return {};
-    const int32_t* at = &offsets_[match * stride_ + 2 * static_cast<size_t>(g)];
+    const int32_t* at = OffsetsOf(match, static_cast<size_t>(g));
     return std::string_view(*text_).substr(static_cast<size_t>(at[0]),
                                            static_cast<size_t>(at[1] - at[0]));
 }
@@ -139,7 +176,7 @@ std::string ResultMatches::ItemText(size_t match) const {
 
 int64_t ResultMatches::Position(size_t match) const {
     if (match >= size()) return 1;
-    return 1 + utf::CountCodePoints(text_->data(), text_->data() + offsets_[match * stride_]);
+    return 1 + utf::CountCodePoints(text_->data(), text_->data() + *OffsetsOf(match, 0));
 }
 
 int64_t ResultMatches::Length(size_t match) const {

@@ -69,13 +69,25 @@ class ResultMatches {
     const ResultListLayout& Layout() const { return layout_; }
     const std::string& Text() const { return *text_; }
     const std::shared_ptr<const std::string>& SharedText() const { return text_; }
-    size_t size() const { return offsets_.size() / stride_; }
-    bool empty() const { return offsets_.empty(); }
-    void Reserve(size_t matches) { offsets_.reserve(matches * stride_); }
+    size_t size() const { return used_ / stride_; }
+    bool empty() const { return used_ == 0; }
     // Adds a match given start and end in Text() of groups 0, 1, ... in turn; a pair with -1,
     // or one that ends before it starts, is an empty group. Groups past the layout's group
     // count are left out, missing ones are empty.
     void Add(std::span<const int64_t> startEnd);
+
+    // The offsets are kept in blocks of a fixed size: a list of any length grows without ever
+    // moving what it holds (no copies, no second buffer at the peak), and the blocks of one list
+    // can be handed to the next fill, whose rows then land in memory already in use.
+    struct FreeBlock {
+        void operator()(int32_t* block) const;
+    };
+    using OffsetBlock = std::unique_ptr<int32_t[], FreeBlock>;
+    static constexpr size_t kOffsetBlock = size_t{1} << 19;  // offsets per block (2 MB)
+    // Takes the blocks of another list (its rows are gone afterwards) to fill before new ones.
+    void ReuseBlocks(ResultMatches&& old);
+    // The blocks this list holds but no row uses yet are released.
+    void ReleaseSpareBlocks();
 
     // Group g's text of a match; empty for a group out of range.
     std::string_view Group(size_t match, int64_t g) const;
@@ -89,8 +101,14 @@ class ResultMatches {
   private:
     ResultListLayout layout_;
     std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
-    size_t stride_ = 2;  // offsets per match
-    std::vector<int32_t> offsets_;
+    size_t stride_ = 2;  // offsets per match, even: a group's pair never spans two blocks
+    std::vector<OffsetBlock> blocks_;
+    size_t used_ = 0;  // offsets written, all blocks together
+
+    const int32_t* OffsetsOf(size_t match, size_t g) const {
+        const size_t at = match * stride_ + 2 * g;
+        return &blocks_[at / kOffsetBlock][at % kOffsetBlock];
+    }
 };
 
 // More matches than this: hide the list while its rows are added.

@@ -1,7 +1,7 @@
 // Reading the editors once per change and the searched form of the sample.
 #include "app/panels/editor_texts.h"
 
-#include <utility>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/gadget_numbers.h"
@@ -19,19 +19,22 @@ uint64_t g_sampleChanges = UINT64_MAX;
 uint64_t g_sampleVersion = 0;
 
 // The normalised copy of the sample and the version it was made from.
-std::string g_normalized;
+std::shared_ptr<const std::string> g_normalized;
 uint64_t g_normalizedVersion = UINT64_MAX;
 // Whether the held sample has a CR, and for which version.
 bool g_sampleHasCr = false;
 uint64_t g_crCheckedVersion = UINT64_MAX;
 
-bool ReadEditor(int gadgetNumber, uint64_t& lastChanges, std::string& lastText) {
+// The editor's text when its change counter moved and the text differs from the last one
+// (compared where the editor holds it: nothing is copied for a text that stayed the same).
+template <class Take>
+bool ReadEditor(int gadgetNumber, uint64_t& lastChanges, const std::string& lastText, Take take) {
     const uint64_t changes = Scintilla_GetChangeCounter(gadgetNumber);
     if (changes == lastChanges) return false;
     lastChanges = changes;
-    std::string text = Scintilla_GetText(gadgetNumber, 0);
-    if (text == lastText) return false;
-    lastText = std::move(text);
+    const ScintillaTextRef text(gadgetNumber);
+    if (text.View() == lastText) return false;
+    take(text.View());
     return true;
 }
 
@@ -48,11 +51,19 @@ bool Normalizing() {
 }  // namespace
 
 bool ReadRegexEditorText() {
-    return ReadEditor(gadget::RegexEditor, g_regexChanges, LastRegexText);
+    return ReadEditor(gadget::RegexEditor, g_regexChanges, LastRegexText,
+                      [](std::string_view text) { LastRegexText.assign(text); });
 }
 
 bool ReadSampleEditorText() {
-    if (!ReadEditor(gadget::SampleEditor, g_sampleChanges, LastSampleText)) return false;
+    // The old text goes before the new one is made, unless the result list still holds it.
+    if (!ReadEditor(gadget::SampleEditor, g_sampleChanges, *LastSampleText,
+                    [](std::string_view text) {
+                        LastSampleText = std::make_shared<const std::string>();
+                        LastSampleText = std::make_shared<const std::string>(text);
+                    })) {
+        return false;
+    }
     ++g_sampleVersion;
     return true;
 }
@@ -64,7 +75,12 @@ const std::string& RegexEditorText() {
 
 const std::string& SampleEditorText() {
     ReadSampleEditorText();
-    return LastSampleText;
+    return *LastSampleText;
+}
+
+const std::string* HeldSampleTextIfCurrent() {
+    if (Scintilla_GetChangeCounter(gadget::SampleEditor) != g_sampleChanges) return nullptr;
+    return LastSampleText.get();
 }
 
 uint64_t SampleTextVersion() {
@@ -76,20 +92,22 @@ void ForgetEditorTexts() {
     g_regexChanges = UINT64_MAX;
     g_sampleChanges = UINT64_MAX;
     ++g_sampleVersion;
-    g_normalized.clear();
-    g_normalized.shrink_to_fit();
+    g_normalized.reset();
     g_normalizedVersion = UINT64_MAX;
 }
 
-const std::string& SearchedSampleText() {
-    const std::string& sample = SampleEditorText();
-    if (!Normalizing()) return sample;
+const std::shared_ptr<const std::string>& SharedSearchedSampleText() {
+    ReadSampleEditorText();
+    if (!Normalizing()) return LastSampleText;
     if (g_normalizedVersion != g_sampleVersion) {
-        g_normalized = NormalizeLineFeeds(sample);
+        g_normalized.reset();
+        g_normalized = std::make_shared<const std::string>(NormalizeLineFeeds(*LastSampleText));
         g_normalizedVersion = g_sampleVersion;
     }
     return g_normalized;
 }
+
+const std::string& SearchedSampleText() { return *SharedSearchedSampleText(); }
 
 SearchedTextVersion SearchedSampleTextVersion() {
     const uint64_t version = SampleTextVersion();

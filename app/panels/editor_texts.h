@@ -4,6 +4,7 @@
 // its text from there instead of reading or copying the editor again.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Reads the editor again when its change counter moved; true when its text then differs from
@@ -13,6 +14,9 @@ bool ReadSampleEditorText();
 // The editor's whole text, read first when it changed.
 const std::string& RegexEditorText();
 const std::string& SampleEditorText();
+// The sample text as last read while the editor has not changed since, else nullptr: for a
+// reader that must not take a change from the pipeline (which would then miss it).
+const std::string* HeldSampleTextIfCurrent();
 // Moves on whenever the held sample text changes (or is forgotten): equal versions mean the
 // same text.
 uint64_t SampleTextVersion();
@@ -23,6 +27,8 @@ void ForgetEditorTexts();
 // LF while "Normalize LFs" is ticked. A text without CR is its own normal form and is not copied;
 // a normalised copy is kept while the sample and the box stay as they are.
 const std::string& SearchedSampleText();
+// The same text shared: a holder keeps it as it is while the sample changes (no copy of its own).
+const std::shared_ptr<const std::string>& SharedSearchedSampleText();
 // Equal for two searches of the same text: the sample's version and whether it was normalised.
 struct SearchedTextVersion {
     uint64_t sample = 0;

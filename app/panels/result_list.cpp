@@ -28,8 +28,15 @@ ResultRowData g_clickedRow;
 // The searched text and the expression the list's matches were taken from.
 SearchedTextVersion g_filledFrom;
 int g_filledRegex = 0;
-// A list longer than this is counted before it grows further.
-constexpr size_t kCountMatchesAbove = 4096;
+// The list's own handle on the matches it put into ResultListMatches: the next fill takes their
+// offset blocks when nobody else holds them.
+std::shared_ptr<ResultMatches> g_filled;
+// The text of the last fill with a valid expression and what it was made from: the searched
+// text itself, or its valid form for a sample that is not valid UTF-8, kept while the sample
+// stays the same, also through fills with no valid expression, so that a refresh after any
+// change of the expression, an option or the Group-ID copies nothing of sample size.
+std::shared_ptr<const std::string> g_text;
+SearchedTextVersion g_textFrom;
 
 // Gadget 7 made anew at its place: a plain list or a table with the layout's columns.
 void RecreateList(const ResultListLayout& layout) {
@@ -57,15 +64,13 @@ int FillResultList() {
     ResultListExtraColumns = 0;
     ClickedResultRow = nullptr;
     // The old rows go before the new ones are made: a long list is followed by a short one as
-    // often as not, and the two should not both be held at the peak.
+    // often as not, and the two should not both be held at the peak. Their offset blocks stay
+    // for the new rows.
     tk::ClearGadgetItems(list);
-    // The text of the last fill is kept when the sample is still the same: a refresh after a
-    // change of the expression or the Group-ID copies nothing of sample size.
-    std::shared_ptr<const std::string> kept;
-    if (ResultListMatches && g_filledFrom == SearchedSampleTextVersion()) {
-        kept = ResultListMatches->SharedText();
-    }
     ResultListMatches.reset();
+    ResultMatches spare;
+    if (g_filled && g_filled.use_count() == 1) spare.ReuseBlocks(std::move(*g_filled));
+    g_filled.reset();
     ResultListCount = {};
     if (!tk::IsRegularExpression(CompiledRegex)) {
         LatestMatchCount = ResultListCount;
@@ -79,14 +84,16 @@ int FillResultList() {
     ResultListExtraColumns = layout.extraColumns;
     const ResultRowColors colors = RowColorsOf(layout);
 
-    // The list keeps the searched text and the byte offsets of every match's groups; its rows'
-    // texts are made from them when the view or a copy asks.
-    if (!kept) kept = std::make_shared<const std::string>(SearchedSampleText());
-    auto matches = std::make_shared<ResultMatches>(std::move(layout), std::move(kept));
+    // The list shares the searched text with the pipeline and keeps the byte offsets of every
+    // match's groups; its rows' texts are made from them when the view or a copy asks.
+    const SearchedTextVersion from = SearchedSampleTextVersion();
+    if (!g_text || !(g_textFrom == from)) {
+        g_text = SharedSearchedSampleText();
+        g_textFrom = from;
+    }
+    auto matches = std::make_shared<ResultMatches>(std::move(layout), g_text);
+    matches->ReuseBlocks(std::move(spare));
     const std::string& text = matches->Text();
-    // A long list counts its matches once and takes its room in one piece: one more run of the
-    // expression costs less than regrowing the offsets (copies, fresh pages, twice the memory
-    // at the peak). A short list never pays for the count.
     std::vector<int64_t> startEnd;
     bool subjectChecked = false;
     int stopError = 0;
@@ -96,15 +103,13 @@ int FillResultList() {
             if (!subjectChecked) {
                 subjectChecked = true;
                 // A text that is not valid UTF-8 is searched in its valid form: the offsets are
-                // offsets into that.
+                // offsets into that, and the next fill of the same sample searches that again.
                 if (matcher.Subject().data() != text.data()) {
-                    *matches = ResultMatches(matches->Layout(), std::string(matcher.Subject()));
+                    g_text = std::make_shared<const std::string>(matcher.Subject());
+                    auto valid = std::make_shared<ResultMatches>(matches->Layout(), g_text);
+                    valid->ReuseBlocks(std::move(*matches));
+                    matches = std::move(valid);
                 }
-            }
-            if (matches->size() == kCountMatchesAbove) {
-                // Whole matches only: without the groups PCRE copies less at every position.
-                matches->Reserve(static_cast<size_t>(
-                    CountRegularExpressionMatches(CompiledRegex, matches->Text())));
             }
             startEnd.clear();
             for (int g = 0; g <= matcher.GroupCount(); ++g) {
@@ -114,11 +119,13 @@ int FillResultList() {
             matches->Add(startEnd);
         },
         &stopError);
+    matches->ReleaseSpareBlocks();
     const size_t count = matches->size();
     ResultListCount = SampleMatchCount{static_cast<int64_t>(count), stopError};
     LatestMatchCount = ResultListCount;
     ResultListMatches = matches;
-    g_filledFrom = SearchedSampleTextVersion();
+    g_filled = matches;
+    g_filledFrom = from;
     g_filledRegex = CompiledRegex;
     tk::GadgetItemSource source;
     source.count = static_cast<int>(count);

@@ -96,9 +96,8 @@ void ShowSearchedText(int64_t v) {
     const SearchedTextVersion from = SearchedSampleTextVersion();
     if (g_copy.from == from && g_copy.changes == Scintilla_GetChangeCounter(v) &&
         g_copy.length == Scintilla_GetTextLength(v)) {
-        // Style 0 over every byte, without counting characters first.
-        _ScintillaSendMessage(v, SCI_STARTSTYLING, 0, 0xFF);
-        _ScintillaSendMessage(v, SCI_SETSTYLING, g_copy.length, 0);
+        // Style 0 again where the last refresh styled, not over every byte.
+        Scintilla_ClearStyles(v);
         Scintilla_Unfind(v);
         return;
     }

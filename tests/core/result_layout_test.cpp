@@ -193,6 +193,47 @@ TEST(ResultMatches, RowsFromOffsetsAreTheRowsOfTheirTexts) {
     EXPECT_EQ(matches.Group(3, 0), "");
 }
 
+// More offsets than one block holds, with three groups (a stride that does not divide the block):
+// every match reads back its own groups, also in a list made on the blocks of another.
+TEST(ResultMatches, ListsLongerThanABlockKeepEveryMatchAndReuseTheBlocks) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "k" + std::to_string(i) + "=v;";
+    const ResultListLayout layout = LayoutResultList(-2, 2, 400);
+    auto fill = [&](ResultMatches& matches, size_t step) {
+        size_t at = 0;
+        while ((at = text.find('k', at)) != std::string::npos) {
+            const auto key = static_cast<int64_t>(at);
+            const auto eq = static_cast<int64_t>(text.find('=', at));
+            matches.Add(std::vector<int64_t>{key, eq + 2, key + 1, eq, eq + 1, eq + 2});
+            at += step;
+        }
+    };
+    auto check = [&](const ResultMatches& matches, size_t count) {
+        ASSERT_EQ(matches.size(), count);
+        for (size_t m = 0; m < matches.size(); m += 997) {
+            const std::string_view whole = matches.Group(m, 0);
+            ASSERT_GE(whole.size(), 4u) << m;
+            EXPECT_EQ(whole.front(), 'k') << m;
+            EXPECT_EQ(whole.substr(whole.size() - 2), "=v") << m;
+            EXPECT_EQ(std::string(matches.Group(m, 1)) + "=" + std::string(matches.Group(m, 2)),
+                      whole.substr(1))
+                << m;
+        }
+        const std::string_view last = matches.Group(count - 1, 0);
+        EXPECT_EQ(last, text.substr(text.rfind('k'), last.size()));
+    };
+    ResultMatches first(layout, text);
+    fill(first, 1);
+    ASSERT_GT(first.size() * 6, ResultMatches::kOffsetBlock);
+    check(first, 100000);
+    ResultMatches second(layout, text);
+    second.ReuseBlocks(std::move(first));
+    EXPECT_TRUE(first.empty());
+    fill(second, 1);
+    second.ReleaseSpareBlocks();
+    check(second, 100000);
+}
+
 struct NormalizeCase {
     const char* text;
     const char* normalized;

@@ -6,9 +6,15 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "Scintilla.h"
 #include "app/panels/result_visualizer.h"
+#include "editor/scintilla_core.h"
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_styles.h"
@@ -109,6 +115,68 @@ TEST_F(StylesMapTest, StyleRunsAcrossTheReadingBoundaryStayWhole) {
     EXPECT_EQ(source.styleRuns[2].start, 2 * kMb);
     EXPECT_EQ(source.styleRuns[2].end, 2 * kMb + 7);
     EXPECT_EQ(source.styleRuns[2].style, greenBlack_);
+}
+
+// Every style run of the editor, read byte by byte.
+std::vector<StyleRun> AllStyleRuns(int64_t editor) {
+    const int64_t length = _ScintillaSendMessage(editor, SCI_GETLENGTH);
+    std::vector<char> cells(static_cast<size_t>(2 * length + 2));
+    Sci_TextRangeFull range{};
+    range.chrg.cpMin = 0;
+    range.chrg.cpMax = length;
+    range.lpstrText = cells.data();
+    _ScintillaSendMessage(editor, SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<int64_t>(&range));
+    std::vector<uint8_t> styles(static_cast<size_t>(length));
+    for (size_t i = 0; i < styles.size(); ++i) styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
+    return StyleRunsFromBytes(styles);
+}
+
+std::vector<std::tuple<int64_t, int64_t, int64_t>> Triples(const std::vector<StyleRun>& runs) {
+    std::vector<std::tuple<int64_t, int64_t, int64_t>> out;
+    for (const StyleRun& run : runs) out.emplace_back(run.start, run.end, run.style);
+    return out;
+}
+
+// A render keeps what it read and rereads only what was restyled since: after every kind of
+// change the strip's source still equals a reading of every byte.
+TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
+    const int64_t a = redBlue_, b = greenBlack_;
+    const int64_t e = kEditor;
+    auto insert = [e](int64_t at, const char* text) {
+        _ScintillaSendMessage(e, SCI_INSERTTEXT, at, reinterpret_cast<int64_t>(text));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first runs",
+         [&] { Scintilla_StyleChars(e, 10, 20, a), Scintilla_StyleChars(e, 40, 5, b); }},
+        {"inside a run", [&] { Scintilla_StyleChars(e, 15, 3, b); }},
+        {"over two runs' edges", [&] { Scintilla_StyleChars(e, 25, 17, a); }},
+        {"next to a run of the same style", [&] { Scintilla_StyleChars(e, 45, 5, b); }},
+        {"the same style again", [&] { Scintilla_StyleChars(e, 11, 2, a); }},
+        {"several ranges",
+         [&] {
+             for (int64_t at = 100; at < 400; at += 30)
+                 Scintilla_StyleChars(e, at, 7, at % 60 ? a : b);
+         }},
+        {"back to style 0", [&] { Scintilla_StyleChars(e, 0, 120, 0); }},
+        {"inserted text", [&] { insert(200, "xy\nz"); }},
+        {"restyled after an insertion", [&] { Scintilla_StyleChars(e, 198, 6, a); }},
+        {"deleted text", [&] { _ScintillaSendMessage(e, SCI_DELETERANGE, 5, 300); }},
+        {"cleared", [&] { Scintilla_ClearStyles(e); }},
+        {"restyled after clearing", [&] { Scintilla_StyleChars(e, 2, 9, b); }},
+        {"text set anew", [&] { Scintilla_SetPlainText(e, std::string(500, 'q') + "\nr"); }},
+        {"styled after the new text", [&] { Scintilla_StyleChars(e, 499, 3, a); }},
+    };
+    ReadStylesMapSource(e, nullptr);
+    for (const auto& [name, step] : steps) {
+        step();
+        const StylesMapSource source = ReadStylesMapSource(e, nullptr);
+        EXPECT_EQ(Triples(source.styleRuns), Triples(AllStyleRuns(e))) << name;
+        ASSERT_EQ(static_cast<int64_t>(source.lines.size()),
+                  _ScintillaSendMessage(e, SCI_GETLINECOUNT))
+            << name;
+        const StylesMapLine& last = source.lines.back();
+        EXPECT_EQ(last.end, _ScintillaSendMessage(e, SCI_GETLENGTH)) << name;
+    }
 }
 
 TEST_F(StylesMapTest, ExcludedIndicatorIsNeverDrawn) {
