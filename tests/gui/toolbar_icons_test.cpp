@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "resources/resources.h"
+#include "tests/support/test_support.h"
 #include "toolkit/images.h"
 #include "toolkit/toolbar.h"
 #include "toolkit/toolkit.h"
@@ -37,6 +39,17 @@ bool HasTransparentPixel(cairo_surface_t* surface) {
 
 void Drain() {
     while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// Runs GTK until the window's gadget area is this high: the window's new size comes back from
+// the X server, later than GTK's own pending work on a loaded machine. The guard only ends a
+// wait that would never end.
+int WaitForWindowHeight(int window, int height) {
+    const int64_t guard = testsupport::RealMilliseconds() + 20'000;
+    while (tk::WindowHeight(window) != height && testsupport::RealMilliseconds() < guard) {
+        if (!g_main_context_iteration(nullptr, FALSE)) usleep(2000);
+    }
+    return tk::WindowHeight(window);
 }
 
 class ToolBarTest : public ::testing::Test {
@@ -122,7 +135,7 @@ TEST_F(ToolBarTest, ToolbarLeavesTheGadgetAreaItsSizeAndClicksArriveAsMenuEvents
     ToolBarStandardIconButton(22, 1, 1, "");
     Drain();
     EXPECT_GT(tk::ToolBarHeight(toolbar), 0);
-    EXPECT_EQ(tk::WindowHeight(kWindow), height);
+    EXPECT_EQ(WaitForWindowHeight(kWindow, height), height);
 
     tk::FlushEvents();
     tk::testing::ClickToolBarButton(22);
@@ -135,8 +148,7 @@ TEST_F(ToolBarTest, ToolbarLeavesTheGadgetAreaItsSizeAndClicksArriveAsMenuEvents
 
     tk::FreeToolBar(toolbar);
     EXPECT_FALSE(tk::IsToolBar(toolbar));
-    Drain();
-    EXPECT_EQ(tk::WindowHeight(kWindow), height);
+    EXPECT_EQ(WaitForWindowHeight(kWindow, height), height);
 }
 
 }  // namespace
