@@ -74,7 +74,15 @@ void AllocateBoxes(GtkWidget* area, GtkAllocation* allocation) {
 gboolean DrawClipped(GtkWidget* area, cairo_t* cr) {
     for (const Placed& c : Children(area)) {
         if (!gtk_widget_is_drawable(c.widget)) continue;
-        const GdkRectangle box = Box(c);
+        GdkRectangle box = Box(c);
+        // A child without a box of its own (a dialog's layout, which fills the whole area) is
+        // drawn over all it was given.
+        int width = 0, height = 0;
+        gtk_widget_get_size_request(c.widget, &width, &height);
+        if (width < 0 && height < 0) {
+            box.width = gtk_widget_get_allocated_width(c.widget);
+            box.height = gtk_widget_get_allocated_height(c.widget);
+        }
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.width, box.height);
         cairo_clip(cr);

@@ -232,19 +232,31 @@ bool RowSelected(const ViewState& s, int row) {
 
 int CheckSize(const ViewState& s) { return std::max(s.textHeight - 2, 8); }
 
-// The check box at the start of column 0 of a row, drawn by the theme as GTK's own lists do.
+// The check box at the start of column 0 of a row, drawn by the theme as GTK's own lists do: a
+// "check" node under the list's own, whose box and tick the theme gives (a class on the list's
+// context is not enough: themes style the node, not the class).
 void DrawCheck(GtkWidget* widget, cairo_t* cr, double x, double y, int row) {
     const ViewState& s = StateOf(widget);
-    GtkStyleContext* context = gtk_widget_get_style_context(widget);
-    gtk_style_context_save(context);
-    gtk_style_context_add_class(context, GTK_STYLE_CLASS_CHECK);
-    GtkStateFlags state = gtk_style_context_get_state(context);
+    GtkStyleContext* parent = gtk_widget_get_style_context(widget);
+    GtkWidgetPath* path = gtk_widget_path_copy(gtk_style_context_get_path(parent));
+    gtk_widget_path_append_type(path, G_TYPE_NONE);
+    gtk_widget_path_iter_set_object_name(path, -1, "check");
+    GtkStyleContext* context = gtk_style_context_new();
+    gtk_style_context_set_path(context, path);
+    gtk_style_context_set_parent(context, parent);
+    gtk_widget_path_unref(path);
+    GtkStateFlags state = static_cast<GtkStateFlags>(
+        gtk_style_context_get_state(parent) &
+        ~(GTK_STATE_FLAG_SELECTED | GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_PRELIGHT));
     if (tk::ListModelMarks(s.model, row) & tk::ListMarkChecked)
         state = static_cast<GtkStateFlags>(state | GTK_STATE_FLAG_CHECKED);
     gtk_style_context_set_state(context, state);
     const int size = CheckSize(s);
-    gtk_render_check(context, cr, x + kCellPadX, y + (s.rowHeight - size) / 2.0, size, size);
-    gtk_style_context_restore(context);
+    const double left = x + kCellPadX, top = y + (s.rowHeight - size) / 2.0;
+    gtk_render_background(context, cr, left, top, size, size);
+    gtk_render_frame(context, cr, left, top, size, size);
+    gtk_render_check(context, cr, left, top, size, size);
+    g_object_unref(context);
 }
 
 // The row's picture at the start of column 0 (after its check box), centred in the row and cut

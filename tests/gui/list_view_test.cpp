@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,31 @@ TEST_F(MarkedListTest, CheckBoxesToggleByClickOnTheBoxAndBySpaceWithOneEventEach
     // Rows added above carry the marks along.
     tk::AddGadgetItem(marked_, 0, "front");
     EXPECT_EQ(With(tk::ItemChecked), Rows{5});
+}
+
+// The boxes show: an unchecked row's box is drawn (not the row's plain background), and a
+// checked row's box differs from it.
+TEST_F(MarkedListTest, CheckBoxesAreDrawnAndShowTheirState) {
+    Make(tk::ListCheckBoxes);
+    tk::SetGadgetItemState(marked_, 1, tk::ItemChecked);
+    Pump();
+    GdkRectangle r0{}, r1{}, r3{};
+    ASSERT_TRUE(tk::ListViewRowArea(tk::GadgetWidget(marked_), 0, &r0));
+    ASSERT_TRUE(tk::ListViewRowArea(tk::GadgetWidget(marked_), 1, &r1));
+    ASSERT_TRUE(tk::ListViewRowArea(tk::GadgetWidget(marked_), 3, &r3));
+    testsupport::WidgetPicture p(tk::GadgetWidget(marked_));
+    // The columns of pixels across a row's box, from its left edge into its middle.
+    auto boxPixels = [&](const GdkRectangle& row) {
+        std::vector<uint32_t> pixels;
+        for (int x = 0; x < 14; ++x) pixels.push_back(p.At(x, row.y + row.height / 2));
+        return pixels;
+    };
+    const uint32_t background = p.At(r3.width - 3, r3.y + r3.height / 2);
+    const std::vector<uint32_t> unchecked = boxPixels(r0);
+    EXPECT_NE(std::count(unchecked.begin(), unchecked.end(), background),
+              static_cast<long>(unchecked.size()));
+    EXPECT_NE(boxPixels(r1), unchecked);
+    EXPECT_EQ(boxPixels(r3), unchecked);
 }
 
 TEST_F(ListViewTest, TextColourOfACellWinsOverItsRows) {

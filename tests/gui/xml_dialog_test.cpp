@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/support/pixels.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
@@ -103,6 +104,28 @@ TEST(XmlDialog, BuildsEveryElementAndGivesTheExtraSpaceToTheNamedItems) {
     EXPECT_FALSE(tk::IsWindow(window));
     EXPECT_FALSE(tk::IsGadget(lst));
     EXPECT_FALSE(tk::IsXmlDialog(dialog));
+}
+
+// The layout fills the window's gadget area and is drawn over all of it: the window shows the
+// list as the list paints itself.
+TEST(XmlDialog, TheWholeLayoutIsDrawnInTheWindow) {
+    const int dialog = tk::CreateXmlDialog(kDescription);
+    ASSERT_GT(dialog, 0);
+    const int window = tk::OpenXmlDialogWindow(dialog, "w", 0, 0, 400, 300);
+    ASSERT_GE(window, 0);
+    const int lst = tk::XmlDialogGadget(dialog, "lst");
+    tk::AddGadgetItem(lst, -1, "a");
+    PumpUntil([&] { return tk::GadgetWidth(lst) > 300; });
+    GtkWidget* view = tk::GadgetWidget(lst);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(view, tk::WindowWidget(window), 0, 0, &x, &y));
+    const int w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
+    testsupport::WidgetPicture list(view);
+    testsupport::WidgetPicture whole(tk::WindowWidget(window));
+    for (const auto& [px, py] : {std::pair{w / 2, h / 2}, std::pair{w - 5, h - 5}}) {
+        EXPECT_EQ(whole.At(x + px, y + py), list.At(px, py)) << px << "," << py;
+    }
+    tk::FreeXmlDialog(dialog);
 }
 
 TEST(XmlDialog, MalformedTextsAndUnknownElementsGiveNoDialog) {
