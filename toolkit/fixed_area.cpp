@@ -40,10 +40,15 @@ std::vector<Placed> Children(GtkWidget* area) {
     return out;
 }
 
-// The box a gadget was placed in.
-GdkRectangle Box(const Placed& c) {
+// The box a gadget was placed in. A child without a size of its own (a dialog's layout) fills
+// the area from its place.
+GdkRectangle Box(const Placed& c, int areaWidth, int areaHeight) {
     int width = 0, height = 0;
     gtk_widget_get_size_request(c.widget, &width, &height);
+    if (width < 0 && height < 0) {
+        width = areaWidth - c.x;
+        height = areaHeight - c.y;
+    }
     return {c.x, c.y, std::max(width, 1), std::max(height, 1)};
 }
 
@@ -62,7 +67,7 @@ void AllocateBoxes(GtkWidget* area, GtkAllocation* allocation) {
         if (!gtk_widget_get_visible(c.widget)) continue;
         GtkRequisition minimum;
         gtk_widget_get_preferred_size(c.widget, &minimum, nullptr);
-        const GdkRectangle box = Box(c);
+        const GdkRectangle box = Box(c, allocation->width, allocation->height);
         const bool cut = GTK_IS_LABEL(c.widget) || GTK_IS_CHECK_BUTTON(c.widget);
         GtkAllocation place{box.x + (own ? 0 : allocation->x), box.y + (own ? 0 : allocation->y),
                             cut ? box.width : std::max(box.width, minimum.width),
@@ -74,15 +79,8 @@ void AllocateBoxes(GtkWidget* area, GtkAllocation* allocation) {
 gboolean DrawClipped(GtkWidget* area, cairo_t* cr) {
     for (const Placed& c : Children(area)) {
         if (!gtk_widget_is_drawable(c.widget)) continue;
-        GdkRectangle box = Box(c);
-        // A child without a box of its own (a dialog's layout, which fills the whole area) is
-        // drawn over all it was given.
-        int width = 0, height = 0;
-        gtk_widget_get_size_request(c.widget, &width, &height);
-        if (width < 0 && height < 0) {
-            box.width = gtk_widget_get_allocated_width(c.widget);
-            box.height = gtk_widget_get_allocated_height(c.widget);
-        }
+        const GdkRectangle box =
+            Box(c, gtk_widget_get_allocated_width(area), gtk_widget_get_allocated_height(area));
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.width, box.height);
         cairo_clip(cr);

@@ -124,15 +124,6 @@ GtkWidget* Build(Dialog& d, const Element& e) {
     return widget;
 }
 
-// The window's gadget area lays its children out at their own size: the root box gets the whole
-// area instead.
-void OnContentAllocate(GtkWidget* content, GdkRectangle* area, gpointer data) {
-    auto* root = static_cast<GtkWidget*>(data);
-    if (gtk_widget_get_parent(root) != content) return;
-    GtkAllocation full = *area;
-    gtk_widget_size_allocate(root, &full);
-}
-
 void ApplyMinimum(Dialog& d) {
     if (!d.automaticMinimum || !d.root) return;
     int minWidth = 0, minHeight = 0, natural = 0;
@@ -193,9 +184,9 @@ int OpenXmlDialogWindow(int dialog, const std::string& name, int x, int y, int w
     if (d.root) {
         GtkWidget* content = WindowContent(window);
         gtk_container_set_border_width(GTK_CONTAINER(d.root), 5);
+        // Without a size of its own, the gadget area gives the layout all of its room.
         gtk_fixed_put(GTK_FIXED(content), d.root, 0, 0);
         g_object_unref(d.root);
-        g_signal_connect_after(content, "size-allocate", G_CALLBACK(OnContentAllocate), d.root);
         gtk_widget_show_all(d.root);
         ApplyMinimum(d);
     }
