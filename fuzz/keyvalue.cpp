@@ -8,13 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/require.h"
 #include "platform/keyvalue_file.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool ValidUtf8(const std::string& s) {
     return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr);

@@ -10,15 +10,8 @@
 
 #include "foundation/memory.h"
 #include "foundation/memory_strings.h"
+#include "fuzz/require.h"
 #include "platform/process_facts.h"
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/require.h"
 #include "regex/token_explain.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
 
 // Every matching token is directly followed by a quantifier in its list; every node points
 // back at the node whose list holds it.
