@@ -8,6 +8,7 @@
 
 #include "gui/gadget_extension.h"
 #include "gui/markup_text.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/pixels.h"
 #include "toolkit/canvas_gadgets.h"
@@ -194,10 +195,7 @@ TEST_F(CanvasTextTest, TheWidgetShowsTheBackingImage) {
     const int64_t c = CanvasTextGadget(kWindow, -1, 0, 0, 300, 100, kText, 0);
     Dispatch();
     GtkWidget* widget = tk::GadgetWidget(Canvas(c));
-    const int64_t end = tk::ElapsedMilliseconds() + 10000;
-    while (gtk_widget_get_allocated_width(widget) < 298 && tk::ElapsedMilliseconds() < end) {
-        gtk_main_iteration_do(FALSE);
-    }
+    testwait::PumpGtkUntil([&] { return gtk_widget_get_allocated_width(widget) >= 298; });
     ASSERT_EQ(gtk_widget_get_allocated_width(widget), 298);
     testsupport::WidgetPicture picture(widget);
     cairo_surface_t* backing = tk::CanvasImage(Canvas(c));

@@ -21,6 +21,7 @@
 #include "editor/scintilla_text.h"
 #include "foundation/text_utils.h"
 #include "platform/unicode.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/session_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
@@ -460,11 +461,10 @@ TEST_F(DamagedFilesTest, DamagedPreferencesAtStartUpGiveAWorkingWorkbench) {
         // Typing an expression gets it checked.
         ScintillaSendText(gadget::RegexEditor, SCI_ADDTEXT, 6, "(a)(b)");
         const std::string counted = "CountRegularExpressionGroups:\t2";
-        int64_t end = tk::ElapsedMilliseconds() + 5000;
-        while (Scintilla_GetText(gadget::InformationPanel, 0).find(counted) == std::string::npos &&
-               tk::ElapsedMilliseconds() < end) {
-            RunEventLoopPass();
-        }
+        testwait::RunPassesUntil([&] {
+            return Scintilla_GetText(gadget::InformationPanel, 0).find(counted) !=
+                   std::string::npos;
+        });
         EXPECT_NE(Scintilla_GetText(gadget::InformationPanel, 0).find(counted), std::string::npos);
 
         // The first change of a preference writes a sound file in place of the damaged one.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/canvas_text.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
 #include "toolkit/canvas_gadgets.h"
 #include "toolkit/gadgets.h"
@@ -213,11 +214,8 @@ TEST_F(ExtensionLoopTest, TimerFourComesWithASizeEventAndGoesWithItsExpiry) {
     tk::PostEvent(tk::EventSizeWindow, gadget::MainWindow, -1);
     RunEventLoopPass();
     EXPECT_TRUE(tk::HasWindowTimer(gadget::MainWindow, ExtensionRedrawTimer));
-    const int64_t end = tk::ElapsedMilliseconds() + 20000;
-    while (tk::HasWindowTimer(gadget::MainWindow, ExtensionRedrawTimer) &&
-           tk::ElapsedMilliseconds() < end) {
-        RunEventLoopPass();
-    }
+    testwait::RunPassesUntil(
+        [] { return !tk::HasWindowTimer(gadget::MainWindow, ExtensionRedrawTimer); });
     EXPECT_FALSE(tk::HasWindowTimer(gadget::MainWindow, ExtensionRedrawTimer));
 }
 

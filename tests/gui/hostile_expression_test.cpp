@@ -8,6 +8,7 @@
 
 #include "foundation/callstack.h"
 #include "platform/pcre_regex.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -46,13 +47,13 @@ class HostileExpression : public workbench_test::WorkbenchTest,
         Scintilla_SetPlainText(gadget::RegexEditor, expression);
         RestartRegexCheckTimer();  // as the first pass that sees the edit does
         RestartRefreshTimer();
-        const int64_t deadline = tk::ElapsedMilliseconds() + 120000;
-        while ((tk::HasWindowTimer(gadget::MainWindow, 1) ||
-                tk::HasWindowTimer(gadget::MainWindow, 2) || RegexCheckPending ||
-                ResultRefreshPending) &&
-               tk::ElapsedMilliseconds() < deadline) {
-            RunEventLoopPass();
-        }
+        testwait::RunPassesUntil(
+            [] {
+                return !tk::HasWindowTimer(gadget::MainWindow, 1) &&
+                       !tk::HasWindowTimer(gadget::MainWindow, 2) && !RegexCheckPending &&
+                       !ResultRefreshPending;
+            },
+            120'000);
     }
     // Status field 0 as a pass with nothing to do sets it.
     static std::string Status() {

@@ -11,6 +11,7 @@
 
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/settle_windows.h"
 #include "tests/support/test_support.h"
@@ -31,12 +32,7 @@ bool Xdotool(const std::vector<std::string>& args) {
            g_spawn_check_wait_status(status, nullptr);
 }
 
-// Loop passes until the condition holds; the guard only ends a broken run.
-bool RunUntil(const std::function<bool()>& done) {
-    const int64_t end = testsupport::RealMilliseconds() + 20'000;
-    while (!done() && testsupport::RealMilliseconds() < end) RunEventLoopPass();
-    return done();
-}
+bool RunUntil(const std::function<bool()>& done) { return testwait::RunPassesUntil(done); }
 
 // The labels of the menu whose window is mapped on the screen; empty when none is.
 std::vector<std::string> MappedMenuLabels() {

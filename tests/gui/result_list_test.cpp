@@ -10,6 +10,7 @@
 #include "app/panels/result_visualizer.h"
 #include "gui/autosize.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/run_until.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/list_view.h"
 
@@ -262,8 +263,7 @@ TEST_F(ResultsTest, RecreatedListKeepsItsPlaceItsEventsAndItsLayoutEntry) {
     tk::ResizeWindow(gadget::MainWindow, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone),
                      tk::WindowWidth(gadget::MainWindow) + 100,
                      tk::WindowHeight(gadget::MainWindow) + 100);
-    int64_t end = tk::ElapsedMilliseconds() + 5000;
-    while (tk::ElapsedMilliseconds() < end && tk::GadgetWidth(list) != w + 50) RunEventLoopPass();
+    testwait::RunPassesUntil([&] { return tk::GadgetWidth(list) == w + 50; });
     EXPECT_EQ(tk::GadgetX(list), x + 50);
     EXPECT_EQ(tk::GadgetWidth(list), w + 50);
     EXPECT_EQ(tk::GadgetHeight(list), h + 50);

@@ -10,6 +10,7 @@
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/run_until.h"
 
 namespace {
 
@@ -114,14 +115,10 @@ TEST_F(ResultsTest, AnEditTravelsThroughTheLoopToTheListAndTheVisualizer) {
     Scintilla_SetPlainText(gadget::RegexEditor, "\\d+");
     // Still debounced once the loop has taken the edit: the refresh waits for its timer, which
     // fires about a second after the last change.
-    int64_t end = tk::ElapsedMilliseconds() + 5000;
-    while (tk::ElapsedMilliseconds() < end && !tk::HasWindowTimer(gadget::MainWindow, 2)) {
-        RunEventLoopPass();
-    }
+    testwait::RunPassesUntil([] { return tk::HasWindowTimer(gadget::MainWindow, 2); });
     ASSERT_TRUE(tk::HasWindowTimer(gadget::MainWindow, 2));
     EXPECT_NE(ItemTexts(), expected);
-    end = tk::ElapsedMilliseconds() + 5000;
-    while (tk::ElapsedMilliseconds() < end && ItemTexts() != expected) RunEventLoopPass();
+    testwait::RunPassesUntil([&] { return ItemTexts() == expected; });
     ASSERT_EQ(ItemTexts(), expected);
     ASSERT_EQ(RawText(v), "n=1 m=22");
     std::vector<int> styles = Styles(v);

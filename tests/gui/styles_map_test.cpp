@@ -20,6 +20,7 @@
 #include "editor/scintilla_styles.h"
 #include "tests/gui/editor_test_fixture.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/run_until.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/images.h"
 
@@ -233,14 +234,12 @@ TEST_F(ResultsTest, StripsFollowTheMainWindowsResize) {
     tk::ResizeWindow(gadget::MainWindow, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone),
                      tk::WindowWidth(gadget::MainWindow) + 60,
                      tk::WindowHeight(gadget::MainWindow) + 100);
-    int64_t end = tk::ElapsedMilliseconds() + 5000;
-    while (tk::ElapsedMilliseconds() < end) {
-        RunEventLoopPass();
+    testwait::RunPassesUntil([&] {
         cairo_surface_t* now = Shown(gadget::VisualizerStrip);
         const int shown = now ? cairo_image_surface_get_height(now) : 0;
         if (now) cairo_surface_destroy(now);
-        if (shown == height + 50) break;
-    }
+        return shown == height + 50;
+    });
     ASSERT_EQ(tk::GadgetHeight(gadget::ResultVisualizer), height + 50);
     for (int strip : {gadget::VisualizerStrip, gadget::SampleStrip}) {
         cairo_surface_t* now = Shown(strip);

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "resources/resources.h"
-#include "tests/support/test_support.h"
+#include "tests/gui/run_until.h"
 #include "toolkit/images.h"
 #include "toolkit/toolbar.h"
 #include "toolkit/toolkit.h"
@@ -42,13 +41,9 @@ void Drain() {
 }
 
 // Runs GTK until the window's gadget area is this high: the window's new size comes back from
-// the X server, later than GTK's own pending work on a loaded machine. The guard only ends a
-// wait that would never end.
+// the X server, later than GTK's own pending work on a loaded machine.
 int WaitForWindowHeight(int window, int height) {
-    const int64_t guard = testsupport::RealMilliseconds() + 20'000;
-    while (tk::WindowHeight(window) != height && testsupport::RealMilliseconds() < guard) {
-        if (!g_main_context_iteration(nullptr, FALSE)) usleep(2000);
-    }
+    testwait::PumpGtkUntil([&] { return tk::WindowHeight(window) == height; });
     return tk::WindowHeight(window);
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/temp_files.h"
 #include "gui/edit_text_requester.h"
 #include "resources/resources.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/session_fixture.h"
 #include "toolkit/desktop.h"
 #include "toolkit/menus.h"
@@ -179,18 +180,14 @@ TEST_F(UpdateNewsTest, TheLayoutSurvivesARestartFromAFreshHome) {
         return tk::WindowNormalGeometry(gadget::MainWindow, x, y, w, h) && w == width &&
                h == height;
     };
-    int64_t end = tk::ElapsedMilliseconds() + 10000;
-    while (!normalIs(1100, 850) && tk::ElapsedMilliseconds() < end) RunEventLoopPass();
+    testwait::RunPassesUntil([&] { return normalIs(1100, 850); });
     ASSERT_TRUE(normalIs(1100, 850));
     // The normal end of the program without its process exit.
     SaveWorkbenchLayout();
     CloseAll();
 
     Start();
-    end = tk::ElapsedMilliseconds() + 10000;
-    while (tk::WindowWidth(gadget::MainWindow) != 1100 && tk::ElapsedMilliseconds() < end) {
-        RunEventLoopPass();
-    }
+    testwait::RunPassesUntil([] { return tk::WindowWidth(gadget::MainWindow) == 1100; });
     EXPECT_EQ(tk::WindowWidth(gadget::MainWindow), 1100);
     EXPECT_EQ(tk::WindowHeight(gadget::MainWindow), 850);
 }

@@ -7,6 +7,7 @@
 
 #include "gui/canvas_text.h"
 #include "gui/gadget_extension.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/pixels.h"
 #include "toolkit/canvas_gadgets.h"
@@ -17,13 +18,8 @@ namespace {
 
 class UploadFormTest : public WorkbenchTest {
   protected:
-    // Loop passes until the condition holds (a generous deadline: the heartbeat keeps them
-    // coming).
-    template <class Condition>
-    static bool RunUntil(Condition condition) {
-        const int64_t end = tk::ElapsedMilliseconds() + 20000;
-        while (!condition() && tk::ElapsedMilliseconds() < end) RunEventLoopPass();
-        return condition();
+    static bool RunUntil(const std::function<bool()>& condition) {
+        return testwait::RunPassesUntil(condition);
     }
     static int CanvasOf(int gadget) {
         return static_cast<int>(

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 
+#include "tests/gui/run_until.h"
 #include "tests/support/pixels.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
@@ -14,11 +16,9 @@
 
 namespace {
 
-// Runs GTK until the condition holds, with a generous deadline for a busy machine.
-template <class Condition>
-void PumpUntil(Condition condition) {
-    const int64_t end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!condition() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+// Runs GTK until the condition holds, then what it still has pending.
+void PumpUntil(const std::function<bool()>& condition) {
+    testwait::PumpGtkUntil(condition);
     while (gtk_events_pending()) gtk_main_iteration();
 }
 
