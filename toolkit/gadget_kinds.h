@@ -200,6 +200,8 @@ void SimulateClickAt(int gadget, int button, double x, double y, unsigned modifi
 // Replaces a string gadget's text as the user's editing would: the old text is deleted and the
 // new one typed character by character, each edit delivering EventTypeChange.
 void TypeGadgetText(int gadget, const std::string& text);
+// A tree gadget's item level (0 on the top level), -1 for no such item.
+int TreeItemLevel(int gadget, int item);
 }  // namespace testing
 
 }  // namespace tk

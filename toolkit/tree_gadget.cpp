@@ -1,11 +1,13 @@
-// The tree gadget: text items on levels in a model of our own (tree_gadget_model.h), with the
-// expansion asked for each item. While the view is suspended it is detached and the items go
-// into the model without a signal; when it resumes, the rows asked to open are opened top-down.
-// The common gadget functions reach it through its record.
+// The tree gadget: text items on levels in a model of our own (tree_gadget_model.h), which
+// knows which items are open. GtkTreeView shows the items in sight as a flat list; the expander
+// cell draws each row's level and arrow, and the view's own keys and a press on an arrow open
+// and close items here. While the view is suspended it is detached and the items go into the
+// model without a signal. The common gadget functions reach it through its record.
 #include <vector>
 
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadget_kinds_internal.h"
+#include "toolkit/tree_expander_cell.h"
 #include "toolkit/tree_gadget_model.h"
 
 namespace tk {
@@ -13,15 +15,13 @@ namespace {
 
 struct TreeKind : KindData {
     GtkTreeModel* model = NewTreeRowsModel();
-    // The expansion asked for each item, in display order.
-    std::vector<uint8_t> treeStates;
     bool treeSuspended = false;  // the view is detached from the model
 
     ~TreeKind() override { g_object_unref(model); }
 
     const std::vector<TreeRow>& Rows() const { return TreeModelRows(model); }
 
-    // The iterator of the item with this index (display order).
+    // The iterator of the item with this index (display order), false when it is out of sight.
     bool NthItem(int item, GtkTreeIter* iter) const { return TreeModelIter(model, item, iter); }
 
     void SetState(GadgetData& g, int64_t state) override {
@@ -40,14 +40,9 @@ struct TreeKind : KindData {
     }
 
     int AddItem(GadgetData&, int, const std::string& text, int sublevel) override {
-        const int row = AddTreeModelRow(model, text, sublevel);
-        treeStates.push_back(0);
-        return row;
+        return AddTreeModelRow(model, text, sublevel);
     }
-    void ClearItems(GadgetData&) override {
-        ClearTreeModel(model);
-        treeStates.clear();
-    }
+    void ClearItems(GadgetData&) override { ClearTreeModel(model); }
     int CountItems() override { return static_cast<int>(Rows().size()); }
     std::string ItemText(int item, int column) override {
         if (column != 0 || item < 0 || static_cast<size_t>(item) >= Rows().size()) return {};
@@ -66,6 +61,112 @@ GtkTreeView* TreeView(int gadget, TreeKind** kind) {
     return *kind ? GTK_TREE_VIEW(FindGadget(gadget)->inner) : nullptr;
 }
 
+// The row's level and arrow for the expander cell.
+void ShowExpander(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                  gpointer) {
+    const int row = TreeModelRow(model, iter);
+    if (row < 0) return;
+    const TreeRow& r = TreeModelRows(model)[static_cast<size_t>(row)];
+    TreeExpanderCellSet(cell, r.level,
+                        r.children.empty() ? TreeExpander::None
+                        : r.expanded       ? TreeExpander::Open
+                                           : TreeExpander::Closed);
+}
+
+// The item under the cursor, -1 for none.
+int CursorItem(GtkTreeView* view, TreeKind* k) {
+    GtkTreePath* cursor = nullptr;
+    gtk_tree_view_get_cursor(view, &cursor, nullptr);
+    GtkTreeIter iter;
+    const int item = cursor && gtk_tree_model_get_iter(k->model, &iter, cursor)
+                         ? TreeModelRow(k->model, &iter)
+                         : -1;
+    if (cursor) gtk_tree_path_free(cursor);
+    return item;
+}
+
+// Puts the cursor on an item in sight.
+void SetCursorItem(GtkTreeView* view, TreeKind* k, int item) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(TreeModelShownIndex(k->model, item), -1);
+    gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+}
+
+// Opens or closes an item as the user asked, with all its descendants too when asked. A cursor
+// inside a subtree that closes moves to the item that closed it, as GtkTreeView's does.
+void ToggleItem(GtkTreeView* view, TreeKind* k, int item, bool open, bool all) {
+    const std::vector<TreeRow>& rows = k->Rows();
+    const size_t first = static_cast<size_t>(item);
+    size_t end = first + 1;
+    while (end < rows.size() && rows[end].level > rows[first].level) ++end;
+    if (!open) {
+        const int at = CursorItem(view, k);
+        if (at > item && static_cast<size_t>(at) < end) SetCursorItem(view, k, item);
+    }
+    // Descendants first while the item is closed: they change nothing in sight then.
+    if (all) {
+        SetTreeModelExpanded(k->model, item, false);
+        for (size_t d = first + 1; d < end; ++d)
+            SetTreeModelExpanded(k->model, static_cast<int>(d), open);
+    }
+    SetTreeModelExpanded(k->model, item, open);
+}
+
+// The view's keys for opening and closing (+, -, *, /, Shift+arrows) act on the cursor's item.
+gboolean OnExpandCollapseCursorRow(GtkTreeView* view, gboolean logical, gboolean expand,
+                                   gboolean all, gpointer data) {
+    TreeKind* k = KindOf<TreeKind>(GPOINTER_TO_INT(data));
+    if (!k) return FALSE;
+    const int item = CursorItem(view, k);
+    if (item < 0 || k->Rows()[static_cast<size_t>(item)].children.empty()) return FALSE;
+    if (!logical && gtk_widget_get_direction(GTK_WIDGET(view)) == GTK_TEXT_DIR_RTL)
+        expand = !expand;
+    ToggleItem(view, k, item, expand, all);
+    return TRUE;
+}
+
+// Backspace moves the cursor to the item's parent.
+gboolean OnSelectCursorParent(GtkTreeView* view, gpointer data) {
+    TreeKind* k = KindOf<TreeKind>(GPOINTER_TO_INT(data));
+    if (!k) return FALSE;
+    const int item = CursorItem(view, k);
+    const int parent = item < 0 ? -1 : k->Rows()[static_cast<size_t>(item)].parent;
+    if (parent < 0) return FALSE;
+    SetCursorItem(view, k, parent);
+    return TRUE;
+}
+
+// A left press on an item's arrow opens or closes it (with Shift, its descendants too) and,
+// as on GtkTreeView's own arrows, neither selects nor moves the cursor. The gadget's click
+// event was queued by the handler connected before this one.
+gboolean OnArrowPress(GtkWidget* widget, GdkEventButton* ev, gpointer data) {
+    TreeKind* k = KindOf<TreeKind>(GPOINTER_TO_INT(data));
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    if (!k || ev->type != GDK_BUTTON_PRESS || ev->button != 1 ||
+        ev->window != gtk_tree_view_get_bin_window(view))
+        return FALSE;
+    GtkTreePath* path = nullptr;
+    GtkTreeViewColumn* column = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(view, static_cast<gint>(ev->x), static_cast<gint>(ev->y),
+                                       &path, &column, nullptr, nullptr))
+        return FALSE;
+    GtkTreeIter iter;
+    const int item =
+        gtk_tree_model_get_iter(k->model, &iter, path) ? TreeModelRow(k->model, &iter) : -1;
+    GdkRectangle area;
+    gtk_tree_view_get_cell_area(view, path, column, &area);
+    gtk_tree_path_free(path);
+    if (item < 0 || k->Rows()[static_cast<size_t>(item)].children.empty()) return FALSE;
+    const TreeRow& row = k->Rows()[static_cast<size_t>(item)];
+    const int step = TreeExpanderLevelWidth(widget);
+    const bool rtl = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL;
+    const int arrow =
+        rtl ? area.x + area.width - (row.level + 1) * step : area.x + row.level * step;
+    if (ev->x < arrow || ev->x >= arrow + step) return FALSE;
+    ToggleItem(view, k, item, !row.expanded, (ev->state & GDK_SHIFT_MASK) != 0);
+    return TRUE;
+}
+
 }  // namespace
 
 int TreeGadget(int number, int window, int x, int y, int width, int height) {
@@ -74,54 +175,31 @@ int TreeGadget(int number, int window, int x, int y, int width, int height) {
     GtkWidget* scrolled = FramedScrolledWindow();
     GtkWidget* view = gtk_tree_view_new_with_model(k->model);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-    gtk_tree_view_append_column(
-        GTK_TREE_VIEW(view),
-        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text",
-                                                 kTreeText, "foreground-rgba", kTreeFront,
-                                                 "cell-background-rgba", kTreeBack, nullptr));
+    // The rows' levels and arrows are drawn by the first cell: GtkTreeView draws none for a list.
+    GtkTreeViewColumn* column = gtk_tree_view_column_new();
+    GtkCellRenderer* expander = TreeExpanderCellNew();
+    // Not fixed: each row's indent is its own, not the widest row's.
+    gtk_cell_area_box_pack_start(
+        GTK_CELL_AREA_BOX(gtk_cell_layout_get_area(GTK_CELL_LAYOUT(column))), expander, FALSE,
+        FALSE, FALSE);
+    gtk_tree_view_column_set_cell_data_func(column, expander, ShowExpander, nullptr, nullptr);
+    gtk_tree_view_column_add_attribute(column, expander, "cell-background-rgba", kTreeBack);
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    gtk_tree_view_column_pack_start(column, text, TRUE);
+    gtk_tree_view_column_set_attributes(column, text, "text", kTreeText, "foreground-rgba",
+                                        kTreeFront, "cell-background-rgba", kTreeBack, nullptr);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
+    g_signal_connect(view, "button-press-event", G_CALLBACK(OnArrowPress), GINT_TO_POINTER(number));
+    g_signal_connect(view, "expand-collapse-cursor-row", G_CALLBACK(OnExpandCollapseCursorRow),
+                     GINT_TO_POINTER(number));
+    g_signal_connect(view, "select-cursor-parent", G_CALLBACK(OnSelectCursorParent),
+                     GINT_TO_POINTER(number));
     return Register(number, window, GadgetTree, scrolled, view, x, y, width, height, k);
 }
 
 namespace {
-
-// True for a top-level row and for a row whose parent is expanded (and so shown itself).
-bool ParentShowsChildren(GtkTreeView* view, GtkTreePath* path) {
-    if (gtk_tree_path_get_depth(path) <= 1) return true;
-    GtkTreePath* parent = gtk_tree_path_copy(path);
-    gtk_tree_path_up(parent);
-    const bool shown = gtk_tree_view_row_expanded(view, parent);
-    gtk_tree_path_free(parent);
-    return shown;
-}
-
-GtkTreePath* ItemPath(TreeKind* k, size_t item) {
-    GtkTreeIter iter;
-    k->NthItem(static_cast<int>(item), &iter);
-    return gtk_tree_model_get_path(k->model, &iter);
-}
-
-// Shows the item as the state asked for it says, when its parent shows its children (GTK
-// ignores expanding a row that is hidden); an item that opens shows its descendants as they
-// were asked for, top-down, since GTK opens every child row collapsed.
-void ApplyItemState(GtkTreeView* view, TreeKind* k, size_t item) {
-    if (k->treeSuspended) return;
-    GtkTreePath* path = ItemPath(k, item);
-    const bool shown = ParentShowsChildren(view, path);
-    if (shown && k->treeStates[item] == ItemCollapsed) gtk_tree_view_collapse_row(view, path);
-    const bool opened =
-        shown && k->treeStates[item] == ItemExpanded && gtk_tree_view_expand_row(view, path, FALSE);
-    gtk_tree_path_free(path);
-    if (!opened) return;
-    const std::vector<TreeRow>& rows = k->Rows();
-    for (size_t d = item + 1; d < rows.size() && rows[d].level > rows[item].level; ++d) {
-        if (k->treeStates[d] != ItemExpanded) continue;
-        GtkTreePath* child = ItemPath(k, d);
-        if (ParentShowsChildren(view, child)) gtk_tree_view_expand_row(view, child, FALSE);
-        gtk_tree_path_free(child);
-    }
-}
 
 // The tree's record and the item's index, or nullptr for anything else.
 TreeKind* TreeItem(int gadget, int item) {
@@ -134,7 +212,6 @@ TreeKind* TreeItem(int gadget, int item) {
 void SetGadgetItemText(int gadget, int item, const std::string& text) {
     if (TreeKind* k = TreeItem(gadget, item)) SetTreeModelText(k->model, item, text);
 }
-
 void SetGadgetItemColor(int gadget, int item, ItemColorType type, int64_t color) {
     TreeKind* k = TreeItem(gadget, item);
     if (!k) return;
@@ -158,14 +235,10 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
 void SetGadgetItemState(int gadget, int item, int state) {
     if (KindData* own = Kind(gadget); own && own->SetItemState(*FindGadget(gadget), item, state))
         return;
-    TreeKind* k = nullptr;
-    GtkTreeView* view = TreeView(gadget, &k);
-    if (!view || item < 0 || static_cast<size_t>(item) >= k->treeStates.size()) return;
+    TreeKind* k = TreeItem(gadget, item);
     const int wanted = state & (ItemExpanded | ItemCollapsed);
-    if (!wanted) return;
-    k->treeStates[static_cast<size_t>(item)] =
-        static_cast<uint8_t>(wanted == ItemCollapsed ? ItemCollapsed : ItemExpanded);
-    ApplyItemState(view, k, static_cast<size_t>(item));
+    if (!k || !wanted) return;
+    SetTreeModelExpanded(k->model, item, wanted != ItemCollapsed);
 }
 
 void SuspendGadgetItemView(int gadget, bool suspended) {
@@ -180,39 +253,23 @@ void SuspendGadgetItemView(int gadget, bool suspended) {
     }
     SetTreeModelWatched(k->model, true);
     gtk_tree_view_set_model(view, k->model);
-    // Top-down: a row opens only when its parent shows it. Each row's path and whether its
-    // parent is open follow from the row before it, and the model finds a row by its path in one
-    // step per level.
-    const std::vector<TreeRow>& rows = k->Rows();
-    std::vector<gint> indices;  // the path of the current row
-    std::vector<bool> open;     // open[d]: the row's ancestor at depth d shows its children
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const size_t level = static_cast<size_t>(rows[i].level);
-        indices.resize(level + 1);
-        indices[level] = rows[i].position;
-        open.resize(level + 1);
-        open[level] = false;
-        const bool shown = level == 0 || open[level - 1];
-        if (!shown || k->treeStates[i] != ItemExpanded || rows[i].children.empty()) continue;
-        GtkTreePath* path = gtk_tree_path_new_from_indicesv(indices.data(), indices.size());
-        open[level] = gtk_tree_view_expand_row(view, path, FALSE);
-        gtk_tree_path_free(path);
-    }
 }
 
+// An item with children is open when it shows them: asked to open, and in sight itself.
 int GetGadgetItemState(int gadget, int item) {
     int state = 0;
     if (KindData* own = Kind(gadget); own && own->ItemState(*FindGadget(gadget), item, &state))
         return state;
-    TreeKind* k = nullptr;
-    GtkTreeView* view = TreeView(gadget, &k);
-    if (!view || item < 0 || static_cast<size_t>(item) >= k->Rows().size() ||
-        k->Rows()[static_cast<size_t>(item)].children.empty())
-        return 0;
-    GtkTreePath* path = ItemPath(k, static_cast<size_t>(item));
-    const bool expanded = gtk_tree_view_row_expanded(view, path);
-    gtk_tree_path_free(path);
-    return expanded ? ItemExpanded : ItemCollapsed;
+    TreeKind* k = TreeItem(gadget, item);
+    if (!k || k->Rows()[static_cast<size_t>(item)].children.empty()) return 0;
+    const bool open =
+        k->Rows()[static_cast<size_t>(item)].expanded && TreeModelShownIndex(k->model, item) >= 0;
+    return open ? ItemExpanded : ItemCollapsed;
+}
+
+int testing::TreeItemLevel(int gadget, int item) {
+    TreeKind* k = TreeItem(gadget, item);
+    return k ? k->Rows()[static_cast<size_t>(item)].level : -1;
 }
 
 }  // namespace tk

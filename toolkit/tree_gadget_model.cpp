@@ -9,15 +9,13 @@ namespace {
 struct TreeRowsModel {
     GObject parent;
     std::vector<TreeRow>* rows;
-    std::vector<int>* top;   // the rows of the top level
-    std::vector<int>* open;  // open[l]: the last row on level l, the parent of rows one deeper
-    // The last path looked up and the row at each of its depths: GTK looks up a row after its
-    // parent, so the next look-up walks only the levels that differ. Rows are only added at the
-    // end of the display order, which keeps every found path's rows; clearing forgets them.
-    std::vector<gint>* lastPath;
-    std::vector<int>* lastRows;
+    std::vector<int>* top;          // the rows of the top level
+    std::vector<int>* lastOnLevel;  // [l]: the last row on level l, the parent of rows one deeper
+    std::vector<int>* shown;        // the rows in sight, in display order: the views' list
+    std::vector<int>* shownAt;      // [row]: its index in shown, -1 when out of sight
     gint stamp;
     bool watched;
+    bool shownStale;  // rows opened or closed unwatched: shown is worked out again when needed
 };
 
 struct TreeRowsModelClass {
@@ -34,20 +32,21 @@ TreeRowsModel* Self(GtkTreeModel* model) { return reinterpret_cast<TreeRowsModel
 void tree_rows_model_init(TreeRowsModel* self) {
     self->rows = new std::vector<TreeRow>;
     self->top = new std::vector<int>;
-    self->open = new std::vector<int>;
-    self->lastPath = new std::vector<gint>;
-    self->lastRows = new std::vector<int>;
+    self->lastOnLevel = new std::vector<int>;
+    self->shown = new std::vector<int>;
+    self->shownAt = new std::vector<int>;
     self->stamp = static_cast<gint>(g_random_int_range(1, G_MAXINT32));
     self->watched = true;
+    self->shownStale = false;
 }
 
 void TreeRowsModelFinalize(GObject* object) {
     auto* self = reinterpret_cast<TreeRowsModel*>(object);
     delete self->rows;
     delete self->top;
-    delete self->open;
-    delete self->lastPath;
-    delete self->lastRows;
+    delete self->lastOnLevel;
+    delete self->shown;
+    delete self->shownAt;
     G_OBJECT_CLASS(tree_rows_model_parent_class)->finalize(object);
 }
 
@@ -79,7 +78,46 @@ int RowOf(TreeRowsModel* self, const GtkTreeIter* iter) {
     return row >= 0 && static_cast<size_t>(row) < self->rows->size() ? row : -1;
 }
 
-GtkTreeModelFlags GetFlags(GtkTreeModel*) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+// Works out the rows in sight from the top: a row is in sight when its parent is in sight and
+// open, which the row before it in display order has already settled.
+void RebuildShown(TreeRowsModel* self) {
+    const std::vector<TreeRow>& rows = *self->rows;
+    std::vector<int>& shown = *self->shown;
+    std::vector<int>& shownAt = *self->shownAt;
+    shown.clear();
+    shownAt.assign(rows.size(), -1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int parent = rows[i].parent;
+        const size_t p = static_cast<size_t>(parent);
+        if (parent >= 0 && (shownAt[p] < 0 || !rows[p].expanded)) continue;
+        shownAt[i] = static_cast<int>(shown.size());
+        shown.push_back(static_cast<int>(i));
+    }
+    self->shownStale = false;
+}
+
+void EnsureShown(TreeRowsModel* self) {
+    if (self->shownStale) RebuildShown(self);
+}
+
+// The row in sight at the index, or -1.
+int ShownRow(TreeRowsModel* self, gint index) {
+    EnsureShown(self);
+    return index >= 0 && static_cast<size_t>(index) < self->shown->size()
+               ? (*self->shown)[static_cast<size_t>(index)]
+               : -1;
+}
+
+int ShownIndex(TreeRowsModel* self, int row) {
+    EnsureShown(self);
+    return row >= 0 && static_cast<size_t>(row) < self->shownAt->size()
+               ? (*self->shownAt)[static_cast<size_t>(row)]
+               : -1;
+}
+
+GtkTreeModelFlags GetFlags(GtkTreeModel*) {
+    return static_cast<GtkTreeModelFlags>(GTK_TREE_MODEL_ITERS_PERSIST | GTK_TREE_MODEL_LIST_ONLY);
+}
 
 gint GetNColumns(GtkTreeModel*) { return kTreeColumns; }
 
@@ -101,40 +139,14 @@ gboolean GetIter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) {
     TreeRowsModel* self = Self(model);
     gint depth = 0;
     const gint* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
-    if (depth <= 0) return Invalid(iter);
-    std::vector<gint>& lastPath = *self->lastPath;
-    std::vector<int>& lastRows = *self->lastRows;
-    const size_t n = static_cast<size_t>(depth);
-    size_t same = std::min(n, lastPath.size());
-    same = static_cast<size_t>(std::mismatch(indices, indices + same, lastPath.begin()).first -
-                               indices);
-    int row = same > 0 ? lastRows[same - 1] : -1;
-    lastPath.resize(same);
-    lastRows.resize(same);
-    for (size_t d = same; d < n; ++d) {
-        const std::vector<int>& siblings = ChildrenOf(self, row);
-        if (indices[d] < 0 || static_cast<size_t>(indices[d]) >= siblings.size())
-            return Invalid(iter);
-        row = siblings[static_cast<size_t>(indices[d])];
-        lastPath.push_back(indices[d]);
-        lastRows.push_back(row);
-    }
-    return SetIter(self, iter, row);
-}
-
-GtkTreePath* PathOf(TreeRowsModel* self, int row) {
-    std::vector<gint> indices;
-    for (int r = row; r >= 0; r = (*self->rows)[static_cast<size_t>(r)].parent) {
-        indices.push_back((*self->rows)[static_cast<size_t>(r)].position);
-    }
-    std::reverse(indices.begin(), indices.end());
-    return gtk_tree_path_new_from_indicesv(indices.data(), indices.size());
+    const int row = depth == 1 ? ShownRow(self, indices[0]) : -1;
+    return row < 0 ? Invalid(iter) : SetIter(self, iter, row);
 }
 
 GtkTreePath* GetPath(GtkTreeModel* model, GtkTreeIter* iter) {
     TreeRowsModel* self = Self(model);
-    const int row = RowOf(self, iter);
-    return row < 0 ? gtk_tree_path_new() : PathOf(self, row);
+    const int at = ShownIndex(self, RowOf(self, iter));
+    return at < 0 ? gtk_tree_path_new() : gtk_tree_path_new_from_indices(at, -1);
 }
 
 void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value) {
@@ -161,28 +173,20 @@ void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value
     }
 }
 
-// The sibling at the offset from the iterator's row.
-gboolean Sibling(GtkTreeModel* model, GtkTreeIter* iter, int offset) {
+// The row in sight at the offset from the iterator's row.
+gboolean Neighbour(GtkTreeModel* model, GtkTreeIter* iter, int offset) {
     TreeRowsModel* self = Self(model);
-    const int row = RowOf(self, iter);
-    if (row < 0) return Invalid(iter);
-    const TreeRow& r = (*self->rows)[static_cast<size_t>(row)];
-    const std::vector<int>& siblings = ChildrenOf(self, r.parent);
-    const int at = r.position + offset;
-    if (at < 0 || static_cast<size_t>(at) >= siblings.size()) return Invalid(iter);
-    return SetIter(self, iter, siblings[static_cast<size_t>(at)]);
+    const int at = ShownIndex(self, RowOf(self, iter));
+    const int row = at < 0 ? -1 : ShownRow(self, at + offset);
+    return row < 0 ? Invalid(iter) : SetIter(self, iter, row);
 }
 
-gboolean IterNext(GtkTreeModel* model, GtkTreeIter* iter) { return Sibling(model, iter, 1); }
-gboolean IterPrevious(GtkTreeModel* model, GtkTreeIter* iter) { return Sibling(model, iter, -1); }
+gboolean IterNext(GtkTreeModel* model, GtkTreeIter* iter) { return Neighbour(model, iter, 1); }
+gboolean IterPrevious(GtkTreeModel* model, GtkTreeIter* iter) { return Neighbour(model, iter, -1); }
 
 gboolean IterNthChild(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
-    TreeRowsModel* self = Self(model);
-    const int row = parent ? RowOf(self, parent) : -1;
-    if (parent && row < 0) return Invalid(iter);
-    const std::vector<int>& children = ChildrenOf(self, row);
-    if (n < 0 || static_cast<size_t>(n) >= children.size()) return Invalid(iter);
-    return SetIter(self, iter, children[static_cast<size_t>(n)]);
+    const int row = parent ? -1 : ShownRow(Self(model), n);
+    return row < 0 ? Invalid(iter) : SetIter(Self(model), iter, row);
 }
 
 gboolean IterChildren(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) {
@@ -190,22 +194,14 @@ gboolean IterChildren(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* paren
 }
 
 gint IterNChildren(GtkTreeModel* model, GtkTreeIter* iter) {
-    TreeRowsModel* self = Self(model);
-    const int row = iter ? RowOf(self, iter) : -1;
-    if (iter && row < 0) return 0;
-    return static_cast<gint>(ChildrenOf(self, row).size());
+    if (iter) return 0;
+    EnsureShown(Self(model));
+    return static_cast<gint>(Self(model)->shown->size());
 }
 
-gboolean IterHasChild(GtkTreeModel* model, GtkTreeIter* iter) {
-    return RowOf(Self(model), iter) >= 0 && IterNChildren(model, iter) > 0;
-}
+gboolean IterHasChild(GtkTreeModel*, GtkTreeIter*) { return FALSE; }
 
-gboolean IterParent(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* child) {
-    TreeRowsModel* self = Self(model);
-    const int row = RowOf(self, child);
-    const int parent = row < 0 ? -1 : (*self->rows)[static_cast<size_t>(row)].parent;
-    return parent < 0 ? Invalid(iter) : SetIter(self, iter, parent);
-}
+gboolean IterParent(GtkTreeModel*, GtkTreeIter* iter, GtkTreeIter*) { return Invalid(iter); }
 
 void TreeRowsModelInterfaceInit(GtkTreeModelIface* iface) {
     iface->get_flags = GetFlags;
@@ -223,13 +219,15 @@ void TreeRowsModelInterfaceInit(GtkTreeModelIface* iface) {
     iface->iter_parent = IterParent;
 }
 
-// Tells the views that the row changed.
+// Tells the views that the row changed, when they see it.
 void RowChanged(GtkTreeModel* model, int row) {
     TreeRowsModel* self = Self(model);
     if (!self->watched) return;
+    const int at = ShownIndex(self, row);
+    if (at < 0) return;
     GtkTreeIter iter;
     SetIter(self, &iter, row);
-    GtkTreePath* path = PathOf(self, row);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(at, -1);
     gtk_tree_model_row_changed(model, path, &iter);
     gtk_tree_path_free(path);
 }
@@ -240,6 +238,68 @@ TreeRow* RowAt(GtkTreeModel* model, int row) {
                                                               : nullptr;
 }
 
+// Renumbers the rows in sight from the index on.
+void Renumber(TreeRowsModel* self, size_t from) {
+    const std::vector<int>& shown = *self->shown;
+    for (size_t i = from; i < shown.size(); ++i) {
+        (*self->shownAt)[static_cast<size_t>(shown[i])] = static_cast<int>(i);
+    }
+}
+
+// The row's descendants that come into sight when it opens, in display order: those whose
+// parent is the row or another of them that is open.
+std::vector<int> DescendantsInSight(TreeRowsModel* self, int row) {
+    const std::vector<TreeRow>& rows = *self->rows;
+    const size_t first = static_cast<size_t>(row) + 1;
+    std::vector<int> inSight;
+    std::vector<bool> seen;  // [d - first]: row d comes into sight
+    for (size_t d = first; d < rows.size() && rows[d].level > rows[static_cast<size_t>(row)].level;
+         ++d) {
+        const int parent = rows[d].parent;
+        const bool visible = parent == row || (seen[static_cast<size_t>(parent) - first] &&
+                                               rows[static_cast<size_t>(parent)].expanded);
+        seen.push_back(visible);
+        if (visible) inSight.push_back(static_cast<int>(d));
+    }
+    return inSight;
+}
+
+// The row's descendants in sight come into sight or leave it as one block just below the row.
+// The views hear of each inserted row in order and of each removed row at the block's start,
+// after the whole block moved: one move of the list, not one per row.
+void ShowDescendants(GtkTreeModel* model, int row, bool show) {
+    TreeRowsModel* self = Self(model);
+    std::vector<int>& shown = *self->shown;
+    const size_t below = static_cast<size_t>((*self->shownAt)[static_cast<size_t>(row)]) + 1;
+    const auto at = shown.begin() + static_cast<std::ptrdiff_t>(below);
+    if (show) {
+        const std::vector<int> inSight = DescendantsInSight(self, row);
+        shown.insert(at, inSight.begin(), inSight.end());
+        Renumber(self, below);
+        for (size_t i = 0; i < inSight.size(); ++i) {
+            GtkTreeIter iter;
+            SetIter(self, &iter, inSight[i]);
+            GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(below + i), -1);
+            gtk_tree_model_row_inserted(model, path, &iter);
+            gtk_tree_path_free(path);
+        }
+    } else {
+        const int level = (*self->rows)[static_cast<size_t>(row)].level;
+        auto end = at;
+        while (end != shown.end() && (*self->rows)[static_cast<size_t>(*end)].level > level) {
+            (*self->shownAt)[static_cast<size_t>(*end)] = -1;
+            ++end;
+        }
+        const size_t removed = static_cast<size_t>(end - at);
+        shown.erase(at, end);
+        Renumber(self, below);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(below), -1);
+        for (size_t i = 0; i < removed; ++i) gtk_tree_model_row_deleted(model, path);
+        gtk_tree_path_free(path);
+    }
+    RowChanged(model, row);  // its expander turns
+}
+
 }  // namespace
 
 GtkTreeModel* NewTreeRowsModel() {
@@ -248,15 +308,33 @@ GtkTreeModel* NewTreeRowsModel() {
 
 const std::vector<TreeRow>& TreeModelRows(GtkTreeModel* model) { return *Self(model)->rows; }
 
-void SetTreeModelWatched(GtkTreeModel* model, bool watched) { Self(model)->watched = watched; }
+void SetTreeModelWatched(GtkTreeModel* model, bool watched) {
+    TreeRowsModel* self = Self(model);
+    self->watched = watched;
+    EnsureShown(self);
+}
+
+void SetTreeModelExpanded(GtkTreeModel* model, int row, bool expanded) {
+    TreeRowsModel* self = Self(model);
+    TreeRow* r = RowAt(model, row);
+    if (!r || r->expanded == expanded) return;
+    r->expanded = expanded;
+    if (!self->watched || self->shownStale) {
+        self->shownStale = true;
+        return;
+    }
+    if (ShownIndex(self, row) >= 0 && !r->children.empty()) ShowDescendants(model, row, expanded);
+}
+
+int TreeModelShownIndex(GtkTreeModel* model, int row) { return ShownIndex(Self(model), row); }
 
 int AddTreeModelRow(GtkTreeModel* model, const std::string& text, int level) {
     TreeRowsModel* self = Self(model);
     std::vector<TreeRow>& rows = *self->rows;
-    std::vector<int>& open = *self->open;
-    level = std::clamp(level, 0, static_cast<int>(open.size()));
+    std::vector<int>& lastOnLevel = *self->lastOnLevel;
+    level = std::clamp(level, 0, static_cast<int>(lastOnLevel.size()));
     const int row = static_cast<int>(rows.size());
-    const int parent = level > 0 ? open[static_cast<size_t>(level - 1)] : -1;
+    const int parent = level > 0 ? lastOnLevel[static_cast<size_t>(level - 1)] : -1;
     TreeRow added;
     added.text = text;
     added.parent = parent;
@@ -266,41 +344,45 @@ int AddTreeModelRow(GtkTreeModel* model, const std::string& text, int level) {
     // After the push: a reference into the rows would not survive their growth.
     std::vector<int>& siblings = ChildrenOf(self, parent);
     siblings.push_back(row);
-    open.resize(static_cast<size_t>(level));
-    open.push_back(row);
-    if (self->watched) {
+    lastOnLevel.resize(static_cast<size_t>(level));
+    lastOnLevel.push_back(row);
+    if (self->shownStale) return row;
+    // The last row in display order: in sight at the end of the list, or not at all.
+    const bool inSight = parent < 0 || ((*self->shownAt)[static_cast<size_t>(parent)] >= 0 &&
+                                        rows[static_cast<size_t>(parent)].expanded);
+    self->shownAt->push_back(inSight ? static_cast<int>(self->shown->size()) : -1);
+    if (inSight) self->shown->push_back(row);
+    if (self->watched && inSight) {
         GtkTreeIter iter;
         SetIter(self, &iter, row);
-        GtkTreePath* path = PathOf(self, row);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(self->shownAt->back(), -1);
         gtk_tree_model_row_inserted(model, path, &iter);
-        if (parent >= 0 && siblings.size() == 1) {
-            GtkTreeIter parentIter;
-            SetIter(self, &parentIter, parent);
-            gtk_tree_path_up(path);
-            gtk_tree_model_row_has_child_toggled(model, path, &parentIter);
-        }
         gtk_tree_path_free(path);
     }
+    if (parent >= 0 && siblings.size() == 1) RowChanged(model, parent);  // it gets an expander
     return row;
 }
 
 void ClearTreeModel(GtkTreeModel* model) {
     TreeRowsModel* self = Self(model);
-    self->open->clear();
-    self->lastPath->clear();
-    self->lastRows->clear();
-    // From the last top-level row: each one takes its subtree, the end of the display order.
-    while (!self->top->empty()) {
-        const int first = self->top->back();
-        self->top->pop_back();
-        self->rows->resize(static_cast<size_t>(first));
-        if (self->watched) {
+    if (self->watched) {
+        // From the last row in sight, so that the model always holds what the views were told.
+        EnsureShown(self);
+        while (!self->shown->empty()) {
+            (*self->shownAt)[static_cast<size_t>(self->shown->back())] = -1;
+            self->shown->pop_back();
             GtkTreePath* path =
-                gtk_tree_path_new_from_indices(static_cast<gint>(self->top->size()), -1);
+                gtk_tree_path_new_from_indices(static_cast<gint>(self->shown->size()), -1);
             gtk_tree_model_row_deleted(model, path);
             gtk_tree_path_free(path);
         }
     }
+    self->lastOnLevel->clear();
+    self->top->clear();
+    self->rows->clear();
+    self->shown->clear();
+    self->shownAt->clear();
+    self->shownStale = false;
     // A new stamp (never 0, the mark of an unset iterator): iterators of the removed rows are
     // no longer valid.
     self->stamp = static_cast<gint>(static_cast<guint>(self->stamp) + 1);
@@ -330,7 +412,7 @@ void SetTreeModelColor(GtkTreeModel* model, int row, TreeColumn column, const Gd
 }
 
 bool TreeModelIter(GtkTreeModel* model, int row, GtkTreeIter* iter) {
-    return RowAt(model, row) && SetIter(Self(model), iter, row);
+    return ShownIndex(Self(model), row) >= 0 && SetIter(Self(model), iter, row);
 }
 
 int TreeModelRow(GtkTreeModel* model, const GtkTreeIter* iter) { return RowOf(Self(model), iter); }

@@ -1,9 +1,10 @@
-// The tree gadget's model: a GtkTreeModel over rows kept in display order, each knowing its
-// parent, its place among its siblings and its children. GtkTreeStore counts a row's earlier
-// siblings to make its path and walks the siblings to find the n-th one, and it makes a path
-// for every row it inserts, so filling and opening a wide or deep tree cost the square of its
-// rows; here finding a row by path costs one step per level, and rows added while no view
-// watches send no signal. Not for use outside toolkit/.
+// The tree gadget's model: rows kept in display order, each knowing its parent, its place among
+// its siblings, its children and whether it is open. Views see it as a flat list of the rows in
+// sight (those whose ancestors are all open), and the view draws the levels and the expanders
+// itself: GtkTreeView keeps a tree of its own per level and updates every level above a row it
+// inserts or opens, so a tree thousands of levels deep cost the square of its depth; a flat
+// list costs each row the same. Rows added or opened while no view watches send no signal.
+// Not for use outside toolkit/.
 #pragma once
 #include <gtk/gtk.h>
 
@@ -22,9 +23,10 @@ struct TreeRow {
     int64_t data = 0;
     GdkRGBA front{}, back{};
     bool hasFront = false, hasBack = false;
-    int parent = -1;   // row index, -1 on the top level
-    int position = 0;  // among its siblings
-    int level = 0;     // 0 on the top level
+    int parent = -1;        // row index, -1 on the top level
+    int position = 0;       // among its siblings
+    int level = 0;          // 0 on the top level
+    bool expanded = false;  // shows its children when it is in sight itself
     std::vector<int> children;
 };
 
@@ -33,8 +35,12 @@ GtkTreeModel* NewTreeRowsModel();
 // The model's rows in display order; valid while the model lives.
 const std::vector<TreeRow>& TreeModelRows(GtkTreeModel* model);
 // Whether the model tells its views of each change (true) or a view is detached while it fills
-// (false: no signal is sent).
+// (false: no signal is sent, and the rows in sight are worked out once it is watched again).
 void SetTreeModelWatched(GtkTreeModel* model, bool watched);
+// Opens or closes a row: its descendants come into sight or leave it as one block.
+void SetTreeModelExpanded(GtkTreeModel* model, int row, bool expanded);
+// The row's place among the rows in sight, -1 when one of its ancestors is closed.
+int TreeModelShownIndex(GtkTreeModel* model, int row);
 // Adds a row at the end of the display order, at the level (kept between 0 and one below the
 // last row's level); returns its index.
 int AddTreeModelRow(GtkTreeModel* model, const std::string& text, int level);
@@ -44,7 +50,8 @@ void ClearTreeModel(GtkTreeModel* model);
 void SetTreeModelText(GtkTreeModel* model, int row, const std::string& text);
 void SetTreeModelData(GtkTreeModel* model, int row, int64_t data);
 void SetTreeModelColor(GtkTreeModel* model, int row, TreeColumn column, const GdkRGBA* color);
-// The iterator of a row, and the row of an iterator (-1 for one of another model).
+// The iterator of a row (false when it is not in sight), and the row of an iterator (-1 for one
+// of another model).
 bool TreeModelIter(GtkTreeModel* model, int row, GtkTreeIter* iter);
 int TreeModelRow(GtkTreeModel* model, const GtkTreeIter* iter);
 

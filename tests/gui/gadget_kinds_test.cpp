@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/pixels.h"
 #include "tests/support/settle_windows.h"
 #include "toolkit/images.h"
+#include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -186,6 +188,138 @@ TEST_F(GadgetKindsTest, ADeepAndAWideTreeOpenEveryRowAskedForWhenTheViewComesBac
         }
         tk::FreeGadget(tree);
     }
+}
+
+// The texts of the tree's rows in sight, top to bottom, as its view lists them.
+std::vector<std::string> RowsInSight(int tree) {
+    std::vector<std::string> texts;
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(tk::GadgetWidget(tree)));
+    gtk_tree_model_foreach(
+        model,
+        [](GtkTreeModel* m, GtkTreePath*, GtkTreeIter* iter, gpointer p) -> gboolean {
+            gchar* text = nullptr;
+            gtk_tree_model_get(m, iter, 0, &text, -1);
+            static_cast<std::vector<std::string>*>(p)->push_back(text ? text : "");
+            g_free(text);
+            return FALSE;
+        },
+        &texts);
+    return texts;
+}
+
+// The row in sight at the index: its cell area in the view's row coordinates.
+GdkRectangle RowArea(int tree, int index) {
+    GtkTreeView* view = GTK_TREE_VIEW(tk::GadgetWidget(tree));
+    GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &area);
+    gtk_tree_path_free(path);
+    return area;
+}
+
+int CursorRow(int tree) {
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(tk::GadgetWidget(tree)), &path, nullptr);
+    const int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
+    if (path) gtk_tree_path_free(path);
+    return row;
+}
+
+void SetCursorRow(int tree, int row) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(tk::GadgetWidget(tree)), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+}
+
+// a > (b > c, d), e: a tree whose items a and b are open.
+int SmallOpenTree() {
+    int tree = tk::TreeGadget(tk::kNone, kWindow, 0, 0, 300, 200);
+    for (auto [text, level] : {std::pair{"a", 0}, {"b", 1}, {"c", 2}, {"d", 1}, {"e", 0}})
+        tk::AddGadgetItem(tree, -1, text, level);
+    tk::SetGadgetItemState(tree, 0, tk::ItemExpanded);
+    tk::SetGadgetItemState(tree, 1, tk::ItemExpanded);
+    return tree;
+}
+
+using Texts = std::vector<std::string>;
+
+// A press on an item's arrow opens or closes it, as on GtkTreeView's own arrows: the gadget
+// hears the click, nothing is selected, and what was open inside stays open. With Shift the
+// descendants open too; a press on the text selects the item.
+TEST_F(GadgetKindsTest, APressOnAnItemsArrowOpensAndClosesIt) {
+    int tree = SmallOpenTree();
+    Pump();
+    ASSERT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+    const GdkRectangle top = RowArea(tree, 0);
+    const double arrowX = top.x + 4, arrowY = top.y + top.height / 2.0;
+    tk::testing::SimulateClickAt(tree, 1, arrowX, arrowY);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "e"}));
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 0), tk::ItemCollapsed);
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 1), tk::ItemCollapsed);  // out of sight
+    EXPECT_EQ(tk::GetGadgetState(tree), -1);
+    bool clicked = false;
+    while (tk::WindowEvent() != tk::EventNone || tk::QueuedEventCount() > 0) {
+        clicked |= tk::CurrentEvent() ==
+                   tk::EventRecord{tk::EventGadget, kWindow, tree, tk::EventTypeLeftClick, 0};
+    }
+    EXPECT_TRUE(clicked);
+
+    tk::testing::SimulateClickAt(tree, 1, arrowX, arrowY);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(tk::GetGadgetItemState(tree, 1), tk::ItemExpanded);
+
+    // b closed, then a Shift+press on a's arrow: a closes; another opens a with everything in it.
+    tk::SetGadgetItemState(tree, 1, tk::ItemCollapsed);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "d", "e"}));
+    tk::testing::SimulateClickAt(tree, 1, arrowX, arrowY, GDK_SHIFT_MASK);
+    tk::testing::SimulateClickAt(tree, 1, arrowX, arrowY, GDK_SHIFT_MASK);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+
+    // A press on the text of d, a row without children, selects it and changes nothing else.
+    Pump();  // the rows that came into sight get their heights
+    const GdkRectangle d = RowArea(tree, 3);
+    tk::testing::SimulateClickAt(tree, 1, d.x + d.width - 4, d.y + d.height / 2.0);
+    EXPECT_EQ(tk::GetGadgetState(tree), 3);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+    tk::FlushEvents();
+}
+
+// The tree's keys act on the cursor's item: keypad minus closes it, plus opens it, times opens
+// everything in it, Shift+Left closes it with everything in it; Backspace goes to the parent. A
+// cursor inside a subtree that its arrow closes moves to the item that closed it.
+TEST_F(GadgetKindsTest, TheTreeKeysOpenAndCloseTheCursorsItem) {
+    int tree = SmallOpenTree();
+    Pump();
+    gtk_widget_grab_focus(tk::GadgetWidget(tree));
+    SetCursorRow(tree, 2);  // c
+    tk::testing::SimulateKey(kWindow, GDK_KEY_BackSpace);
+    EXPECT_EQ(CursorRow(tree), 1);  // b
+    tk::testing::SimulateKey(kWindow, GDK_KEY_BackSpace);
+    EXPECT_EQ(CursorRow(tree), 0);                         // a
+    tk::testing::SimulateKey(kWindow, GDK_KEY_BackSpace);  // a has no parent
+    EXPECT_EQ(CursorRow(tree), 0);
+
+    SetCursorRow(tree, 1);  // b
+    tk::testing::SimulateKey(kWindow, GDK_KEY_KP_Subtract);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "d", "e"}));
+    tk::testing::SimulateKey(kWindow, GDK_KEY_KP_Add);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+
+    SetCursorRow(tree, 0);
+    tk::testing::SimulateKey(kWindow, GDK_KEY_Left | tk::ShortcutShift);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "e"}));
+    EXPECT_EQ(CursorRow(tree), 0);
+    tk::testing::SimulateKey(kWindow, GDK_KEY_KP_Add);  // b closed with everything in a
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "d", "e"}));
+    tk::testing::SimulateKey(kWindow, GDK_KEY_KP_Multiply);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+
+    SetCursorRow(tree, 2);  // c: closing a by its arrow moves the cursor up to a
+    const GdkRectangle top = RowArea(tree, 0);
+    tk::testing::SimulateClickAt(tree, 1, top.x + 4, top.y + top.height / 2.0);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "e"}));
+    EXPECT_EQ(CursorRow(tree), 0);
+    tk::FlushEvents();
 }
 
 TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {

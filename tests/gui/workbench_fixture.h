@@ -124,15 +124,8 @@ class WorkbenchTest : public ::testing::Test {
     // Sub-level of every item of the token tree, in display order.
     static std::vector<int> TreeLevels() {
         std::vector<int> levels;
-        GtkTreeModel* model =
-            gtk_tree_view_get_model(GTK_TREE_VIEW(tk::GadgetWidget(gadget::TokenTree)));
-        gtk_tree_model_foreach(
-            model,
-            [](GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer p) -> gboolean {
-                static_cast<std::vector<int>*>(p)->push_back(gtk_tree_path_get_depth(path) - 1);
-                return FALSE;
-            },
-            &levels);
+        for (int i = 0; i < tk::CountGadgetItems(gadget::TokenTree); ++i)
+            levels.push_back(tk::testing::TreeItemLevel(gadget::TokenTree, i));
         return levels;
     }
 };
