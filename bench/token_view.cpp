@@ -4,7 +4,10 @@
 #include "app/panels/token_view.h"
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -83,6 +86,42 @@ void BM_CheckAndTokenizeOpenPassiveGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckAndTokenizeOpenPassiveGroups)
     ->Arg(16'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// What follows the check on the screen: GTK measures and draws the new rows while the loop is
+// idle, in slices between which the window answers. Times the check, then the loop until it has
+// nothing left to do, and reports the whole wait and the longest slice (the longest the window
+// cannot answer). Arguments: 0 groups side by side, 1 nested groups, 2 open passive groups.
+void BM_CheckTokenizeAndSettle(benchmark::State& state) {
+    const int64_t kind = state.range(0);
+    std::string expression;
+    if (kind == 0) {
+        for (int i = 0; i < 33'333; ++i) expression += "(a)";
+    } else if (kind == 1) {
+        expression = std::string(25'000, '(') + "a" + std::string(25'000, ')');
+    } else {
+        for (int i = 0; i < 16'000; ++i) expression += "(?:";
+    }
+    using Clock = std::chrono::steady_clock;
+    RunOnExpression(state, expression, CheckAndTokenize);
+    double longest = 0;
+    const Clock::time_point start = Clock::now();
+    for (int quiet = 0; quiet < 2 && Clock::now() - start < std::chrono::seconds(120);) {
+        const Clock::time_point slice = Clock::now();
+        const bool dispatched = g_main_context_iteration(nullptr, FALSE);
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(Clock::now() - slice).count());
+        quiet = dispatched ? 0 : quiet + 1;
+    }
+    state.counters["settle_ms"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.counters["longest_slice_ms"] = longest;
+}
+BENCHMARK(BM_CheckTokenizeAndSettle)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

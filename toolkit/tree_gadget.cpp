@@ -122,6 +122,9 @@ gboolean OnExpandCollapseCursorRow(GtkTreeView* view, gboolean logical, gboolean
     if (!logical && gtk_widget_get_direction(GTK_WIDGET(view)) == GTK_TEXT_DIR_RTL)
         expand = !expand;
     ToggleItem(view, k, item, expand, all);
+    // GtkTreeView's own handler would answer "not handled" for a list row, and the key would go
+    // on to the search entry.
+    g_signal_stop_emission_by_name(view, "expand-collapse-cursor-row");
     return TRUE;
 }
 
@@ -133,6 +136,7 @@ gboolean OnSelectCursorParent(GtkTreeView* view, gpointer data) {
     const int parent = item < 0 ? -1 : k->Rows()[static_cast<size_t>(item)].parent;
     if (parent < 0) return FALSE;
     SetCursorItem(view, k, parent);
+    g_signal_stop_emission_by_name(view, "select-cursor-parent");
     return TRUE;
 }
 

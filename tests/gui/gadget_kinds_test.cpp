@@ -290,7 +290,18 @@ TEST_F(GadgetKindsTest, APressOnAnItemsArrowOpensAndClosesIt) {
 TEST_F(GadgetKindsTest, TheTreeKeysOpenAndCloseTheCursorsItem) {
     int tree = SmallOpenTree();
     Pump();
+    // The window gets the keyboard, as a window manager gives it, and the tree the focus.
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.window =
+        GDK_WINDOW(g_object_ref(gtk_widget_get_window(tk::WindowWidget(kWindow))));
+    focus->focus_change.send_event = TRUE;
+    focus->focus_change.in = TRUE;
+    gdk_event_set_device(
+        focus, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(focus);
+    gdk_event_free(focus);
     gtk_widget_grab_focus(tk::GadgetWidget(tree));
+    ASSERT_TRUE(gtk_widget_has_focus(tk::GadgetWidget(tree)));
     SetCursorRow(tree, 2);  // c
     tk::testing::SimulateKey(kWindow, GDK_KEY_BackSpace);
     EXPECT_EQ(CursorRow(tree), 1);  // b
@@ -313,6 +324,9 @@ TEST_F(GadgetKindsTest, TheTreeKeysOpenAndCloseTheCursorsItem) {
     EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "d", "e"}));
     tk::testing::SimulateKey(kWindow, GDK_KEY_KP_Multiply);
     EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+    // The keys were handled: none went on to start a search for its character.
+    GtkEntry* search = gtk_tree_view_get_search_entry(GTK_TREE_VIEW(tk::GadgetWidget(tree)));
+    EXPECT_STREQ(search ? gtk_entry_get_text(search) : "", "");
 
     SetCursorRow(tree, 2);  // c: closing a by its arrow moves the cursor up to a
     const GdkRectangle top = RowArea(tree, 0);
