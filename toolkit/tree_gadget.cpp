@@ -9,6 +9,7 @@
 #include "toolkit/gadget_kinds_internal.h"
 #include "toolkit/tree_expander_cell.h"
 #include "toolkit/tree_gadget_model.h"
+#include "toolkit/tree_gadget_view.h"
 
 namespace tk {
 namespace {
@@ -177,7 +178,7 @@ int TreeGadget(int number, int window, int x, int y, int width, int height) {
     number = NumberFor(number);
     auto* k = new TreeKind;
     GtkWidget* scrolled = FramedScrolledWindow();
-    GtkWidget* view = gtk_tree_view_new_with_model(k->model);
+    GtkWidget* view = TreeGadgetViewNew(k->model);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     // The rows' levels and arrows are drawn by the first cell: GtkTreeView draws none for a list.
     GtkTreeViewColumn* column = gtk_tree_view_column_new();

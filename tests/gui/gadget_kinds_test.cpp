@@ -336,6 +336,37 @@ TEST_F(GadgetKindsTest, TheTreeKeysOpenAndCloseTheCursorsItem) {
     tk::FlushEvents();
 }
 
+// Screen readers hear which rows can open and which are open, and open or close a row by the
+// cell's "expand or contract" action.
+TEST_F(GadgetKindsTest, ScreenReadersReadAndChangeWhichItemsAreOpen) {
+    int tree = SmallOpenTree();
+    tk::SetGadgetItemState(tree, 1, tk::ItemCollapsed);
+    Pump();
+    AtkObject* table = gtk_widget_get_accessible(tk::GadgetWidget(tree));
+    ASSERT_TRUE(ATK_IS_TABLE(table));
+    auto states = [&](int row) {
+        AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+        AtkStateSet* set = atk_object_ref_state_set(cell);
+        std::pair<bool, bool> result{atk_state_set_contains_state(set, ATK_STATE_EXPANDABLE),
+                                     atk_state_set_contains_state(set, ATK_STATE_EXPANDED)};
+        g_object_unref(set);
+        g_object_unref(cell);
+        return result;
+    };
+    ASSERT_EQ(RowsInSight(tree), (Texts{"a", "b", "d", "e"}));
+    EXPECT_EQ(states(0), std::pair(true, true));    // a: open
+    EXPECT_EQ(states(1), std::pair(true, false));   // b: closed
+    EXPECT_EQ(states(2), std::pair(false, false));  // d: no children
+
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), 1, 0);
+    ASSERT_TRUE(ATK_IS_ACTION(cell));
+    ASSERT_STREQ(atk_action_get_name(ATK_ACTION(cell), 0), "expand or contract");
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(cell), 0));
+    g_object_unref(cell);
+    EXPECT_EQ(RowsInSight(tree), (Texts{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(states(1), std::pair(true, true));
+}
+
 TEST_F(GadgetKindsTest, ImageGadgetKeepsItsPictureWhenTheImageIsFreed) {
     int image = tk::CreateImage(tk::kNone, 30, 20, 0x336699);
     ASSERT_GE(image, 0);
