@@ -11,6 +11,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#ifdef TEKAVO_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+
+#include "lsan_suppressions.h"
+
+extern "C" const char* __lsan_default_suppressions() { return kLsanSuppressions; }
+#endif
+
 namespace tk {
 namespace {
 int64_t g_clockOverride = -1;
@@ -109,6 +117,10 @@ int64_t ElapsedMilliseconds() {
 
 void ImmediateEnd(int status) {
     std::fflush(nullptr);
+#ifdef TEKAVO_LEAK_CHECK
+    // _exit skips the sanitizer's check at exit; a leak ends the process with its report.
+    __lsan_do_leak_check();
+#endif
     _exit(status);
 }
 

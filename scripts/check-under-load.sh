@@ -25,8 +25,8 @@ status=0
 # Each suite in one process: the loaded machine then spends its time on the tests themselves.
 "${pin[@]}" ./tekavo_core_tests --gtest_brief=1 || status=1
 "${pin[@]}" ./tekavo_unit_tests --gtest_brief=1 || status=1
-# As CI runs them: leaks checked, with what GTK and its libraries keep suppressed.
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=${SUPPRESSIONS:-$root/tests/lsan-gui.supp}" \
+# As CI runs them: leaks checked (what GTK and its libraries keep is suppressed by the build).
+ASAN_OPTIONS=detect_leaks=1 \
   "${pin[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" ./tekavo_gui_tests --gtest_brief=1 || status=1
 echo "whole suite: status $status, $(( $(date +%s) - start )) s with $workers busy workers${pin:+ on cores 0,1}"
 exit "$status"

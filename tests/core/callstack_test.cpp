@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -235,6 +236,34 @@ TEST_F(CallstackDeathTest, FatalErrorEndsWithStatusOneAndNoFinalizers) {
             ReportError("broken", true);
         },
         ::testing::ExitedWithCode(1), "^$");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Memory that nothing points to any more when the program ends: made on a thread of its own,
+// whose stack is gone once it ends, so no stale copy of the address keeps it reachable.
+void Leak() {
+    std::thread([] {
+        auto* lost = new std::vector<int>(1000, 7);
+        EXPECT_EQ(lost->back(), 7);
+    }).join();
+}
+#endif
+
+// The immediate end skips the sanitizer's check at exit, so the sanitizer build runs it first:
+// a leak ends the process with its report instead of the status asked for.
+TEST_F(CallstackDeathTest, ALeakIsReportedWhenTheProgramEndsAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            Leak();
+            EndProgram(0);
+        },
+        [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); },
+        "detected memory leaks");
+#else
+    GTEST_SKIP() << "a build without the address sanitizer checks no leaks";
+#endif
 }
 
 TEST_F(CallstackDeathTest, UnderrunLogsAndEndsWithStatusOne) {

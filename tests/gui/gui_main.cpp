@@ -7,11 +7,6 @@
 #include "tests/support/test_support.h"
 #include "toolkit/toolkit.h"
 
-// LeakSanitizer's defaults for this program (LSAN_OPTIONS still wins): what GTK and the
-// libraries under it keep for the life of the process is suppressed, everything else a test
-// leaves is a leak.
-extern "C" const char* __lsan_default_options() { return "suppressions=" TEKAVO_LSAN_SUPPRESSIONS; }
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; the thread-safe style re-runs the binary so GTK is not shared across fork.
