@@ -504,8 +504,12 @@ int RegexMatcher::Search(int start) {
     while (true) {
         if (SpentNs() >= budgetNs_) return PCRE_ERROR_CALLOUT;
         if (window > static_cast<int64_t>(windowBytes_) * kWindowGrowth) return Exec(pos, start);
+        // Where matches are dense, the searches that follow share one window's end.
+        const bool fresh = window == windowBytes_;
         int64_t end = pos + window;
-        if (end > length - object.tailBytes) {
+        if (fresh && pos + windowBytes_ / 2 < windowEnd_) {
+            end = windowEnd_;
+        } else if (end > length - object.tailBytes) {
             end = length;
         } else {
             while ((static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80) ++end;
@@ -515,6 +519,7 @@ int RegexMatcher::Search(int start) {
             }
         }
         const int stop = static_cast<int>(end);
+        if (fresh) windowEnd_ = stop;
         const int rc = guarded ? Run(object.code, &windowJit_, pos, stop)
                                : Run(object.plain, &object.plainJit, pos, stop);
         if (rc >= 0 && (stop == length || (ovector_[0] < stop && ovector_[1] < stop))) return rc;

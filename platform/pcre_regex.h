@@ -223,6 +223,7 @@ class RegexMatcher {
     pcre_extra windowJit_{};  // the guarded pattern's partial JIT code with this matcher
     bool windowed_ = false;   // the subject is searched in windows
     int windowBytes_ = 0;     // their size
+    int windowEnd_ = -1;      // where the last window of that size ended
     // Where the walk goes on after a limit at the start position failedAt.
     int ResumeAfterLimit(int failedAt);
     int64_t SpentNs() const { return shared_ ? shared_->spentNs_ : spentNs_; }
