@@ -509,14 +509,12 @@ int RegexMatcher::Search(int start) {
         int64_t end = pos + window;
         if (fresh && pos + windowBytes_ / 2 < windowEnd_) {
             end = windowEnd_;
-        } else if (end > length - object.tailBytes) {
-            end = length;
         } else {
-            while ((static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80) ++end;
-            while (EndsInLineBreak(subject_, end)) {
+            while (end < length && ((static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80 ||
+                                    EndsInLineBreak(subject_, end))) {
                 ++end;
-                while ((static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80) ++end;
             }
+            if (end > length - object.tailBytes) end = length;
         }
         const int stop = static_cast<int>(end);
         if (fresh) windowEnd_ = stop;

@@ -206,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
              Repeated("a\r\nb\rc\xC2\x85"
                       "d\n")},
         Case{"LineBreaks", "(*ANY)\\R", 0, Repeated("a\r\nb\rc\n\x0b")},
+        Case{"NothingButLineBreaks", "\\w$|\\s", tk::RegexMultiLine, Repeated("\n\r\x0b")},
         Case{"GreedyOptionalGroup", "dog(sbody)?", 0, Repeated("dogsbody dog dogs ")},
         Case{"Addresses", "(\\w+)@(\\w+)\\.(\\w+)", 0,
              Repeated("mail ann@host.org, x@y.z and a@b. ")},
