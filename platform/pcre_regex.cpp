@@ -117,6 +117,19 @@ std::string WithStartCallout(const std::string& pattern) {
     return pattern.substr(0, at) + "(?C)" + pattern.substr(at);
 }
 
+// Whether the pattern's newline convention is one character (LF or CR). With CRLF, ANY or ANYCRLF
+// PCRE skips the position between a CR and an LF when it moves to the next start position, but
+// its JIT code for a pattern without the callout does not always (it may try that position after
+// its fast scan for a possible first character), so such patterns keep the guarded search.
+bool SingleCharacterNewline(unsigned long options) {
+    constexpr unsigned long kNewlineBits = PCRE_NEWLINE_CR | PCRE_NEWLINE_LF | PCRE_NEWLINE_ANY;
+    const unsigned long newline = options & kNewlineBits;
+    if (newline == PCRE_NEWLINE_CR || newline == PCRE_NEWLINE_LF) return true;
+    if (newline != 0) return false;
+    int built = 0;
+    return pcre_config(PCRE_CONFIG_NEWLINE, &built) == 0 && (built == '\n' || built == '\r');
+}
+
 // Whether windows of the subject give exactly the matches of one search over all of it: nothing
 // in the pattern may depend on where a search began (\G, anchoring, "first line", start of line
 // only), steer the search from one start position to the next (backtracking verbs), call out
@@ -131,7 +144,8 @@ bool Windowable(const std::string& pattern, std::initializer_list<const pcre*> c
         int firstFlags = 0;
         if (pcre_fullinfo(code, nullptr, PCRE_INFO_OPTIONS, &options) != 0 ||
             pcre_fullinfo(code, nullptr, PCRE_INFO_FIRSTCHARACTERFLAGS, &firstFlags) != 0 ||
-            (options & (PCRE_ANCHORED | PCRE_FIRSTLINE)) != 0 || firstFlags == 2) {
+            (options & (PCRE_ANCHORED | PCRE_FIRSTLINE)) != 0 || firstFlags == 2 ||
+            !SingleCharacterNewline(options)) {
             return false;
         }
     }

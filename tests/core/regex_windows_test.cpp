@@ -39,7 +39,8 @@ void CollectWarning(const std::string& text) { g_warnings.push_back(text); }
 
 // The reference: the pattern as written, without the callout, in one pcre_exec loop over the
 // whole subject, each search beginning where the last match ended (one character further after
-// an empty match).
+// an empty match). It runs in PCRE's interpreter: the JIT code of a pattern without the callout
+// differs from it (and from the guarded search) in one corner (see CrLfAfterAFastScan).
 Walk WholeSubjectLoop(const std::string& pattern, unsigned options, const std::string& subject) {
     Walk walk;
     const char* error = nullptr;
@@ -50,9 +51,7 @@ Walk WholeSubjectLoop(const std::string& pattern, unsigned options, const std::s
         ADD_FAILURE() << pattern << ": " << error;
         return walk;
     }
-    pcre_extra* extra = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &error);
-    pcre_jit_stack* stack = pcre_jit_stack_alloc(64 * 1024, 8 * 1024 * 1024);
-    if (extra) pcre_assign_jit_stack(extra, nullptr, stack);
+    pcre_extra* extra = pcre_study(code, 0, &error);
     int groups = 0;
     pcre_fullinfo(code, nullptr, PCRE_INFO_CAPTURECOUNT, &groups);
     std::vector<int> ovector(static_cast<size_t>(groups + 1) * 3);
@@ -85,7 +84,6 @@ Walk WholeSubjectLoop(const std::string& pattern, unsigned options, const std::s
         start = next;
     }
     if (extra) pcre_free_study(extra);
-    pcre_jit_stack_free(stack);
     pcre_free(code);
     return walk;
 }
@@ -206,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
              Repeated("a\r\nb\rc\xC2\x85"
                       "d\n")},
         Case{"LineBreaks", "(*ANY)\\R", 0, Repeated("a\r\nb\rc\n\x0b")},
+        // PCRE's JIT code for this pattern without the callout tries the LF of a CRLF after its
+        // scan for a first character; the guarded search (and the interpreter) never do.
+        Case{"CrLfAfterAFastScan", "(*CRLF)\\s(b@?)", 0,
+             Repeated(std::string("a\r\n(?=b)\0a\r\nb \r\nb \r\nb", 21))},
         Case{"NothingButLineBreaks", "\\w$|\\s", tk::RegexMultiLine, Repeated("\n\r\x0b")},
         Case{"GreedyOptionalGroup", "dog(sbody)?", 0, Repeated("dogsbody dog dogs ")},
         Case{"Addresses", "(\\w+)@(\\w+)\\.(\\w+)", 0,
