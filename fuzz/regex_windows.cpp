@@ -4,6 +4,7 @@
 //
 // Input: one byte for the window size, one for the option bits, the pattern up to the first zero
 // byte, then the subject, repeated past the part of a subject that is searched in one piece.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,11 +18,15 @@ namespace {
 struct Walk {
     std::vector<int64_t> offsets;  // every group's start and end, match after match
     int error = 0;
+    bool quick = true;  // done well within the time budget, so not ended by it
 };
+
+constexpr int64_t kBudgetMs = 200;
 
 Walk WalkOf(int regex, const std::string& subject, int windowBytes) {
     tk::testing::SetRegexWindowBytes(windowBytes);
     Walk walk;
+    const auto began = std::chrono::steady_clock::now();
     {
         tk::RegexMatcher m(regex, subject);
         while (m.NextMatch()) {
@@ -32,6 +37,8 @@ Walk WalkOf(int regex, const std::string& subject, int windowBytes) {
         }
         walk.error = m.Error();
     }
+    walk.quick =
+        std::chrono::steady_clock::now() - began < std::chrono::milliseconds(kBudgetMs / 2);
     tk::testing::SetRegexWindowBytes(0);
     return walk;
 }
@@ -44,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     static const bool prepared = [] {
         tk::SetRegexWarningHandler(Quiet);
-        tk::testing::SetRegexTimeBudget(200);
+        tk::testing::SetRegexTimeBudget(kBudgetMs);
         return true;
     }();
     (void)prepared;
@@ -67,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Walk whole = WalkOf(regex, subject, 0);
     const Walk windowed = WalkOf(regex, subject, windowBytes);
     tk::FreeRegularExpression(regex);
-    // Where the time budget ended a walk, what it found depends on the machine.
-    if (whole.error == PCRE_ERROR_CALLOUT || windowed.error == PCRE_ERROR_CALLOUT) return 0;
+    // What a walk that the time budget may have ended found depends on the machine (its error
+    // tells only the first failure, often a limit before the time ran out).
+    if (!whole.quick || !windowed.quick) return 0;
     Require(windowed.offsets == whole.offsets);
     Require(windowed.error == whole.error);
     return 0;

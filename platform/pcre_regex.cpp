@@ -30,16 +30,13 @@ struct RegexObject {
     unsigned options = 0;
     std::once_flag windowsMade;
     bool windowsReady = false;
-    pcre* plain = nullptr;              // the pattern without the callout
-    pcre_extra* plainStudy = nullptr;   // its JIT code, complete and partial
-    pcre_extra plainJit{};              // ... with the small match limit
-    pcre_extra* windowStudy = nullptr;  // the guarded pattern's JIT code, complete and partial
-    pcre_extra windowJit{};             // ... with the match limit
-    int tailBytes = 0;                  // the end of the subject is examined in one piece
-    bool startIsMatchStart = false;     // no \K: a match begins where its attempt began
+    pcre* plain = nullptr;             // the pattern without the callout
+    pcre_extra* plainStudy = nullptr;  // its JIT code, complete and partial
+    pcre_extra plainJit{};             // ... with the small match limit
+    int tailBytes = 0;                 // the end of the subject is examined in one piece
+    bool startIsMatchStart = false;    // no \K: a match begins where its attempt began
 
     ~RegexObject() {
-        if (windowStudy) pcre_free_study(windowStudy);
         if (plainStudy) pcre_free_study(plainStudy);
         if (plain) pcre_free(plain);
         if (study) pcre_free_study(study);
@@ -65,8 +62,8 @@ std::atomic<int64_t> g_timeBudgetMs{kRegexTimeBudgetMs};
 
 // The windowed examination (RegexMatcher::Search). A window of the subject is searched with the
 // callout-free pattern under a small match limit, so one window costs at most its size times that
-// limit and the clock is read between windows; the guarded pattern takes over for a window where
-// the small limit is not enough.
+// limit and the clock is read between windows; where the small limit is not enough, the guarded
+// search takes over.
 constexpr int kWindowBytes = 16 * 1024;
 constexpr int kWindowGrowth = 64;  // a window grows (for one long match) to this many times
 constexpr unsigned long kWindowMatchLimit = 1000;
@@ -205,21 +202,16 @@ void MakeWindows(RegexObject& object) {
     if (!object.plain) return;
     constexpr int kStudy = PCRE_STUDY_JIT_COMPILE | PCRE_STUDY_JIT_PARTIAL_HARD_COMPILE;
     object.plainStudy = pcre_study(object.plain, kStudy, &error);
-    object.windowStudy = pcre_study(object.code, kStudy, &error);
     int jit = 0;
-    if (!object.plainStudy || !object.windowStudy ||
+    if (!object.plainStudy ||
         pcre_fullinfo(object.plain, object.plainStudy, PCRE_INFO_JIT, &jit) != 0 || !jit) {
         return;
     }
     pcre_assign_jit_stack(object.plainStudy, PlainJitStackCallback, nullptr);
-    pcre_assign_jit_stack(object.windowStudy, JitStackCallback, nullptr);
     object.plainJit = *object.plainStudy;
     object.plainJit.flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
     object.plainJit.match_limit = kWindowMatchLimit;
     object.plainJit.match_limit_recursion = RecursionLimit();
-    object.windowJit = *object.windowStudy;
-    object.windowJit.flags |= PCRE_EXTRA_MATCH_LIMIT;
-    object.windowJit.match_limit = kMatchLimit;
     int minLength = 0;
     if (pcre_fullinfo(object.plain, object.plainStudy, PCRE_INFO_MINLENGTH, &minLength) != 0) {
         return;
@@ -460,9 +452,6 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
         std::call_once(object_->windowsMade, MakeWindows, std::ref(*object_));
         windowed_ = object_->windowsReady;
         windowBytes_ = forced > 0 ? forced : kWindowBytes;
-        windowJit_ = object_->windowJit;
-        windowJit_.flags |= PCRE_EXTRA_CALLOUT_DATA;
-        windowJit_.callout_data = this;
     }
 }
 
@@ -483,12 +472,11 @@ int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, int start, int 
     return rc;
 }
 
-int RegexMatcher::Exec(int start, int interpreterStart) {
+int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
     int rc = PCRE_ERROR_JIT_STACKLIMIT;
     if (object_->hasJit) rc = Run(object_->code, &jit_, start, length);
-    if (rc == PCRE_ERROR_JIT_STACKLIMIT)
-        rc = Run(object_->code, &interpreter_, interpreterStart, length);
+    if (rc == PCRE_ERROR_JIT_STACKLIMIT) rc = Run(object_->code, &interpreter_, start, length);
     return rc;
 }
 
@@ -502,22 +490,24 @@ int RegexMatcher::Exec(int start, int interpreterStart) {
 //   tried again there);
 // - a partial try, or a match that reaches the window's end, goes on from where that try began
 //   (the tries before it failed for good), in a longer window when it began at the window's start;
-// - a window that the small match limit (or the smaller JIT stack) does not cover is searched
-//   again with the guarded pattern and the real limits, whose errors are then the search's;
-// - a window that grew too long, and the end of the subject, are searched as a whole.
+// - the end of the subject is searched as a whole.
 // Every place the search goes on from is one its tries reached in order, so a search begun there
 // tries what the whole search tries (a window never ends inside a CRLF: PCRE skips the position
 // between them in some newline conventions). Everything the windows spend counts against the
 // time budget, which is looked at before each window.
+// Where a limit matters the windows give way: a window that the small match limit or the smaller
+// JIT stack does not cover, or one that grew too long, hands the search to the guarded pattern
+// from the search's own start. That is the search without windows, so its limits stop the same
+// try (what a try costs PCRE may depend on the tries before it in the same search, through its
+// scans and skips between start positions, so a search begun elsewhere is not enough).
 int RegexMatcher::Search(int start) {
     const int length = static_cast<int>(subject_.size());
     const RegexObject& object = *object_;
     int pos = start;
     int64_t window = windowBytes_;
-    bool guarded = false;
     while (true) {
         if (SpentNs() >= budgetNs_) return PCRE_ERROR_CALLOUT;
-        if (window > static_cast<int64_t>(windowBytes_) * kWindowGrowth) return Exec(pos, start);
+        if (window > static_cast<int64_t>(windowBytes_) * kWindowGrowth) return Exec(start);
         // Where matches are dense, the searches that follow share one window's end.
         const bool fresh = window == windowBytes_;
         int64_t end = pos + window;
@@ -532,14 +522,12 @@ int RegexMatcher::Search(int start) {
         }
         const int stop = static_cast<int>(end);
         if (fresh) windowEnd_ = stop;
-        const int rc = guarded ? Run(object.code, &windowJit_, pos, stop)
-                               : Run(object.plain, &object.plainJit, pos, stop);
+        const int rc = Run(object.plain, &object.plainJit, pos, stop);
         if (rc >= 0 && (stop == length || (ovector_[0] < stop && ovector_[1] < stop))) return rc;
         if (rc == PCRE_ERROR_NOMATCH) {
             if (stop == length) return rc;
             pos = stop;
             window = windowBytes_;
-            guarded = false;
             continue;
         }
         if (rc >= 0 || rc == PCRE_ERROR_PARTIAL) {
@@ -548,21 +536,12 @@ int RegexMatcher::Search(int start) {
             if (began > pos) {
                 pos = began;
                 window = windowBytes_;
-                guarded = false;
             } else {
                 window *= 2;
             }
             continue;
         }
-        if (!guarded) {
-            guarded = true;  // the same window again, with the real limits
-            continue;
-        }
-        if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
-            // The whole search overflows at the same try: its interpreter run, as in Exec.
-            return Run(object.code, &interpreter_, start, length);
-        }
-        return rc;
+        return Exec(start);
     }
 }
 
@@ -611,7 +590,7 @@ bool RegexMatcher::NextMatch() {
             rc = PCRE_ERROR_CALLOUT;
         } else {
             attemptStart_ = start_;
-            rc = windowed_ ? Search(start_) : Exec(start_, start_);
+            rc = windowed_ ? Search(start_) : Exec(start_);
         }
         if (rc >= 0) break;
         if (rc != PCRE_ERROR_NOMATCH && error_ == 0) error_ = rc;

@@ -190,10 +190,10 @@ class RegexMatcher {
 
   private:
     friend int RegexCallout(pcre_callout_block* block);
-    // One search from start with the guarded pattern over the whole subject; a JIT stack overflow
-    // runs the interpreter from interpreterStart (where the search began).
-    int Exec(int start, int interpreterStart);
-    // One search from start, the same as Exec(start, start), in windows where the subject and the
+    // One search from start with the guarded pattern over the whole subject, the interpreter
+    // taking over after a JIT stack overflow.
+    int Exec(int start);
+    // One search from start, the same as Exec(start), in windows where the subject and the
     // pattern allow.
     int Search(int start);
     // One pcre_exec over the subject's first end bytes from start, partial (hard) when end is not
@@ -220,10 +220,9 @@ class RegexMatcher {
     std::vector<int> ovector_;
     pcre_extra jit_{};  // the expression's settings with this matcher as callout data
     pcre_extra interpreter_{};
-    pcre_extra windowJit_{};  // the guarded pattern's partial JIT code with this matcher
-    bool windowed_ = false;   // the subject is searched in windows
-    int windowBytes_ = 0;     // their size
-    int windowEnd_ = -1;      // where the last window of that size ended
+    bool windowed_ = false;  // the subject is searched in windows
+    int windowBytes_ = 0;    // their size
+    int windowEnd_ = -1;     // where the last window of that size ended
     // Where the walk goes on after a limit at the start position failedAt.
     int ResumeAfterLimit(int failedAt);
     int64_t SpentNs() const { return shared_ ? shared_->spentNs_ : spentNs_; }

@@ -113,9 +113,15 @@ Walk MatcherWalk(int regex, const std::string& subject, int windowBytes) {
 
 class RegexWindows : public ::testing::Test {
   protected:
-    void SetUp() override { tk::SetRegexWarningHandler(CollectWarning); }
+    // A walk that the time budget ends finds what the machine's speed allows: the budget is made
+    // too large to end any of these.
+    void SetUp() override {
+        tk::SetRegexWarningHandler(CollectWarning);
+        tk::testing::SetRegexTimeBudget(10 * 60 * 1000);
+    }
     void TearDown() override {
         tk::testing::SetRegexWindowBytes(0);
+        tk::testing::SetRegexTimeBudget(-1);
         tk::SetRegexWarningHandler(nullptr);
     }
 
@@ -233,16 +239,24 @@ INSTANTIATE_TEST_SUITE_P(
 // A try that reaches the real match limit: the windowed walk stops there, steps on and warns
 // like the whole search.
 TEST_F(RegexWindows, LimitsEndTheSameTriesAndGiveTheSameWarning) {
-    std::string subject = std::string(28, 'a') + "!\n";
-    while (subject.size() < 3000) subject += "xx aaa\n";
-    for (const char* pattern : {"(a+)+$", "(a+)+b|x"}) {
-        const int regex = tk::CreateRegularExpression(pattern, tk::RegexMultiLine);
+    std::string lines = std::string(28, 'a') + "!\n";
+    while (lines.size() < 3000) lines += "xx aaa\n";
+    const struct {
+        const char* pattern;
+        unsigned options;
+        std::string subject;
+    } cases[] = {
+        {"(a+)+$", tk::RegexMultiLine, lines},
+        {"(a+)+b|x", tk::RegexMultiLine, lines},
+    };
+    for (const auto& c : cases) {
+        const int regex = tk::CreateRegularExpression(c.pattern, c.options);
         ASSERT_NE(regex, 0);
-        const Walk whole = MatcherWalk(regex, subject, 0);
-        EXPECT_EQ(whole.error, PCRE_ERROR_MATCHLIMIT) << pattern;
-        EXPECT_EQ(whole.warnings.size(), 1u) << pattern;
+        const Walk whole = MatcherWalk(regex, c.subject, 0);
+        EXPECT_EQ(whole.error, PCRE_ERROR_MATCHLIMIT) << c.pattern;
+        EXPECT_EQ(whole.warnings.size(), 1u) << c.pattern;
         for (int bytes : {3, 16, 64}) {
-            EXPECT_EQ(MatcherWalk(regex, subject, bytes), whole) << pattern << " " << bytes;
+            EXPECT_EQ(MatcherWalk(regex, c.subject, bytes), whole) << c.pattern << " " << bytes;
         }
         tk::FreeRegularExpression(regex);
     }
