@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/regex_extract.h"
 #include "platform/pcre_regex.h"
 #include "platform/unicode.h"
 
@@ -119,10 +120,12 @@ class RegexWindows : public ::testing::Test {
         tk::SetRegexWarningHandler(CollectWarning);
         tk::testing::SetRegexTimeBudget(10 * 60 * 1000);
     }
+    // The warnings go back to the log, where the program (and the tests that read the log
+    // after these) expect them.
     void TearDown() override {
         tk::testing::SetRegexWindowBytes(0);
         tk::testing::SetRegexTimeBudget(-1);
-        tk::SetRegexWarningHandler(nullptr);
+        RouteRegexWarningsToLog();
     }
 
     // Every window size checks against the guarded whole search, which (without an error)

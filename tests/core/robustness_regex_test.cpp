@@ -32,14 +32,7 @@ struct Backtracking {
 void PrintTo(const Backtracking& c, std::ostream* os) { *os << c.name; }
 
 class CatastrophicBacktracking : public testsupport::LoggerStubTest,
-                                 public ::testing::WithParamInterface<Backtracking> {
-  protected:
-    // The warnings go to the log whichever test set a handler of its own before.
-    void SetUp() override {
-        testsupport::LoggerStubTest::SetUp();
-        RouteRegexWarningsToLog();
-    }
-};
+                                 public ::testing::WithParamInterface<Backtracking> {};
 
 TEST_P(CatastrophicBacktracking, EndsWithTheMatchesFoundAndOneWarningInTheLog) {
     const Backtracking& c = GetParam();
