@@ -23,7 +23,22 @@ struct RegexObject {
     bool hasJit = false;
     int groups = 0;
 
+    // The windowed examination of large subjects (see RegexMatcher::Search): whether the
+    // pattern may take it, and what it needs, made on first use.
+    bool windowable = false;
+    std::string pattern;  // as written, terminated, for the callout-free form
+    unsigned options = 0;
+    std::once_flag windowsMade;
+    bool windowsReady = false;
+    pcre* plain = nullptr;             // the pattern without the callout
+    pcre_extra* plainStudy = nullptr;  // its JIT code, complete and partial
+    pcre_extra plainJit{};             // ... with the small match limit
+    int tailBytes = 0;                 // the end of the subject is examined in one piece
+    bool startIsMatchStart = false;    // no \K: a match begins where its attempt began
+
     ~RegexObject() {
+        if (plainStudy) pcre_free_study(plainStudy);
+        if (plain) pcre_free(plain);
         if (study) pcre_free_study(study);
         if (code) pcre_free(code);
     }
@@ -45,6 +60,21 @@ int64_t g_lastErrorOffset = -1;
 RegexWarningHandler g_warningHandler = nullptr;
 std::atomic<int64_t> g_timeBudgetMs{kRegexTimeBudgetMs};
 
+// The windowed examination (RegexMatcher::Search). A window of the subject is searched with the
+// callout-free pattern under a small match limit, so one window costs at most its size times that
+// limit and the clock is read between windows; where the small limit is not enough, the guarded
+// search takes over.
+constexpr int kWindowBytes = 16 * 1024;
+constexpr int kWindowGrowth = 64;  // a window grows (for one long match) to this many times
+constexpr unsigned long kWindowMatchLimit = 1000;
+// Subjects smaller than this take the guarded pattern alone.
+constexpr size_t kWindowedSubject = 64 * 1024;
+// PCRE's start-up checks for the minimum length and for a required character near the end of the
+// subject (within 1000 bytes of it) do not run in partial matching; the end of a subject is
+// therefore examined in one piece, as a whole search would.
+constexpr int kRequiredCharacterReach = 2048;
+std::atomic<int> g_windowBytes{0};  // a window size forced for testing, 0: none
+
 // A coarse clock is enough for a budget of seconds and costs a few nanoseconds, which matters
 // because it is read at every start position.
 int64_t NowNs() {
@@ -57,11 +87,8 @@ bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '=';
 }
 
-// The pattern with a callout in front, so that PCRE calls back at every start position it tries
-// and the time budget can end a long examination. Settings such as (*UTF8) or (*CRLF) must stay
-// at the very beginning, so the callout goes after them. A callout changes no match: it consumes
-// nothing and, as the first item, leaves PCRE's start-up optimisations in place.
-std::string WithStartCallout(const std::string& pattern) {
+// Where the settings at the very beginning of a pattern, such as (*UTF8) or (*CRLF), end.
+size_t LeadingSettingsEnd(const std::string& pattern) {
     size_t at = 0;
     while (pattern.compare(at, 2, "(*") == 0) {
         size_t end = at + 2;
@@ -75,7 +102,51 @@ std::string WithStartCallout(const std::string& pattern) {
         }
         at = end + 1;
     }
+    return at;
+}
+
+// The pattern with a callout in front, so that PCRE calls back at every start position it tries
+// and the time budget can end a long examination. Settings must stay at the very beginning, so
+// the callout goes after them. A callout changes no match: it consumes nothing and, as the first
+// item, leaves PCRE's start-up optimisations in place.
+std::string WithStartCallout(const std::string& pattern) {
+    const size_t at = LeadingSettingsEnd(pattern);
     return pattern.substr(0, at) + "(?C)" + pattern.substr(at);
+}
+
+// Whether the pattern's newline convention is one character (LF or CR). With CRLF, ANY or ANYCRLF
+// PCRE skips the position between a CR and an LF when it moves to the next start position, but
+// its JIT code for a pattern without the callout does not always (it may try that position after
+// its fast scan for a possible first character), so such patterns keep the guarded search.
+bool SingleCharacterNewline(unsigned long options) {
+    constexpr unsigned long kNewlineBits = PCRE_NEWLINE_CR | PCRE_NEWLINE_LF | PCRE_NEWLINE_ANY;
+    const unsigned long newline = options & kNewlineBits;
+    if (newline == PCRE_NEWLINE_CR || newline == PCRE_NEWLINE_LF) return true;
+    if (newline != 0) return false;
+    int built = 0;
+    return pcre_config(PCRE_CONFIG_NEWLINE, &built) == 0 && (built == '\n' || built == '\r');
+}
+
+// Whether windows of the subject give exactly the matches of one search over all of it: nothing
+// in the pattern may depend on where a search began (\G, anchoring, "first line", start of line
+// only), steer the search from one start position to the next (backtracking verbs), call out
+// itself or match single bytes of a character (\C). What is only doubtful counts as present.
+bool Windowable(const std::string& pattern, std::initializer_list<const pcre*> codes) {
+    if (pattern.find("(*", LeadingSettingsEnd(pattern)) != std::string::npos) return false;
+    for (const char* item : {"\\G", "\\C", "(?C"}) {
+        if (pattern.find(item) != std::string::npos) return false;
+    }
+    for (const pcre* code : codes) {
+        unsigned long options = 0;
+        int firstFlags = 0;
+        if (pcre_fullinfo(code, nullptr, PCRE_INFO_OPTIONS, &options) != 0 ||
+            pcre_fullinfo(code, nullptr, PCRE_INFO_FIRSTCHARACTERFLAGS, &firstFlags) != 0 ||
+            (options & (PCRE_ANCHORED | PCRE_FIRSTLINE)) != 0 || firstFlags == 2 ||
+            !SingleCharacterNewline(options)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // One JIT stack per thread, made on first use and released with the thread.
@@ -90,6 +161,17 @@ thread_local JitStack t_jitStack;
 pcre_jit_stack* JitStackCallback(void*) {
     if (!t_jitStack.stack) t_jitStack.stack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMax);
     return t_jitStack.stack;
+}
+
+// The callout-free pattern runs on a quarter of the stack: what it matches there the guarded
+// pattern matches on the whole, so a JIT stack overflow shows where it shows today.
+thread_local JitStack t_plainJitStack;
+
+pcre_jit_stack* PlainJitStackCallback(void*) {
+    if (!t_plainJitStack.stack) {
+        t_plainJitStack.stack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMax / 4);
+    }
+    return t_plainJitStack.stack;
 }
 
 // The interpreter recurses on the C stack: PCRE reports its frame size, and the limit keeps the
@@ -108,6 +190,48 @@ unsigned long RecursionLimit() {
         return static_cast<unsigned long>(stackSize / 2 / static_cast<size_t>(frame));
     }();
     return limit;
+}
+
+// Compiles and studies what the windowed examination needs, once per expression.
+void MakeWindows(RegexObject& object) {
+    const char* error = nullptr;
+    int offset = 0;
+    object.plain = pcre_compile(object.pattern.c_str(),
+                                static_cast<int>(object.options) | PCRE_UTF8 | PCRE_NO_UTF8_CHECK,
+                                &error, &offset, nullptr);
+    if (!object.plain) return;
+    constexpr int kStudy = PCRE_STUDY_JIT_COMPILE | PCRE_STUDY_JIT_PARTIAL_HARD_COMPILE;
+    object.plainStudy = pcre_study(object.plain, kStudy, &error);
+    int jit = 0;
+    if (!object.plainStudy ||
+        pcre_fullinfo(object.plain, object.plainStudy, PCRE_INFO_JIT, &jit) != 0 || !jit) {
+        return;
+    }
+    pcre_assign_jit_stack(object.plainStudy, PlainJitStackCallback, nullptr);
+    object.plainJit = *object.plainStudy;
+    object.plainJit.flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    object.plainJit.match_limit = kWindowMatchLimit;
+    object.plainJit.match_limit_recursion = RecursionLimit();
+    int minLength = 0;
+    if (pcre_fullinfo(object.plain, object.plainStudy, PCRE_INFO_MINLENGTH, &minLength) != 0) {
+        return;
+    }
+    object.tailBytes = kRequiredCharacterReach + std::max(minLength, 0);
+    object.startIsMatchStart = object.pattern.find("\\K") == std::string::npos;
+    object.windowsReady = true;
+}
+
+// Whether the text before end ends in a character that is a line break in some newline
+// convention. A window never ends so: in partial matching $ and \Z still match before a line
+// break at the end of the subject, and a CR there might be half of a CRLF.
+bool EndsInLineBreak(std::string_view text, int64_t end) {
+    const auto byte = [&text, end](int64_t back) {
+        return end >= back ? static_cast<unsigned char>(text[end - back]) : 0u;
+    };
+    const unsigned last = byte(1);
+    if (last == '\n' || last == '\r' || last == '\v' || last == '\f') return true;
+    if (last == 0x85 && byte(2) == 0xC2) return true;                             // NEL
+    return (last == 0xA8 || last == 0xA9) && byte(2) == 0x80 && byte(3) == 0xE2;  // LS, PS
 }
 
 std::shared_ptr<RegexObject> Find(int regex) {
@@ -164,15 +288,22 @@ int CreateRegularExpression(std::string_view pattern, unsigned options) {
     g_lastErrorOffset = -1;
     pcre_callout = RegexCallout;
     // Errors and their offsets come from the pattern as written; matching uses the guarded form.
+    bool windowable = false;
     if (pcre* guarded = pcre_compile(WithStartCallout(terminated).c_str(),
                                      static_cast<int>(options) | PCRE_UTF8 | PCRE_NO_UTF8_CHECK,
                                      &error, &offset, nullptr)) {
+        windowable = Windowable(terminated, {code, guarded});
         pcre_free(code);
         code = guarded;
     }
 
     auto object = std::make_shared<RegexObject>();
     object->code = code;
+    object->windowable = windowable;
+    if (windowable) {
+        object->pattern = terminated;
+        object->options = options;
+    }
     pcre_fullinfo(code, nullptr, PCRE_INFO_CAPTURECOUNT, &object->groups);
     const char* studyError = nullptr;
     object->study = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &studyError);
@@ -238,6 +369,7 @@ void SetRegexWarningHandler(RegexWarningHandler handler) { g_warningHandler = ha
 
 namespace testing {
 void SetRegexTimeBudget(int64_t ms) { g_timeBudgetMs = ms < 0 ? kRegexTimeBudgetMs : ms; }
+void SetRegexWindowBytes(int bytes) { g_windowBytes = bytes > 0 ? bytes : 0; }
 }  // namespace testing
 
 void RegexBudget::Restart() {
@@ -312,6 +444,14 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
         error_ = PCRE_ERROR_BADLENGTH;
         done_ = true;
         Warn(error_);
+        return;
+    }
+    const int forced = g_windowBytes.load();
+    if (object_->windowable && object_->hasJit &&
+        (forced > 0 || subject_.size() >= kWindowedSubject)) {
+        std::call_once(object_->windowsMade, MakeWindows, std::ref(*object_));
+        windowed_ = object_->windowsReady;
+        windowBytes_ = forced > 0 ? forced : kWindowBytes;
     }
 }
 
@@ -320,23 +460,89 @@ RegexMatcher::~RegexMatcher() {
     if (error_ != 0) Warn(error_);
 }
 
-int RegexMatcher::Exec(int start) {
+int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, int start, int end) {
     const int length = static_cast<int>(subject_.size());
-    const int size = static_cast<int>(ovector_.size());
-    int rc = PCRE_ERROR_JIT_STACKLIMIT;
+    const int options = PCRE_NO_UTF8_CHECK | (end < length ? PCRE_PARTIAL_HARD : 0);
     execStartNs_ = NowNs();
-    if (object_->hasJit) {
-        rc = pcre_exec(object_->code, &jit_, subject_.data(), length, start, PCRE_NO_UTF8_CHECK,
-                       ovector_.data(), size);
-    }
-    if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
-        rc = pcre_exec(object_->code, &interpreter_, subject_.data(), length, start,
-                       PCRE_NO_UTF8_CHECK, ovector_.data(), size);
-    }
+    const int rc = pcre_exec(code, extra, subject_.data(), end, start, options, ovector_.data(),
+                             static_cast<int>(ovector_.size()));
     const int64_t took = NowNs() - execStartNs_;
     spentNs_ += took;
     if (shared_) shared_->spentNs_ += took;
     return rc;
+}
+
+int RegexMatcher::Exec(int start) {
+    const int length = static_cast<int>(subject_.size());
+    int rc = PCRE_ERROR_JIT_STACKLIMIT;
+    if (object_->hasJit) rc = Run(object_->code, &jit_, start, length);
+    if (rc == PCRE_ERROR_JIT_STACKLIMIT) rc = Run(object_->code, &interpreter_, start, length);
+    return rc;
+}
+
+// The windows of one search. A search over the first end bytes of the subject, partial (hard) at
+// that end, gives what the search over the whole subject gives as long as no try reaches the end:
+// every try that wants a byte at the end, or asks \z, \Z, $, \b or \B there, stops the search with
+// PCRE_ERROR_PARTIAL at once, and the third offset says where that try began. So:
+// - a match that ends before the window's end is the match;
+// - "no match" means that no try before the window's end matches: the search goes on from there
+//   (a try that begins at the end and looks at no byte before it cannot be partial, so it is
+//   tried again there);
+// - a partial try, or a match that reaches the window's end, goes on from where that try began
+//   (the tries before it failed for good), in a longer window when it began at the window's start;
+// - the end of the subject is searched as a whole.
+// Every place the search goes on from is one its tries reached in order, so a search begun there
+// tries what the whole search tries (a window never ends inside a CRLF: PCRE skips the position
+// between them in some newline conventions). Everything the windows spend counts against the
+// time budget, which is looked at before each window.
+// Where a limit matters the windows give way: a window that the small match limit or the smaller
+// JIT stack does not cover, or one that grew too long, hands the search to the guarded pattern
+// from the search's own start. That is the search without windows, so its limits stop the same
+// try (what a try costs PCRE may depend on the tries before it in the same search, through its
+// scans and skips between start positions, so a search begun elsewhere is not enough).
+int RegexMatcher::Search(int start) {
+    const int length = static_cast<int>(subject_.size());
+    const RegexObject& object = *object_;
+    int pos = start;
+    int64_t window = windowBytes_;
+    while (true) {
+        if (SpentNs() >= budgetNs_) return PCRE_ERROR_CALLOUT;
+        if (window > static_cast<int64_t>(windowBytes_) * kWindowGrowth) return Exec(start);
+        // Where matches are dense, the searches that follow share one window's end.
+        const bool fresh = window == windowBytes_;
+        int64_t end = pos + window;
+        if (fresh && pos + windowBytes_ / 2 < windowEnd_) {
+            end = windowEnd_;
+        } else {
+            while (end < length && ((static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80 ||
+                                    EndsInLineBreak(subject_, end))) {
+                ++end;
+            }
+            if (end > length - object.tailBytes) end = length;
+        }
+        const int stop = static_cast<int>(end);
+        if (fresh) windowEnd_ = stop;
+        const int rc = Run(object.plain, &object.plainJit, pos, stop);
+        if (rc >= 0 && (stop == length || (ovector_[0] < stop && ovector_[1] < stop))) return rc;
+        if (rc == PCRE_ERROR_NOMATCH) {
+            if (stop == length) return rc;
+            pos = stop;
+            window = windowBytes_;
+            continue;
+        }
+        if (rc >= 0 || rc == PCRE_ERROR_PARTIAL) {
+            const int began =
+                rc >= 0 ? (object.startIsMatchStart ? ovector_[0] : pos) : ovector_[2];
+            if (began > pos) {
+                pos = began;
+                window = windowBytes_;
+            } else {
+                window *= 2;
+            }
+            continue;
+        }
+        return Exec(start);
+    }
 }
 
 int RegexMatcher::ResumeAfterLimit(int failedAt) {
@@ -384,7 +590,7 @@ bool RegexMatcher::NextMatch() {
             rc = PCRE_ERROR_CALLOUT;
         } else {
             attemptStart_ = start_;
-            rc = Exec(start_);
+            rc = windowed_ ? Search(start_) : Exec(start_);
         }
         if (rc >= 0) break;
         if (rc != PCRE_ERROR_NOMATCH && error_ == 0) error_ = rc;

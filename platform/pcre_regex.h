@@ -64,6 +64,9 @@ namespace testing {
 // A budget of ms milliseconds for the examinations that begin after the call; -1 restores the
 // default.
 void SetRegexTimeBudget(int64_t ms);
+// Large subjects are searched in windows (see RegexMatcher): windows of this many bytes, on
+// subjects of any size, for the examinations that begin after the call; 0 restores the default.
+void SetRegexWindowBytes(int bytes);
 }  // namespace testing
 
 class RegexMatcher;
@@ -112,6 +115,11 @@ struct RegexObject;
 // position (the match or the recursion limit) does not end the walk: it goes on after that
 // position, within the same time budget (see NextMatch). Any other failure (the time budget, no
 // memory) ends the iteration with the matches found so far.
+//
+// The callout that keeps the time budget costs more than the search itself where a pattern may
+// start at nearly every byte, so a large subject is searched in windows with the callout-free
+// pattern instead, the clock read between them (see Search); the matches, the errors and the
+// warning are those of the guarded search over the whole subject.
 class RegexMatcher {
   public:
     // What each match reports: every group, or the whole match only. PCRE copies the groups
@@ -182,7 +190,15 @@ class RegexMatcher {
 
   private:
     friend int RegexCallout(pcre_callout_block* block);
+    // One search from start with the guarded pattern over the whole subject, the interpreter
+    // taking over after a JIT stack overflow.
     int Exec(int start);
+    // One search from start, the same as Exec(start), in windows where the subject and the
+    // pattern allow.
+    int Search(int start);
+    // One pcre_exec over the subject's first end bytes from start, partial (hard) when end is not
+    // the subject's end; the time it takes is spent from the budget.
+    int Run(const pcre* code, const pcre_extra* extra, int start, int end);
     void Warn(int rc) const;
     // Reading the clock at every 16th callout keeps the cost small; one start position cannot
     // run long because of the match limit.
@@ -204,6 +220,9 @@ class RegexMatcher {
     std::vector<int> ovector_;
     pcre_extra jit_{};  // the expression's settings with this matcher as callout data
     pcre_extra interpreter_{};
+    bool windowed_ = false;  // the subject is searched in windows
+    int windowBytes_ = 0;    // their size
+    int windowEnd_ = -1;     // where the last window of that size ended
     // Where the walk goes on after a limit at the start position failedAt.
     int ResumeAfterLimit(int failedAt);
     int64_t SpentNs() const { return shared_ ? shared_->spentNs_ : spentNs_; }
