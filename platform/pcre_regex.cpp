@@ -460,12 +460,22 @@ RegexMatcher::~RegexMatcher() {
     if (error_ != 0) Warn(error_);
 }
 
-int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, int start, int end) {
+int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack* stack, int start,
+                      int end) {
     const int length = static_cast<int>(subject_.size());
     const int options = PCRE_NO_UTF8_CHECK | (end < length ? PCRE_PARTIAL_HARD : 0);
+    const int size = static_cast<int>(ovector_.size());
     execStartNs_ = NowNs();
-    const int rc = pcre_exec(code, extra, subject_.data(), end, start, options, ovector_.data(),
-                             static_cast<int>(ovector_.size()));
+    // JIT code is entered directly: pcre_exec's checks of its arguments cost a few nanoseconds a
+    // search, which count where matches are dense (the subject and the offsets are valid here).
+    int rc = PCRE_ERROR_JIT_BADOPTION;
+    if (stack) {
+        rc = pcre_jit_exec(code, extra, subject_.data(), end, start, options, ovector_.data(), size,
+                           stack);
+    }
+    if (rc == PCRE_ERROR_JIT_BADOPTION) {
+        rc = pcre_exec(code, extra, subject_.data(), end, start, options, ovector_.data(), size);
+    }
     const int64_t took = NowNs() - execStartNs_;
     spentNs_ += took;
     if (shared_) shared_->spentNs_ += took;
@@ -475,8 +485,9 @@ int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, int start, int 
 int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
     int rc = PCRE_ERROR_JIT_STACKLIMIT;
-    if (object_->hasJit) rc = Run(object_->code, &jit_, start, length);
-    if (rc == PCRE_ERROR_JIT_STACKLIMIT) rc = Run(object_->code, &interpreter_, start, length);
+    if (object_->hasJit) rc = Run(object_->code, &jit_, JitStackCallback(nullptr), start, length);
+    if (rc == PCRE_ERROR_JIT_STACKLIMIT)
+        rc = Run(object_->code, &interpreter_, nullptr, start, length);
     return rc;
 }
 
@@ -522,7 +533,8 @@ int RegexMatcher::Search(int start) {
         }
         const int stop = static_cast<int>(end);
         if (fresh) windowEnd_ = stop;
-        const int rc = Run(object.plain, &object.plainJit, pos, stop);
+        const int rc =
+            Run(object.plain, &object.plainJit, PlainJitStackCallback(nullptr), pos, stop);
         if (rc >= 0 && (stop == length || (ovector_[0] < stop && ovector_[1] < stop))) return rc;
         if (rc == PCRE_ERROR_NOMATCH) {
             if (stop == length) return rc;

@@ -196,9 +196,10 @@ class RegexMatcher {
     // One search from start, the same as Exec(start), in windows where the subject and the
     // pattern allow.
     int Search(int start);
-    // One pcre_exec over the subject's first end bytes from start, partial (hard) when end is not
-    // the subject's end; the time it takes is spent from the budget.
-    int Run(const pcre* code, const pcre_extra* extra, int start, int end);
+    // One search over the subject's first end bytes from start, partial (hard) when end is not
+    // the subject's end, on the JIT stack given (by the interpreter without one); the time it
+    // takes is spent from the budget.
+    int Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack* stack, int start, int end);
     void Warn(int rc) const;
     // Reading the clock at every 16th callout keeps the cost small; one start position cannot
     // run long because of the match limit.
