@@ -50,9 +50,7 @@ void Render(GtkCellRenderer* cell, cairo_t* cr, GtkWidget* widget, const GdkRect
     const TkTreeExpanderCell* self = Self(cell);
     if (self->expander == TreeExpander::None) return;
     const int step = TreeExpanderLevelWidth(widget);
-    const bool rtl = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL;
-    const int x =
-        rtl ? area->x + area->width - (self->level + 1) * step : area->x + self->level * step;
+    const int x = TreeExpanderArrowX(widget, *area, self->level);
     GtkStyleContext* context = gtk_widget_get_style_context(widget);
     gtk_style_context_save(context);
     GtkStateFlags state = gtk_widget_get_state_flags(widget);
@@ -88,6 +86,13 @@ int TreeExpanderLevelWidth(GtkWidget* view) {
     gint separator = 0;
     gtk_widget_style_get(view, "horizontal-separator", &separator, nullptr);
     return ArrowSize(view) + separator / 2;
+}
+
+int TreeExpanderArrowX(GtkWidget* view, const GdkRectangle& area, int level) {
+    const int step = TreeExpanderLevelWidth(view);
+    return gtk_widget_get_direction(view) == GTK_TEXT_DIR_RTL
+               ? area.x + area.width - (level + 1) * step
+               : area.x + level * step;
 }
 
 }  // namespace tk

@@ -13,5 +13,7 @@ GtkCellRenderer* TreeExpanderCellNew();
 void TreeExpanderCellSet(GtkCellRenderer* cell, int level, TreeExpander expander);
 // The width of one level, as GtkTreeView indents: the arrow's size and half the cells' separator.
 int TreeExpanderLevelWidth(GtkWidget* view);
+// Where the arrow of a row at the level begins in the row's cell area (one level wide).
+int TreeExpanderArrowX(GtkWidget* view, const GdkRectangle& area, int level);
 
 }  // namespace tk

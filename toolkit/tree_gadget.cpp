@@ -164,9 +164,7 @@ gboolean OnArrowPress(GtkWidget* widget, GdkEventButton* ev, gpointer data) {
     if (item < 0 || k->Rows()[static_cast<size_t>(item)].children.empty()) return FALSE;
     const TreeRow& row = k->Rows()[static_cast<size_t>(item)];
     const int step = TreeExpanderLevelWidth(widget);
-    const bool rtl = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL;
-    const int arrow =
-        rtl ? area.x + area.width - (row.level + 1) * step : area.x + row.level * step;
+    const int arrow = TreeExpanderArrowX(widget, area, row.level);
     if (ev->x < arrow || ev->x >= arrow + step) return FALSE;
     ToggleItem(view, k, item, !row.expanded, (ev->state & GDK_SHIFT_MASK) != 0);
     return TRUE;
