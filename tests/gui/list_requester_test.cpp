@@ -157,16 +157,19 @@ class ListRequesterTest : public ::testing::Test {
 
 // --- Modes and closing actions -------------------------------------------------------------
 
+// A requester opened with the flags, the steps taken in it, and the text it must give back.
+struct ResultCase {
+    const char* what;
+    int64_t flags;
+    std::vector<Step> steps;
+    std::string result;
+};
+
 const std::string kModeData = std::string(R"(a\|b|c\\d)") + "\n{{unselectable}}u|v\nx|y";
 
 TEST_F(ListRequesterTest, EveryModeAndClosingActionGivesItsResult) {
     const auto close = Do([] { gtk_window_close(GTK_WINDOW(tk::WindowWidget(Window()))); });
-    const struct {
-        const char* what;
-        int64_t flags;
-        std::vector<Step> steps;
-        std::string result;
-    } cases[] = {
+    const ResultCase cases[] = {
         {"single, Escape", 0, {Escape()}, "***CANCEL***"},
         {"multi, Escape", LirMultiSelect, {Escape()}, "***CANCEL***"},
         {"checks, Escape", LirCheckBoxes, {Escape()}, "***CANCEL***"},
@@ -259,12 +262,7 @@ TEST_F(ListRequesterTest, TheSearchFieldShowsTheHintInGreyUntilItGetsTheFocus) {
 
 TEST_F(ListRequesterTest, MarksBelongToDataLinesThroughSearchesAndRowsThatShareTheirText) {
     const int64_t checks = LirCheckBoxes | LirSearchField;
-    const struct {
-        const char* what;
-        int64_t flags;
-        std::vector<Step> steps;
-        std::string result;
-    } cases[] = {
+    const ResultCase cases[] = {
         // Of two identical rows, each checked alone is returned once.
         {"first of two identical rows", checks, {CheckRow(1), ClickButton("but")}, "same"},
         {"second of two identical rows", checks, {CheckRow(2), ClickButton("but")}, "same"},
