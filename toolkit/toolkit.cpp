@@ -614,6 +614,8 @@ void AddStatusBarField(int window, int width, unsigned flags) {
     gtk_box_pack_start(GTK_BOX(w->statusBar), frame, rest, rest, 0);
     gtk_widget_show_all(frame);
     w->statusFields.push_back(StatusField{label, ""});
+    // An empty status bar has no height: its first field gives it one.
+    KeepInnerSize(*w);
 }
 
 void StatusBarText(int window, int field, const std::string& text) {
