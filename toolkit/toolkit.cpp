@@ -328,6 +328,10 @@ void ResizeWindow(int window, int x, int y, int width, int height) {
     if (width != kNone || height != kNone) {
         int nw = width != kNone ? width : w->width;
         int nh = height != kNone ? height : w->height;
+        // GTK keeps a window of fixed size at least as large as its default size.
+        if (!(w->flags & WindowSizeGadget)) {
+            gtk_window_set_default_size(GTK_WINDOW(w->widget), nw, nh + ChromeHeight(*w));
+        }
         gtk_window_resize(GTK_WINDOW(w->widget), nw, nh + ChromeHeight(*w));
     }
 }
