@@ -17,6 +17,8 @@ shot() {
   home=$(mktemp -d)
   mkdir -p "$home/.config/gtk-3.0"
   printf '[Settings]\ngtk-font-name=%s\n' "$font" >"$home/.config/gtk-3.0/settings.ini"
+  # The update news of a first start would cover the main window: every build's news is seen.
+  printf 'previously_used_build = 1000000\n' >"$home/.tekavo.pref"
   xvfb-run -a -s "-screen 0 1024x800x24" env HOME="$home" ASAN_OPTIONS=detect_leaks=0 "$@" \
     bash -c '
       "$0" & pid=$!

@@ -2,6 +2,7 @@
 // the entry, so that focus and text go where the typing happens.
 #include <gtk/gtk.h>
 
+#include "toolkit/gadget_fit.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit_internal.h"
 
@@ -26,6 +27,9 @@ int ComboBoxGadget(int number, int window, int x, int y, int width, int height) 
     GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
     // Without this the entry asks for room for 20 characters, wider than many gadgets.
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+    InstallCompactStyle();
+    for (GtkWidget* part : {combo, entry})
+        gtk_style_context_add_class(gtk_widget_get_style_context(part), "tk-gadget");
     g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), GINT_TO_POINTER(number));
     GadgetData* g = AddGadget(window, number, GadgetComboBox, combo, entry, x, y, width, height);
     return g ? g->number : -1;

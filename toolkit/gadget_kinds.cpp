@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "toolkit/gadget_fit.h"
 #include "toolkit/gadget_kinds_internal.h"
 #include "toolkit/images.h"
 #include "toolkit/list_view.h"
@@ -38,55 +39,6 @@ gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
     return FALSE;
 }
 
-// GTK's themes give widgets more room than the pixel layouts of the windows allow: the gadgets
-// made here may be as small as their place.
-void InstallCompactStyle() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css,
-        "entry.tk-gadget, checkbutton.tk-gadget {"
-        "  min-height: 0; min-width: 0; padding-top: 0;"
-        "  padding-bottom: 0; }\n"
-        "checkbutton.tk-gadget { padding-left: 0; padding-right: 0; }\n"
-        "checkbutton.tk-gadget check { margin: 0 2px 0 0;"
-        "  min-height: 11px; min-width: 11px; }\n"
-        ".tk-spin entry.tk-gadget { padding-left: 3px; padding-right: 2px;"
-        "  border-top-right-radius: 0; border-bottom-right-radius: 0; }\n"
-        "button.tk-spin-step { min-height: 0; min-width: 0;"
-        "  padding: 0 2px; border-radius: 0; }\n",
-        -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-}
-
-// Fonts are inherited through CSS only from the node itself, so every widget inside the gadget
-// (the label of a check box, say) gets the provider too.
-void ApplyFontCss(GtkWidget* widget, GtkCssProvider* css, bool add) {
-    GtkStyleContext* context = gtk_widget_get_style_context(widget);
-    if (add) {
-        gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(css),
-                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-    } else {
-        gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(css));
-    }
-    if (!GTK_IS_CONTAINER(widget)) return;
-    struct Walk {
-        GtkCssProvider* css;
-        bool add;
-    } walk{css, add};
-    gtk_container_forall(
-        GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer p) {
-            auto* w = static_cast<Walk*>(p);
-            ApplyFontCss(child, w->css, w->add);
-        },
-        &walk);
-}
-
 // A text gadget: a label.
 struct LabelKind : KindData {
     void SetText(GadgetData& g, const std::string& text) override {
@@ -102,6 +54,7 @@ struct ButtonKind : KindData {
         if (g.text == text) return;
         gtk_button_set_label(GTK_BUTTON(g.inner), text.c_str());
         g.text = text;
+        FitGadgetToBox(g);
     }
     void SetState(GadgetData& g, int64_t state) override {
         if (GTK_IS_TOGGLE_BUTTON(g.inner))
@@ -411,6 +364,7 @@ void SetGadgetFontByName(int gadget, const std::string& family, int points) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return;
     KindData* k = Kind(gadget);
+    StopFittingGadget(*g);
     std::ostringstream css;
     css << "* { font-family: \"" << family << "\"; font-size: " << points << "pt; }";
     GtkCssProvider* provider = gtk_css_provider_new();

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "toolkit/gadget_fit.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace tk {
@@ -61,6 +62,7 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     g.width = width;
     g.height = height;
     ApplyLabel(number);
+    FitGadgetToBox(g);
     return &g;
 }
 
@@ -178,13 +180,13 @@ void ResizeGadget(int gadget, int x, int y, int width, int height) {
     int nh = height != kNone ? height : g->height;
     if (!g->container) return;  // its box places and sizes it
     if (nx != g->x || ny != g->y) gtk_fixed_move(GTK_FIXED(g->container), g->outer, nx, ny);
-    if (nw != g->width || nh != g->height) {
-        gtk_widget_set_size_request(g->outer, nw > 0 ? nw : 1, nh > 0 ? nh : 1);
-    }
+    const bool resized = nw != g->width || nh != g->height;
+    if (resized) gtk_widget_set_size_request(g->outer, nw > 0 ? nw : 1, nh > 0 ? nh : 1);
     g->x = nx;
     g->y = ny;
     g->width = nw;
     g->height = nh;
+    if (resized) FitGadgetToBox(*g);
 }
 
 void HideGadget(int gadget, bool hide) {
@@ -210,6 +212,8 @@ bool GadgetMousePosition(int gadget, int& x, int& y) {
 int GadgetRequiredHeight(int gadget) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return 0;
+    // A gadget fitted to its box needs the room of its text at the desktop's size.
+    if (const int fitted = FittedKindRequiredHeight(*g); fitted >= 0) return fitted;
     // The size request would raise the answer to the height the gadget has now.
     gtk_widget_set_size_request(g->outer, g->width > 0 ? g->width : 1, -1);
     int minimum = 0, natural = 0;

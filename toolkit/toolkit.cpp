@@ -328,6 +328,10 @@ void ResizeWindow(int window, int x, int y, int width, int height) {
     if (width != kNone || height != kNone) {
         int nw = width != kNone ? width : w->width;
         int nh = height != kNone ? height : w->height;
+        // GTK keeps a window of fixed size at least as large as its default size.
+        if (!(w->flags & WindowSizeGadget)) {
+            gtk_window_set_default_size(GTK_WINDOW(w->widget), nw, nh + ChromeHeight(*w));
+        }
         gtk_window_resize(GTK_WINDOW(w->widget), nw, nh + ChromeHeight(*w));
     }
 }
@@ -614,6 +618,8 @@ void AddStatusBarField(int window, int width, unsigned flags) {
     gtk_box_pack_start(GTK_BOX(w->statusBar), frame, rest, rest, 0);
     gtk_widget_show_all(frame);
     w->statusFields.push_back(StatusField{label, ""});
+    // An empty status bar has no height: its first field gives it one.
+    KeepInnerSize(*w);
 }
 
 void StatusBarText(int window, int field, const std::string& text) {

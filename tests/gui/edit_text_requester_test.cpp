@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "foundation/temp_files.h"
 #include "tests/gui/text_requester_script.h"
 #include "tests/support/logger_stub.h"
+#include "tests/support/settle_windows.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/menus.h"
@@ -105,6 +107,7 @@ std::string ValueOf(const Geometry& g) {
     return std::to_string(g.x) + "," + std::to_string(g.y) + "," + std::to_string(g.width) + "," +
            std::to_string(g.height);
 }
+void PrintTo(const Geometry& g, std::ostream* os) { *os << ValueOf(g); }
 
 TEST_F(TextRequesterTest, EscapeReturnsTheGivenTextAndCtrlReturnTheEditedOne) {
     const std::string text = "h\xC3\xA9llo\nw\xC3\xB6rld";
@@ -206,6 +209,45 @@ TEST_F(TextRequesterTest, TheGeometryIsStoredPerNameAndDesktopsAndUsedAtTheNextO
         PressEscape(s);
     });
     EXPECT_EQ(reopened, closed);
+}
+
+// The inner size the X server shows: the window's own size there, less what its bars take.
+Geometry ShownInnerSize(int64_t window) {
+    GtkWidget* toplevel = tk::WindowWidget(static_cast<int>(window));
+    GtkWidget* content = tk::WindowContent(static_cast<int>(window));
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gtk_widget_get_window(toplevel), &x, &y, &width, &height);
+    const int bars =
+        gtk_widget_get_allocated_height(toplevel) - gtk_widget_get_allocated_height(content);
+    return {0, 0, width, height - bars};
+}
+
+TEST_F(TextRequesterTest, EveryOpeningWithAnyBarsHasTheStoredSize) {
+    const std::string file = File("b.txt", "bars");
+    mkdir((home_ + ".Halvik").c_str(), 0755);
+    const Geometry stored{40, 50, 420, 330};
+    const std::string line = KeyOf("Bars") + "\x01" + ValueOf(stored) + "\n";
+    for (int64_t bars = 0; bars < 8; ++bars) {
+        const int64_t flags = EtrRememberGeometry | EtrEscapeDiscards |
+                              ((bars & 1) ? EtrMenuBar : 0) | ((bars & 2) ? EtrToolBar : 0) |
+                              ((bars & 4) ? EtrStatusBar : 0);
+        SCOPED_TRACE(flags);
+        testsupport::WriteFile(GeometryFile(), line);
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            Geometry inner, shown;
+            Run(file, tk::kNone, flags, "Bars", [&](EditTextRequesterState* s, int64_t first, int) {
+                if (first) return;
+                testsupport::SettleWindows();
+                inner = GeometryOf(s->Window);
+                shown = ShownInnerSize(s->Window);
+                PressEscape(s);
+            });
+            EXPECT_EQ(inner, stored);
+            EXPECT_EQ(shown, (Geometry{0, 0, stored.width, stored.height}));
+            EXPECT_EQ(testsupport::ReadFile(GeometryFile()), line);
+        }
+    }
 }
 
 TEST_F(TextRequesterTest, DamagedGeometryLinesStillOpenAWindowOfTheMinimumSize) {
