@@ -80,6 +80,13 @@ int LoadSampleDataFromFile() {
         return 0;
     }
     Scintilla_SetPlainText(gadget::SampleEditor, SampleTextOfFile(file));
+    if (file.cutAtZero) {
+        // The text ends at the first zero character: the rest of the file is not in the editor.
+        tk::MessageRequester(
+            kTitle,
+            "The file \"" + path + "\" holds a NUL character: only the text before it was loaded.",
+            tk::RequesterOk | tk::RequesterWarning);
+    }
     return 0;
 }
 

@@ -18,6 +18,9 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "foundation/callstack.h"
+#include "platform/files.h"
+#include "platform/process_facts.h"
 #include "toolkit/file_requesters.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
@@ -116,13 +119,17 @@ void SetTitle(bool modified) {
     tk::SetWindowTitle(gadget::MainWindow, SessionWindowTitle(SessionFilePath, modified));
 }
 
-// Why an existing file must not be replaced, or "" when it may be: the rename beside it would
-// otherwise replace a file the user made read-only.
+// Why the file must not be written, or "" when it may: the rule every writer keeps (a device, a
+// pipe or a folder is never replaced), and a file the user made read-only, which the rename
+// beside it would otherwise replace.
 std::string ReasonNotWritable(const std::string& path) {
+    std::string target;
+    if (std::string refusal = tk::WriteRefusal(path, &target); !refusal.empty()) return refusal;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return "";
-    if (S_ISDIR(st.st_mode)) return "it is a folder";
-    if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return "the file is read-only";
+    if (stat(target.c_str(), &st) != 0) return "";
+    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+        return "the file is read-only";
+    }
     return "";
 }
 
@@ -135,9 +142,12 @@ std::string ReasonFolderNotWritable(const std::string& path) {
     return "its folder cannot be written to";
 }
 
+// Who hears of a failed write: the user after a save they asked for, the log otherwise.
+enum class Report { Message, Log };
+
 // Writes a key = value file, merged into the one there (merge) or anew, beside the target and
-// renamed over it. A failure is reported in a message box and returned.
-bool WriteKeyFile(const std::string& path, bool merge,
+// renamed over it. A failure is reported and returned.
+bool WriteKeyFile(const std::string& path, bool merge, Report report,
                   const std::function<void(tk::KeyValueFile&)>& write) {
     std::string reason = ReasonNotWritable(path);
     if (reason.empty()) {
@@ -153,18 +163,35 @@ bool WriteKeyFile(const std::string& path, bool merge,
         }
     }
     if (reason.empty()) return true;
-    tk::MessageRequester("Tekavo", "The file \"" + path + "\" could not be saved:\n" + reason + ".",
-                         tk::RequesterOk | tk::RequesterError);
+    if (report == Report::Log) {
+        LogWarning("Couldn't save \"" + path + "\": " + reason);
+    } else {
+        tk::MessageRequester("Tekavo",
+                             "The file \"" + path + "\" could not be saved:\n" + reason + ".",
+                             tk::RequesterOk | tk::RequesterError);
+    }
     return false;
 }
 
-tk::KeyValueDocument ReadKeyFile(const std::string& path) {
+// A missing or unreadable file has no entries: every key takes its default. False then.
+bool ReadKeyFile(const std::string& path, tk::KeyValueDocument& document,
+                 uint64_t maxBytes = UINT64_MAX) {
     tk::KeyValueFile file;
-    file.Open(path);  // a missing or unreadable file has no entries: every key takes its default
-    tk::KeyValueDocument document = file.Document();
+    const bool read = file.Open(path, maxBytes);
+    document = file.Document();
     file.Close();
+    return read;
+}
+
+tk::KeyValueDocument ReadKeyFile(const std::string& path) {
+    tk::KeyValueDocument document;
+    ReadKeyFile(path, document);
     return document;
 }
+
+// A real preferences file holds three short lines; reading one of hundreds of megabytes at every
+// start would cost seconds for nothing.
+constexpr uint64_t kMaxPreferencesFileBytes = 1u << 20;
 
 // False while the session file's name was given by "New Tekavo session" and this session has
 // not written it yet: a file of that name is not known to be ours.
@@ -181,13 +208,41 @@ bool SaveTarget(const std::string& answer, std::string_view extension, std::stri
                tk::RequesterYesNo | tk::RequesterWarning) == tk::AnswerYes;
 }
 
-// An open requester starting in path's folder; the chosen file becomes path, is read, and the
-// check and the refresh are re-armed. Cancelling changes nothing.
-void ReadChosenFile(const char* title, std::string& path, const char* pattern, void (*read)()) {
-    std::string file = tk::OpenFileRequester(title, DirectoryPartOf(path), pattern);
-    if (file.empty()) return;
-    path = file;
-    read();
+// Reads a regex file into the regex editor and the option boxes, takes the regex part of the
+// snapshot and makes the file RegexFilePath. A file that cannot be read or holds none of the
+// regex keys is refused with a message: the expression and its boxes stay.
+bool ImportRegexFile(const std::string& path) {
+    // A file that is no regex file would otherwise turn the expression and its boxes into the
+    // defaults without a word.
+    tk::KeyValueDocument document;
+    std::string refusal;
+    if (!ReadKeyFile(path, document)) {
+        refusal = "could not be read";
+    } else if (!HasRegexKeys(document)) {
+        refusal = "holds no Tekavo regex";
+    }
+    if (!refusal.empty()) {
+        tk::MessageRequester("Tekavo", "The file \"" + path + "\" " + refusal + ".",
+                             tk::RequesterOk | tk::RequesterWarning);
+        return false;
+    }
+    RegexFilePath = path;
+    SessionFields imported;
+    ReadRegexKeys(document, imported);
+    ApplyRegexPart(imported);
+    SessionFields current = CurrentSession();
+    SessionSnapshot.regex = current.regex;
+    for (const BoxField& box : kBoxes) SessionSnapshot.*box.field = current.*box.field;
+    return true;
+}
+
+// An open requester starting in the folder of current; read takes the chosen file (and makes it
+// its current file when it accepts it), then the check and the refresh are re-armed. Cancelling,
+// or a file that read refuses, changes nothing.
+void ReadChosenFile(const char* title, const std::string& current, const char* pattern,
+                    bool (*read)(const std::string&)) {
+    std::string file = tk::OpenFileRequester(title, DirectoryPartOf(current), pattern);
+    if (file.empty() || !read(file)) return;
     RestartRegexCheckTimer();
     RestartRefreshTimer();
 }
@@ -225,15 +280,41 @@ void ResetSessionState() {
 
 std::string WorkDirectoryPath() { return tk::HomeDirectory() + "Tekavo"; }
 
+void RemoveLeftoversOfEarlierSaves() {
+    // Only files older than this program: a save of another instance running now stays.
+    for (const std::string& folder :
+         {tk::HomeDirectory(), WorkDirectoryPath(), tk::HomeDirectory() + ".Halvik"}) {
+        tk::RemoveWriteLeftovers(folder, "", tk::ProgramStartTimeNs());
+    }
+}
+
 void LoadPreferences() {
-    Preferences = ReadPreferenceKeys(ReadKeyFile(PreferencesFilePath()));
+    const std::string path = PreferencesFilePath();
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) > kMaxPreferencesFileBytes) {
+        LogWarning("The preferences file \"" + path + "\" is larger than " +
+                   std::to_string(kMaxPreferencesFileBytes >> 20) +
+                   " MB: it is not read and the defaults are used");
+        Preferences = {};
+    } else {
+        tk::KeyValueDocument document;
+        ReadKeyFile(path, document, kMaxPreferencesFileBytes);
+        Preferences = ReadPreferenceKeys(document);
+    }
     RemoveLayoutFileOfOldBuild(Preferences.previously_used_build);
 }
 
-bool SavePreferences() {
-    return WriteKeyFile(PreferencesFilePath(), false,
+namespace {
+
+bool WritePreferences(Report report) {
+    return WriteKeyFile(PreferencesFilePath(), false, report,
                         [](tk::KeyValueFile& file) { WritePreferenceKeys(file, Preferences); });
 }
+
+}  // namespace
+
+bool SavePreferences() { return WritePreferences(Report::Log); }
 
 bool SaveSession() {
     // A new session's file name is fixed, so a file of that name was written by an earlier new
@@ -252,7 +333,7 @@ bool SaveSession() {
         }
     }
     SessionFields current = CurrentSession();
-    if (!WriteKeyFile(SessionFilePath, true,
+    if (!WriteKeyFile(SessionFilePath, true, Report::Message,
                       [&](tk::KeyValueFile& file) { WriteSessionKeys(file, current); })) {
         return false;
     }
@@ -272,18 +353,11 @@ void LoadSession() {
 
 bool ExportRegex() {
     SessionFields current = CurrentSession();
-    return WriteKeyFile(RegexFilePath, true,
+    return WriteKeyFile(RegexFilePath, true, Report::Message,
                         [&](tk::KeyValueFile& file) { WriteRegexKeys(file, current); });
 }
 
-void ImportRegex() {
-    SessionFields imported;
-    ReadRegexKeys(ReadKeyFile(RegexFilePath), imported);
-    ApplyRegexPart(imported);
-    SessionFields current = CurrentSession();
-    SessionSnapshot.regex = current.regex;
-    for (const BoxField& box : kBoxes) SessionSnapshot.*box.field = current.*box.field;
-}
+void ImportRegex() { ImportRegexFile(RegexFilePath); }
 
 bool IsSessionModified() {
     // In this order, stopping at the first difference.
@@ -340,7 +414,11 @@ void NewSessionAction() {
 void LoadSessionAction() {
     if (!QueryUnsavedModifications()) return;
     ReadChosenFile("Choose file to load as Tekavo Session...", SessionFilePath, kSessionPattern,
-                   LoadSession);
+                   [](const std::string& file) {
+                       SessionFilePath = file;
+                       LoadSession();
+                       return true;
+                   });
 }
 
 void SaveSessionAsAction() {
@@ -354,7 +432,7 @@ void SaveSessionAsAction() {
 
 void ImportRegexAction() {
     ReadChosenFile("Choose file to import as Tekavo Regex...", RegexFilePath, kRegexPattern,
-                   ImportRegex);
+                   ImportRegexFile);
 }
 
 void ExportRegexAction() {
@@ -366,14 +444,14 @@ void ExportRegexAction() {
 
 void ToggleLineWrapping() {
     Preferences.line_wrap = Preferences.line_wrap != 0 ? 0 : 1;
-    SavePreferences();
+    WritePreferences(Report::Message);
     ApplyLineWrapping();
     RenderOverviewStrips();
 }
 
 void StoreShowTokens() {
     Preferences.show_tokens = tk::GetGadgetState(gadget::ShowTokens);
-    SavePreferences();
+    WritePreferences(Report::Message);
 }
 
 void ApplyPreferences() {

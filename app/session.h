@@ -14,12 +14,18 @@ extern std::string RegexFilePath;
 
 // Start-up: the default files in home + "Tekavo/" and an empty snapshot.
 void ResetSessionState();
+// Start-up: removes the working files that saves of an earlier run, cut short by a kill, left
+// beside the files the workbench writes in the home folder, in home + "Tekavo" and in the
+// requesters' folder.
+void RemoveLeftoversOfEarlierSaves();
 // home + "Tekavo".
 std::string WorkDirectoryPath();
 
-// Reads the preferences file (defaults 0) and removes the layout file of an older build.
+// Reads the preferences file (defaults 0) and removes the layout file of an older build. A file
+// larger than any real one is not read: the defaults, and a warning in the log.
 void LoadPreferences();
-// Writes the preferences file anew. False, after a message box saying why, when it failed.
+// Writes the preferences file anew. False, after a warning in the log naming the file, when it
+// failed. (A preference changed in the window is saved with a message box on failure instead.)
 bool SavePreferences();
 
 // Writes SessionFilePath (merged into the file that is there), sets the title and takes the
@@ -32,7 +38,8 @@ void LoadSession();
 // that failed.
 bool ExportRegex();
 // Reads RegexFilePath into the regex editor and the option boxes and takes the regex part of
-// the snapshot; the title stays.
+// the snapshot; the title stays. A file that cannot be read as a regular file, or holds none of
+// the regex keys, is refused in a message box and changes nothing.
 void ImportRegex();
 
 // True when the editors and gadgets differ from SessionSnapshot.

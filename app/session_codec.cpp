@@ -18,6 +18,14 @@ int8_t ReadFlag(const tk::KeyValueDocument& file, std::string_view key, int64_t 
 
 }  // namespace
 
+bool HasRegexKeys(const tk::KeyValueDocument& file) {
+    for (const char* key : {"regex", "anynewline", "dotall", "extended", "multiline", "nocase",
+                            "refresh", "normalize_lfs"}) {
+        if (file.HasKey(key)) return true;
+    }
+    return false;
+}
+
 void ReadRegexKeys(const tk::KeyValueDocument& file, SessionFields& s) {
     s.regex = UnHexifyString(file.ReadString("regex", ""));
     s.anyNewLine = ReadFlag(file, "anynewline", 0);

@@ -52,6 +52,8 @@ void WriteSessionKeys(Sink& file, const SessionFields& s) {
     file.WriteString("sampledata", HexifyString(s.sample, true));
 }
 
+// True when the file holds at least one of the regex-file keys: one without any is no regex file.
+bool HasRegexKeys(const tk::KeyValueDocument& file);
 // Reads the regex-file keys into s (the Group-ID and the sample stay as they are).
 void ReadRegexKeys(const tk::KeyValueDocument& file, SessionFields& s);
 // Reads every session key; missing keys take their defaults ("Refresh" and "Normalize LFs"

@@ -91,8 +91,10 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     CreatePopupMenus();
     // 16. Preferences (an older build's layout file goes before it is read).
     LoadPreferences();
-    // 17. The work directory; it may exist already.
+    // 17. The work directory; it may exist already. Working files that a kill left there (and
+    // beside the other files of the workbench) in an earlier run go.
     mkdir(WorkDirectoryPath().c_str(), 0777);
+    RemoveLeftoversOfEarlierSaves();
     // 18. The saved layout, before the windows it places exist.
     LoadWorkbenchLayout();
     // 19. The main window and its set-up, the cheat-sheet window last.

@@ -54,6 +54,18 @@ FileText ReadAndDecode(const std::string& path, int defaultFormat) {
     return result;
 }
 
+// Whether the decoder of the format stops at a zero character before the end of the bytes.
+bool HoldsZeroCharacter(std::string_view bytes, int format) {
+    size_t unit = 1;
+    if (format == tk::FormatUnicode || format == tk::FormatUtf16BigEndian) unit = 2;
+    if (format == tk::FormatUtf32LittleEndian || format == tk::FormatUtf32BigEndian) unit = 4;
+    if (unit == 1) return bytes.find('\0') != std::string_view::npos;
+    for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+        if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) return true;
+    }
+    return false;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -90,6 +102,7 @@ FileText DecodeFileBytes(std::string_view bytes, int defaultFormat) {
     }
     if (result.format != tk::FormatNone) {
         result.text = tk::DecodeText(bytes, result.format);
+        result.cutAtZero = HoldsZeroCharacter(bytes, result.format);
         return result;
     }
     result.format = tk::FormatAscii;
@@ -99,6 +112,7 @@ FileText DecodeFileBytes(std::string_view bytes, int defaultFormat) {
         result.format = tk::FormatUtf8;
     }
     result.text = tk::DecodeText(bytes, result.format);
+    result.cutAtZero = eightBit.size() < bytes.size();
     return result;
 }
 

@@ -16,6 +16,7 @@ struct FileText {
     int format = 0;                 // format decoded with (tk::TextFormat)
     bool markFound = false;         // a byte-order mark chose the format
     bool declarationFound = false;  // a UTF-8 declaration in the text chose it
+    bool cutAtZero = false;         // the text ended at a zero character before the file did
 };
 
 // Decodes a file's bytes: a byte-order mark (UTF-8, UTF-16 and UTF-32 in either order) decides;

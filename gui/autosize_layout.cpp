@@ -1,10 +1,5 @@
 // Loading and saving the layout file: the records of the current desktop size go to the
 // registration, which applies them; saving keeps the sections and records of other sizes.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 
@@ -24,33 +19,6 @@ std::optional<std::string> ReadLayoutFile(const std::string& path) {
     std::string bytes;
     if (!tk::ReadWholeFile(path, bytes, nullptr, kMaxLayoutFileBytes)) return std::nullopt;
     return bytes;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the working file beside the target and renames it over the target, so that the file
-// is either the old one or the whole new one, never half of it.
-bool WriteBesideAndRename(const std::string& path, const std::string& bytes) {
-    std::string work = path + ".wrk";
-    ::unlink(work.c_str());  // a left-over working file (or a link put in its place) goes
-    int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(work.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(work.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -116,5 +84,12 @@ bool asgSaveLayout(const std::string& path, const std::string& text) {
         }
         out.records.push_back({width, height, layoutfile::EncodeRecord(e)});
     }
-    return WriteBesideAndRename(path, layoutfile::Serialize(out));
+    // Through the working file path + ".wrk", renamed over the file: the file is either the old
+    // one or the whole new one.
+    std::string reason;
+    if (!tk::WriteWholeFileVia(path, layoutfile::Serialize(out), ".wrk", &reason)) {
+        LogWarning("Couldn't save the layout to \"" + path + "\": " + reason);
+        return false;
+    }
+    return true;
 }

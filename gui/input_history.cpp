@@ -1,9 +1,13 @@
 // The input requester's history file as plain functions over its bytes.
 #include "gui/input_history.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "foundation/text_utils.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -23,6 +27,14 @@ std::string_view LineList(std::string_view line) {
 
 }  // namespace
 
+std::optional<std::string> ReadInputHistoryFile(const std::string& path, std::string* reason) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::string();
+    std::string bytes;
+    if (!tk::ReadWholeFile(path, bytes, reason)) return std::nullopt;
+    return bytes;
+}
+
 std::string InputHistoryKey(std::string_view program, std::string_view history) {
     std::string key(program);
     key += '-';
@@ -30,15 +42,31 @@ std::string InputHistoryKey(std::string_view program, std::string_view history) 
     return key;
 }
 
-std::vector<std::string> InputHistoryLines(std::string_view fileBytes) {
+namespace {
+
+// The file's lines as they are stored, without their LF: the byte-order mark skipped, the text
+// after the last LF a line only when it is not empty.
+std::vector<std::string_view> RawLines(std::string_view fileBytes) {
     if (fileBytes.starts_with(kByteOrderMark)) fileBytes.remove_prefix(kByteOrderMark.size());
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     if (fileBytes.empty()) return lines;
     if (fileBytes.ends_with('\n')) fileBytes.remove_suffix(1);
-    for (std::string_view line : SplitText(fileBytes, '\n')) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(utf::MakeValid(line));
-    }
+    for (std::string_view line : SplitText(fileBytes, '\n')) lines.push_back(line);
+    return lines;
+}
+
+// A stored line without the CR of a CR LF end.
+std::string_view WithoutCr(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> InputHistoryLines(std::string_view fileBytes) {
+    std::vector<std::string> lines;
+    for (std::string_view line : RawLines(fileBytes))
+        lines.push_back(utf::MakeValid(WithoutCr(line)));
     return lines;
 }
 
@@ -82,13 +110,14 @@ std::optional<std::string> InputHistoryAfterAccept(std::string_view fileBytes, s
                                                    std::string_view text, int64_t maxEntries) {
     if (text.empty() || text.find_first_of("\t\n\r") != std::string_view::npos) return std::nullopt;
     if (maxEntries <= 0 && maxEntries != kHistoryUnlimited) return std::nullopt;
-    std::vector<std::string> lines = InputHistoryLines(fileBytes);
+    // Only the key's own line is rebuilt; every other line is written back byte for byte.
+    std::vector<std::string_view> lines = RawLines(fileBytes);
     auto line = std::find_if(lines.begin(), lines.end(),
-                             [&](const std::string& l) { return LineKey(l) == key; });
-    if (line == lines.end()) line = lines.insert(lines.end(), std::string());
-    std::vector<std::string_view> list{text};
-    for (std::string_view element : SplitText(LineList(*line), '|')) {
-        if (!element.empty() && element != text) list.push_back(element);
+                             [&](std::string_view l) { return LineKey(WithoutCr(l)) == key; });
+    if (line == lines.end()) line = lines.insert(lines.end(), std::string_view());
+    std::vector<std::string> list{std::string(text)};
+    for (std::string_view element : SplitText(LineList(WithoutCr(*line)), '|')) {
+        if (!element.empty() && element != text) list.push_back(utf::MakeValid(element));
     }
     if (maxEntries != kHistoryUnlimited && list.size() > static_cast<size_t>(maxEntries))
         list.resize(static_cast<size_t>(maxEntries));
@@ -98,9 +127,9 @@ std::optional<std::string> InputHistoryAfterAccept(std::string_view fileBytes, s
         if (i > 0) newLine += '|';
         newLine += list[i];
     }
-    *line = std::move(newLine);
+    *line = newLine;
     std::string bytes(kByteOrderMark);
-    for (const std::string& l : lines) {
+    for (std::string_view l : lines) {
         bytes += l;
         bytes += '\n';
     }

@@ -1,5 +1,6 @@
 // The input requester's history file, as plain functions over its bytes: the stored list of a
-// key, the entries the combo box offers, and the file's new bytes after a text was accepted.
+// key, the entries the combo box offers, and the file's new bytes after a text was accepted;
+// and the rule for when the file may be read at all.
 //
 // The file is UTF-8 with a byte-order mark; each line (ended by LF) holds a key, a TAB and the
 // key's entries joined by "|", newest first. The key is the running executable's path, "-" and
@@ -14,11 +15,16 @@
 // The value of maxEntries that keeps every entry.
 constexpr int64_t kHistoryUnlimited = -65535;
 
+// The history file's bytes when the file may be used: a missing file reads as empty; one that
+// cannot be read as a regular file (no read permission, a pipe, a device, a folder, a link to
+// nothing) is neither read nor written: nullopt, with the reason in *reason.
+std::optional<std::string> ReadInputHistoryFile(const std::string& path, std::string* reason);
+
 // The history file's key for the executable and the history name.
 std::string InputHistoryKey(std::string_view program, std::string_view history);
 // The file's lines: the byte-order mark skipped, each line decoded as UTF-8 (invalid bytes
-// become U+FFFD) without its LF (or CR LF). The text after the last LF is a line only when it is
-// not empty.
+// become U+FFFD) without its LF (or CR LF). A rewrite keeps the stored bytes of other lines. The
+// text after the last LF is a line only when it is not empty.
 std::vector<std::string> InputHistoryLines(std::string_view fileBytes);
 // The stored list of the key's line (the first line whose text before its first TAB is the key):
 // the text after that TAB up to the next TAB; nullopt when no line has the key.
@@ -31,8 +37,8 @@ std::vector<std::string> OfferedInputEntries(std::string_view defaultText, std::
                                              bool sort);
 // The file's bytes after text was accepted under key: the key's line (appended when missing)
 // holds text first, then its earlier entries other than text, at most maxEntries of them
-// (kHistoryUnlimited: all); every other line stays. nullopt when the file is to stay as it is:
-// an empty text, a text with TAB, LF or CR (the format could not hold it and would lose the
-// later entries), or a maxEntries of 0 or below other than kHistoryUnlimited.
+// (kHistoryUnlimited: all); every other line stays byte for byte. nullopt when the file is to stay
+// as it is: an empty text, a text with TAB, LF or CR (the format could not hold it and would lose
+// the later entries), or a maxEntries of 0 or below other than kHistoryUnlimited.
 std::optional<std::string> InputHistoryAfterAccept(std::string_view fileBytes, std::string_view key,
                                                    std::string_view text, int64_t maxEntries);

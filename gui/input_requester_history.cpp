@@ -1,6 +1,11 @@
 // The input requester with history: its window, its own modal loop and the history file.
 #include "gui/input_requester_history.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
 #include "foundation/callstack.h"
 #include "foundation/file_reading.h"
 #include "gui/input_history.h"
@@ -22,20 +27,28 @@ std::string HistoryPath() {
     return GetApplicationDirectoryPath4File("Halvik", "InputRequesterWithHistory");
 }
 
-// The file's bytes; a missing file is made empty. False when it can be neither read nor made.
-bool ReadHistoryFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    if (tk::ReadWholeFile(path, bytes)) return true;
-    return tk::WriteWholeFile(path, "");
+// The history file's bytes, or nullopt when the file is to be neither read nor written: one
+// that cannot be read as a regular file is kept as it is, with a warning naming it.
+std::optional<std::string> ReadHistoryFile(const std::string& path) {
+    std::string reason;
+    std::optional<std::string> bytes = ReadInputHistoryFile(path, &reason);
+    if (!bytes) {
+        LogWarning("The input history \"" + path + "\" is neither read nor written: " + reason);
+    }
+    return bytes;
 }
 
 void StoreAcceptedText(const std::string& key, const std::string& text, int64_t maxEntries) {
     const std::string path = HistoryPath();
-    std::string bytes;
-    if (!ReadHistoryFile(path, bytes)) return;
+    std::optional<std::string> bytes = ReadHistoryFile(path);
+    if (!bytes) return;
     // Written beside the file and renamed over it: a failed write leaves the old file whole.
-    if (auto updated = InputHistoryAfterAccept(bytes, key, text, maxEntries))
-        tk::WriteWholeFile(path, *updated);
+    if (auto updated = InputHistoryAfterAccept(*bytes, key, text, maxEntries)) {
+        std::string reason;
+        if (!tk::WriteWholeFile(path, *updated, &reason)) {
+            LogWarning("Couldn't write the input history \"" + path + "\": " + reason);
+        }
+    }
 }
 
 bool IsOpenWindow(int64_t window) {
@@ -137,10 +150,16 @@ std::string InputRequesterWithHistory(const std::string& title, const std::strin
     if (r.window < 0) return {};
 
     std::string offered = entries;
+    // A history file that is refused at opening is not touched when a text is accepted either.
+    bool historyUsable = useHistory;
     if (useHistory) {
-        std::string bytes;
-        if (ReadHistoryFile(HistoryPath(), bytes)) {
-            if (auto stored = StoredInputHistory(bytes, key)) offered += "|" + *stored;
+        const std::string path = HistoryPath();
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) tk::WriteWholeFile(path, "");
+        if (std::optional<std::string> bytes = ReadHistoryFile(path)) {
+            if (auto stored = StoredInputHistory(*bytes, key)) offered += "|" + *stored;
+        } else {
+            historyUsable = false;
         }
     }
     for (const std::string& entry :
@@ -159,7 +178,7 @@ std::string InputRequesterWithHistory(const std::string& title, const std::strin
 
     const bool accepted = RunLoop(r);
     const std::string result = accepted ? tk::GetGadgetText(r.combo) : std::string();
-    if (accepted && useHistory && !result.empty()) StoreAcceptedText(key, result, maxEntries);
+    if (accepted && historyUsable && !result.empty()) StoreAcceptedText(key, result, maxEntries);
 
     tk::CloseWindow(r.window);
     if (disableParent) tk::DisableWindow(static_cast<int>(parent), false);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
+#include "foundation/callstack.h"
 #include "platform/files.h"
 #include "platform/keyvalue_file.h"
 
@@ -44,12 +46,16 @@ std::string Serialize(const Entries& entries) {
 
 bool ReadFile(const std::string& path, Entries& entries) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
+    // Nothing at the end of the name (a link to nothing included): made, as any file written.
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         entries.clear();
         return tk::WriteWholeFile(path, "");
     }
-    std::string bytes;
-    if (!tk::ReadWholeFile(path, bytes)) return false;
+    std::string bytes, reason;
+    if (!tk::ReadWholeFile(path, bytes, &reason)) {
+        LogWarning("The requester file \"" + path + "\" is neither read nor written: " + reason);
+        return false;
+    }
     entries = Parse(bytes);
     return true;
 }

@@ -24,7 +24,8 @@ Entries Parse(std::string_view bytes);
 // One "key U+0001 value LF" line per entry, in the map's order.
 std::string Serialize(const Entries& entries);
 // Reads the file at path into entries; a missing file is created empty. False when the file can
-// be neither read nor created: it is then left alone, neither read nor written.
+// be neither read nor created: it is then left alone, neither read nor written (a file that
+// cannot be read as a regular file is named in a warning in the log).
 bool ReadFile(const std::string& path, Entries& entries);
 
 struct Desktop {

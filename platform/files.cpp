@@ -1,64 +1,169 @@
 // Whole-file reading and writing of the layer.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/process_facts.h"
 
 namespace tk {
 
 namespace {
 
+// The working file of a write is the target's name, this, and six letters or digits.
+constexpr std::string_view kWorkingInfix = ".tekavo-save.";
+constexpr size_t kWorkingRandomLength = 6;
+// Links followed before a chain counts as endless (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+
 void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-// The file a write should land in: the target of a link, so that a linked file is updated
-// rather than the link replaced by a copy.
-std::string WriteTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) return resolved;
-    gchar* target = g_file_read_link(path.c_str(), nullptr);
-    if (!target) return path;
-    std::string result = target;
-    g_free(target);
-    if (!result.empty() && result[0] != '/') {
-        gchar* dir = g_path_get_dirname(path.c_str());
-        result = std::string(dir) + "/" + result;
-        g_free(dir);
-    }
-    return result;
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+std::string KindRefusal(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+bool IsWorkingFileName(std::string_view name, std::string_view fileName) {
+    if (name.size() <= kWorkingInfix.size() + kWorkingRandomLength) return false;
+    std::string_view stem = name.substr(0, name.size() - kWorkingRandomLength);
+    if (!stem.ends_with(kWorkingInfix)) return false;
+    stem.remove_suffix(kWorkingInfix.size());
+    if (stem.empty() || (!fileName.empty() && stem != fileName)) return false;
+    for (char c : name.substr(name.size() - kWorkingRandomLength)) {
+        if (!g_ascii_isalnum(c)) return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes data to a new working file beside target (of the fixed name when workingSuffix is
+// given), flushes it and renames it over target.
+bool WriteBesideAndRename(const std::string& path, std::string_view data,
+                          const std::string_view* workingSuffix, std::string* error) {
     if (path.empty()) {
         SetError(error, "no file name");
         return false;
     }
-    std::string target = WriteTarget(path);
-    int mode = 0666;
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) mode = static_cast<int>(st.st_mode & 07777);
-    GError* gerror = nullptr;
-    gboolean ok =
-        g_file_set_contents_full(target.c_str(), data.data(), static_cast<gssize>(data.size()),
-                                 G_FILE_SET_CONTENTS_CONSISTENT, mode, &gerror);
-    if (!ok) {
-        SetError(error, gerror ? gerror->message : "write failed");
-        g_clear_error(&gerror);
+    std::string target;
+    if (std::string refusal = WriteRefusal(path, &target); !refusal.empty()) {
+        SetError(error, refusal);
         return false;
     }
-    return true;
+    struct stat st;
+    const bool existed = stat(target.c_str(), &st) == 0;
+    const mode_t mode = existed ? (st.st_mode & 07777) : 0666;
+    std::string work;
+    int fd = -1;
+    if (workingSuffix) {
+        work = target + std::string(*workingSuffix);
+        ::unlink(work.c_str());  // a left-over working file (or a link put in its place) goes
+        fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    } else {
+        RemoveWriteLeftovers(FolderOf(target), FileNameOf(target), ProgramStartTimeNs());
+        work = target + std::string(kWorkingInfix) + std::string(kWorkingRandomLength, 'X');
+        fd = g_mkstemp_full(work.data(), O_WRONLY | O_CLOEXEC, static_cast<int>(mode));
+    }
+    if (fd < 0) {
+        SetError(error, std::strerror(errno));
+        return false;
+    }
+    // An existing file keeps its bits exactly; the umask shaped only new files.
+    bool ok = (!existed || ::fchmod(fd, mode) == 0) && WriteAll(fd, data) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        ok = std::rename(work.c_str(), target.c_str()) == 0;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(work.c_str());
+        SetError(error, std::strerror(savedErrno));
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::string WriteRefusal(const std::string& path, std::string* target) {
+    std::string at = path;
+    for (int hops = 0;; ++hops) {
+        if (target) *target = at;
+        struct stat st;
+        // Nothing there yet (or a folder on the way that cannot be searched): the write itself
+        // tells whether it can be made.
+        if (lstat(at.c_str(), &st) != 0) return "";
+        if (S_ISREG(st.st_mode)) return "";
+        if (!S_ISLNK(st.st_mode)) return KindRefusal(st.st_mode);
+        if (hops == kMaxLinkHops) return "its links do not end";
+        gchar* link = g_file_read_link(at.c_str(), nullptr);
+        if (!link) return "its link cannot be read";
+        std::string next = link;
+        g_free(link);
+        at = !next.empty() && next[0] == '/' ? next : FolderOf(at) + "/" + next;
+    }
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+    return WriteBesideAndRename(path, data, nullptr, error);
+}
+
+bool WriteWholeFileVia(const std::string& path, std::string_view data,
+                       std::string_view workingSuffix, std::string* error) {
+    return WriteBesideAndRename(path, data, &workingSuffix, error);
+}
+
+int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, int64_t notAfterNs) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    const uid_t user = geteuid();
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsWorkingFileName(entry->d_name, fileName)) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != user) {
+            continue;
+        }
+        const int64_t changed =
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        if (changed >= notAfterNs) continue;
+        if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error,

@@ -1,5 +1,6 @@
-// Whole-file writing of the layer: a file is written beside its target, flushed and renamed over
-// it, so that a crash or a full disk never leaves half a file behind.
+// Whole-file reading and writing of the layer. A file is written beside its target, flushed and
+// renamed over it, so that a crash or a full disk never leaves half a file behind; every writer
+// of the program goes through here, so one rule decides where a write may land.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,10 +8,29 @@
 
 namespace tk {
 
-// Replaces the file at path with data. A path that is a symbolic link writes the file it points
-// to. An existing file keeps its permission bits; a new one gets 0666 less the umask. Returns
-// false with a reason in *error (when given) when nothing was written.
+// Why nothing may be written at path, or "" when it may: with its links followed, path must
+// name a regular file or nothing yet. A device, a pipe, a folder or a socket is never replaced
+// ("it is a device", "it is a pipe", ...). *target (when given) gets the path a write lands in:
+// the end of the links, so that a linked file is updated rather than the link replaced.
+std::string WriteRefusal(const std::string& path, std::string* target = nullptr);
+
+// Replaces the file at path with data, through a working file of our own naming beside the
+// final target (see RemoveWriteLeftovers). A path that is a symbolic link writes the file it
+// points to. An existing file keeps its permission bits; a new one gets 0666 less the umask.
+// Returns false with a reason in *error (when given) when nothing was written; WriteRefusal
+// answers first. Working files that an earlier run left beside the target are removed.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error = nullptr);
+// The same through a working file of a fixed name: the target's path + workingSuffix (one that
+// is there already is replaced).
+bool WriteWholeFileVia(const std::string& path, std::string_view data,
+                       std::string_view workingSuffix, std::string* error = nullptr);
+
+// Removes the working files that writes cut short (by a kill or a crash) left in folder: files
+// named as WriteWholeFile names them for the file fileName (for any file when fileName is
+// empty), regular files owned by this user, last changed before notAfterNs (nanoseconds since
+// the epoch; a running write of another process is newer). Links are never followed. Returns
+// how many were removed.
+int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, int64_t notAfterNs);
 
 // Reads the whole file into data. Returns false when it cannot be opened or read, when it is not
 // a regular file (a pipe, a device, a folder), or when it holds more than maxBytes.

@@ -181,11 +181,11 @@ std::string KeyValueDocument::Serialize(bool withMark) const {
     return out;
 }
 
-bool KeyValueFile::Open(const std::string& path) {
+bool KeyValueFile::Open(const std::string& path, uint64_t maxBytes) {
     path_ = path;
     mode_ = Mode::Read;
     std::string bytes;
-    bool ok = ReadWholeFile(path, bytes);
+    bool ok = ReadWholeFile(path, bytes, nullptr, maxBytes);
     document_ = KeyValueDocument::Parse(bytes);
     return ok;
 }

@@ -57,8 +57,9 @@ int64_t LeadingDecimal(std::string_view text);
 // One key = value file, opened for reading, created new, or opened for rewriting.
 class KeyValueFile {
   public:
-    // Reading. A missing or unreadable file reads as a file without entries (result false).
-    bool Open(const std::string& path);
+    // Reading. A missing or unreadable file, or one larger than maxBytes, reads as a file without
+    // entries (result false).
+    bool Open(const std::string& path, uint64_t maxBytes = UINT64_MAX);
     // A new file: when closed it holds exactly the entries written, in the order of the writes.
     // False when the file's folder does not exist or cannot be written.
     bool Create(const std::string& path);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #ifdef TEKAVO_LEAK_CHECK
@@ -22,6 +23,14 @@ extern "C" const char* __lsan_default_suppressions() { return kLsanSuppressions;
 namespace tk {
 namespace {
 int64_t g_clockOverride = -1;
+
+int64_t CalendarNowNs() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+// Taken while the program loads, before any of its files is written.
+const int64_t g_programStartNs = CalendarNowNs();
 
 // The arguments as GLib's spawn functions take them, ending with a null pointer.
 std::vector<gchar*> ArgumentVector(const std::vector<std::string>& argv) {
@@ -52,6 +61,8 @@ std::vector<std::string> CommandLineArguments() {
     if (!args.empty()) args.erase(args.begin());
     return args;
 }
+
+int64_t ProgramStartTimeNs() { return g_programStartNs; }
 
 int64_t ProcessId() { return static_cast<int64_t>(getpid()); }
 

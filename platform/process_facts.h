@@ -25,6 +25,10 @@ int RunProgramWait(const std::vector<std::string>& argv);
 // is killed, and the result is -1.
 int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs);
 
+// The calendar time at which the program was loaded, in nanoseconds since the epoch: files
+// older than it were left by an earlier run.
+int64_t ProgramStartTimeNs();
+
 // Milliseconds of an elapsed-time clock (monotonic).
 int64_t ElapsedMilliseconds();
 namespace testing {

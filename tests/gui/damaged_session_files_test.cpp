@@ -1,10 +1,14 @@
 // Damaged session, regex and preferences files read by the running workbench: truncated, binary,
 // huge and hand-edited files load what they can, keep every value in its range, give the editors
 // valid text, leave the loaded state unmodified and leave the file on disk as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,10 +23,13 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "foundation/callstack.h"
 #include "foundation/text_utils.h"
+#include "platform/process_facts.h"
 #include "platform/unicode.h"
 #include "tests/gui/run_until.h"
 #include "tests/gui/session_fixture.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/menus.h"
@@ -216,7 +223,6 @@ std::vector<FileCase> RegexCases() {
     static constexpr char kRegexBoxes[] = "1010100";
     return {
         {"complete", full, kRegex, kRegexBoxes, {}, {}},
-        {"empty file", "", "", kDefaultBoxes, {}, {}},
         {"cut inside the regex value",
          full.substr(0, kMark.size() + 23),
          "(\\",
@@ -224,7 +230,6 @@ std::vector<FileCase> RegexCases() {
          {},
          {}},
         {"cut inside a key", full.substr(0, full.find("nocase") + 3), kRegex, "1010011", {}, {}},
-        {"binary junk", Junk(64 << 10, 4), std::nullopt, nullptr, {}, {}},
         {"binary junk after the keys", full + Junk(64 << 10, 5), kRegex, kRegexBoxes, {}, {}},
         {"long regex value",
          kMark + "regex = 0000" + std::string(1 << 16, '8') + "\n",
@@ -267,9 +272,7 @@ std::vector<FileCase> RegexCases() {
          "0000111",
          {},
          {}},
-        {"a group in front", kMark + "[regex]\n" + lines, "", kDefaultBoxes, {}, {}},
         {"without the mark, CRLF", WithCrLf(lines), kRegex, kRegexBoxes, {}, {}},
-        {"saved as UTF-16 by an editor", AsUtf16(lines), "", kDefaultBoxes, {}, {}},
     };
 }
 
@@ -410,6 +413,56 @@ TEST_F(DamagedFilesTest, DamagedRegexFilesImported) {
               kMark + "groupid = 5\nsampledata = " + Hex("kept") + "\n");
 }
 
+// A file that is no regex file: nothing of it reaches the expression or its boxes, which stay
+// as they were, and a message names the file.
+TEST_F(DamagedFilesTest, FilesThatAreNoRegexFilesAreRefusedOnImport) {
+    Start();
+    const std::string scratch = home_ + "scratch";
+    ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+    const std::string lines = "regex = " + Hex(kRegex) + "\ndotall = 1\n";
+    struct Refused {
+        const char* name;
+        std::string bytes;  // for a regular file
+        const char* kind;
+        const char* why;
+    };
+    const Refused cases[] = {
+        {"empty file", "", "regular file", "holds no Tekavo regex"},
+        {"binary junk", Junk(64 << 10, 4), "regular file", "holds no Tekavo regex"},
+        {"keys only after a group", kMark + "[regex]\n" + lines, "regular file",
+         "holds no Tekavo regex"},
+        {"saved as UTF-16 by an editor", AsUtf16(lines), "regular file", "holds no Tekavo regex"},
+        {"pipe", "", "pipe", "could not be read"},
+        {"link to a device", "", "link to a device", "could not be read"},
+        {"folder", "", "folder", "could not be read"},
+        {"missing", "", "missing", "could not be read"},
+    };
+    int index = 0;
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = CaseFile(static_cast<size_t>(index), ".regex");
+        const std::string targets = scratch + "/" + std::to_string(index++);
+        ASSERT_EQ(mkdir(targets.c_str(), 0700), 0);
+        if (!testsupport::MakeFileKind(c.kind, file, targets, c.bytes)) continue;
+        Scintilla_SetPlainText(gadget::RegexEditor, "keep(me)");
+        tk::SetGadgetState(gadget::DotAll, 1);
+        const std::string regexFile = RegexFilePath;
+        const Loaded before = ReadBack();
+        const std::string onDisk = testsupport::DescribeFile(file);
+        tk::testing::ClearShownRequesters();
+        tk::testing::QueueRequesterAnswer(file);
+        tk::testing::QueueRequesterAnswer("ok");
+        Menu(menu::ImportRegex);
+        EXPECT_EQ(ReadBack(), before);
+        EXPECT_EQ(RegexFilePath, regexFile);
+        EXPECT_EQ(testsupport::DescribeFile(file), onDisk);
+        ASSERT_EQ(Shown("message"), 1u);
+        const std::string text = tk::testing::ShownRequesters().back().text;
+        EXPECT_EQ(text, "The file \"" + file + "\" " + c.why + ".");
+        EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+    }
+}
+
 struct PreferencesCase {
     const char* name;
     std::string bytes;
@@ -431,7 +484,8 @@ TEST_F(DamagedFilesTest, DamagedPreferencesAtStartUpGiveAWorkingWorkbench) {
         {"numbers beyond 64 bits",
          kMark + "previously_used_build = 99999999999999999999\nline_wrap = 99999999999999999999\n",
          true, false, INT64_MAX},
-        {"huge", UnknownKeysBefore("blob = " + HugeHexValue() + "\nline_wrap = 1\n"), true, false,
+        // Larger than any real preferences file: not read at all.
+        {"huge", UnknownKeysBefore("blob = " + HugeHexValue() + "\nline_wrap = 1\n"), false, false,
          0},
         {"CRLF without the mark", WithCrLf("line_wrap = 1\nshow_tokens = 1\n"), true, true, 0},
         {"saved as UTF-16 by an editor", AsUtf16("line_wrap = 1\nshow_tokens = 1\n"), false, false,
@@ -475,6 +529,160 @@ TEST_F(DamagedFilesTest, DamagedPreferencesAtStartUpGiveAWorkingWorkbench) {
                       "\nshow_tokens = " + std::to_string(Preferences.show_tokens) + "\n");
         EXPECT_EQ(Shown("message"), 0u);
         CloseAll();
+    }
+}
+
+// ---- where the workbench writes ------------------------------------------------------------
+
+// The files the workbench writes, over every kind of thing their names may stand for: a save
+// lands in a regular file or a new one, through links; a pipe, a device, a folder or an endless
+// chain of links is left as it was and named, in a message after a save the user asked for and
+// in the log otherwise.
+class WorkbenchFilesTest : public DamagedFilesTest {
+  protected:
+    void SetUp() override {
+        DamagedFilesTest::SetUp();
+        logs_ = testsupport::MakeTempDir();
+        testsupport::WriteStubProgram(logs_, "logger");
+        testsupport::PrependPath(logs_);
+    }
+    void TearDown() override {
+        DamagedFilesTest::TearDown();
+        testsupport::RemoveTree(logs_);
+    }
+    // Makes each kind at pathOf(index) holding content and calls act with the path and whether a
+    // message will refuse the save (act queues its answer where it is due). The file must then
+    // be written through or be as it was, and a refusal named by a message (or, with message
+    // false, in the log).
+    void ForEveryKind(const std::function<std::string(int)>& pathOf, const std::string& content,
+                      bool message, const std::function<void(const std::string&, bool)>& act) {
+        for (const testsupport::FileKind& kind : testsupport::FileKinds()) {
+            SCOPED_TRACE(kind.name);
+            const std::string path = pathOf(made_);
+            const std::string scratch = logs_ + "/scratch" + std::to_string(made_++);
+            ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+            if (!testsupport::MakeFileKind(kind.name, path, scratch, content)) continue;
+            const std::string before = testsupport::DescribeFile(path);
+            tk::testing::ClearShownRequesters();
+            act(path, !kind.writable && message);
+            const std::string after = testsupport::DescribeFile(path);
+            if (kind.writable) {
+                EXPECT_EQ(after, testsupport::WrittenThrough(before, testsupport::ReadFile(path)));
+                EXPECT_EQ(testsupport::ReadFile(path).substr(0, 4), kMark);
+            } else {
+                EXPECT_EQ(after, before);
+            }
+            EXPECT_EQ(ErrorShownAbout(path), !kind.writable && message);
+            EXPECT_EQ(WarningsNaming(path), !kind.writable && !message ? 1u : 0u);
+            EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+            CloseAll();
+            if (rmdir(path.c_str()) != 0) unlink(path.c_str());
+        }
+    }
+    // The warnings logged since the last call that name path.
+    size_t WarningsNaming(const std::string& path) {
+        FlushSystemLog();
+        const auto calls = testsupport::ReadStubCalls(logs_, "logger");
+        const size_t n = testsupport::EntriesNaming(calls, seenLogCalls_, path);
+        seenLogCalls_ = calls.size();
+        return n;
+    }
+    std::string logs_;
+    size_t seenLogCalls_ = 0;
+    int made_ = 0;
+};
+
+TEST_F(WorkbenchFilesTest, SessionSavedByTheUser) {
+    ForEveryKind([&](int i) { return home_ + "kind" + std::to_string(i) + ".session"; },
+                 "regex = 0000\n", true,
+                 [&](const std::string& path, bool refused) {
+                     Start();
+                     SessionFilePath = path;
+                     Scintilla_SetPlainText(gadget::RegexEditor, "x+");
+                     if (refused) tk::testing::QueueRequesterAnswer("ok");
+                     Menu(menu::SaveSession);
+                 });
+}
+
+TEST_F(WorkbenchFilesTest, RegexExportedByTheUser) {
+    ForEveryKind([&](int i) { return home_ + "kind" + std::to_string(i) + ".regex"; },
+                 "regex = 0000\n", true,
+                 [&](const std::string& path, bool refused) {
+                     Start();
+                     Scintilla_SetPlainText(gadget::RegexEditor, "x+");
+                     tk::testing::QueueRequesterAnswer(path);
+                     if (refused) tk::testing::QueueRequesterAnswer("ok");
+                     Menu(menu::ExportRegex);
+                 });
+}
+
+// A preferences file linked to a device had the device replaced. The news of a first start
+// saves the preferences unasked (the log names the file); "Linewrapping" saves them because the
+// user changed one (a message names it).
+TEST_F(WorkbenchFilesTest, PreferencesSavedAtStartAndByTheUser) {
+    const std::string prefs = home_ + ".tekavo.pref";
+    for (bool byTheUser : {false, true}) {
+        SCOPED_TRACE(byTheUser ? "Linewrapping" : "the start's news");
+        ForEveryKind([&](int) { return prefs; }, "line_wrap = 0\n", byTheUser,
+                     [&](const std::string&, bool refused) {
+                         Start();
+                         if (!byTheUser) return;
+                         // The start's own save is not this case's.
+                         WarningsNaming(prefs);
+                         if (refused) tk::testing::QueueRequesterAnswer("ok");
+                         Menu(menu::LineWrapping);
+                     });
+    }
+}
+
+TEST_F(WorkbenchFilesTest, APreferencesFileLargerThanAnyRealOneIsNotRead) {
+    const std::string prefs = home_ + ".tekavo.pref";
+    std::string bytes = kMark + "previously_used_build = 60\nline_wrap = 1\nshow_tokens = 1\n";
+    while (bytes.size() <= (1u << 20)) bytes += "; a comment that makes the file large\n";
+    testsupport::WriteFile(prefs, bytes);
+    Start();
+    EXPECT_EQ(Preferences.line_wrap, 0);
+    EXPECT_EQ(Preferences.show_tokens, 0);
+    EXPECT_EQ(WarningsNaming(prefs), 1u);
+    // At the limit, it is read.
+    testsupport::WriteFile(prefs, bytes.substr(0, 1u << 20));
+    CloseAll();
+    Start();
+    EXPECT_EQ(Preferences.line_wrap, 1);
+    EXPECT_EQ(Preferences.show_tokens, 1);
+    EXPECT_EQ(WarningsNaming(prefs), 0u);
+}
+
+// Working files that a kill during a save left beside the workbench's files go at the next
+// start: only those of its naming, regular, of this user and older than the program.
+TEST_F(WorkbenchFilesTest, WorkingFilesThatAKillLeftGoAtTheNextStart) {
+    ASSERT_EQ(mkdir((home_ + ".Halvik").c_str(), 0700), 0);
+    constexpr int64_t kHour = 3'600'000'000'000;
+    struct Leftover {
+        std::string path;
+        int64_t ageNs;  // mtime relative to the program's start
+        bool goes;
+    };
+    const Leftover leftovers[] = {
+        {Session() + ".tekavo-save.Ab12Cd", -kHour, true},
+        {home_ + "Tekavo/mine.session.tekavo-save.r4t5y6", -kHour, true},
+        {home_ + ".tekavo.pref.tekavo-save.Xy34Zw", -kHour, true},
+        {home_ + ".Halvik/InputRequesterWithHistory.tekavo-save.q1w2e3", -kHour, true},
+        {Session() + ".tekavo-save.N3w3r1", kHour, false},
+        {Session() + ".backup", -kHour, false},
+        {home_ + "Tekavo/notes.txt", -kHour, false},
+    };
+    const int64_t start = tk::ProgramStartTimeNs();
+    for (const Leftover& l : leftovers) {
+        testsupport::WriteFile(l.path, "leftover");
+        const int64_t at = start + l.ageNs;
+        const struct timespec times[2] = {{at / 1'000'000'000, at % 1'000'000'000},
+                                          {at / 1'000'000'000, at % 1'000'000'000}};
+        ASSERT_EQ(utimensat(AT_FDCWD, l.path.c_str(), times, 0), 0);
+    }
+    Start();
+    for (const Leftover& l : leftovers) {
+        EXPECT_EQ(!session_test::Exists(l.path), l.goes) << l.path;
     }
 }
 

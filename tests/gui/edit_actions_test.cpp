@@ -309,6 +309,51 @@ TEST_F(SampleFileTest, UnreadableFileKeepsTheSampleAndSaysWhichFile) {
     EXPECT_NE(Shown()[1].text.find(path), std::string::npos);
 }
 
+// The text ends at the first zero character (a NUL byte, or a zero unit of UTF-16): what comes
+// after it is not loaded, and a message says so, naming the file.
+TEST_F(SampleFileTest, FileCutAtANulCharacterSaysSo) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"nul.txt", std::string("abc\0def", 7), "abc", true},
+        {"nul-first.bin", std::string("\0\x89PNG", 5), "", true},
+        {"utf16-nul.txt",
+         std::string("\xFF\xFE"
+                     "a\0\0\0b\0",
+                     8),
+         "a", true},
+        // A zero byte inside a UTF-16 character is no zero character.
+        {"utf16.txt",
+         std::string("\xFF\xFE"
+                     "a\0\0\x01",
+                     6),
+         "a\xC4\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/" + c.name;
+        testsupport::WriteFile(path, c.bytes);
+        SetSample("old");
+        tk::testing::ClearShownRequesters();
+        tk::testing::QueueRequesterAnswer(path);
+        if (c.cut) tk::testing::QueueRequesterAnswer("ok");
+        Choose(menu::LoadSampleData);
+        EXPECT_EQ(SampleText(), c.text);
+        ASSERT_EQ(Shown().size(), c.cut ? 2u : 1u);
+        if (c.cut) {
+            EXPECT_EQ(Shown()[1].kind, "message");
+            EXPECT_EQ(Shown()[1].text, "The file \"" + path +
+                                           "\" holds a NUL character: only the text before it "
+                                           "was loaded.");
+        }
+        EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+    }
+}
+
 TEST_F(SampleFileTest, EmptyFileEmptiesTheSampleAndCancelKeepsIt) {
     const std::string path = dir_ + "/empty.txt";
     testsupport::WriteFile(path, "");

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/callstack.h"
 #include "foundation/file_reading.h"
 #include "gui/input_history.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
@@ -299,6 +302,49 @@ TEST_F(InputRequesterHistoryTest, QueuedAnswerIsAcceptedWithItsHistoryAndEmptyIs
     EXPECT_EQ(InputRequesterWithHistory(kTitle, "msg", "", "", tk::kNone, IrhUseHistory, "find", 3),
               "");
     EXPECT_EQ(testsupport::ReadFile(path_), "\xEF\xBB\xBF" + key_ + "\tq\n");
+}
+
+// A history file that is no regular file this user can read (a pipe, a device, a folder, links
+// to them or without end) is neither read nor written, whatever ends the requester, and one
+// warning names it; a regular file, also through a link, is read and rewritten in place.
+TEST_F(InputRequesterHistoryTest, OnlyARegularHistoryFileIsReadOrWritten) {
+    const std::string logs = testsupport::MakeTempDir();
+    testsupport::WriteStubProgram(logs, "logger");
+    testsupport::PrependPath(logs);
+    const std::string stored = "\xEF\xBB\xBF" + key_ + "\ta\n";
+    size_t seenCalls = 0;
+    int index = 0;
+    for (const testsupport::FileKind& kind : testsupport::FileKinds()) {
+        for (bool accept : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (accept ? ", Return" : ", Escape"));
+            std::remove(path_.c_str());
+            const std::string scratch = logs + "/scratch" + std::to_string(index++);
+            ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+            if (!testsupport::MakeFileKind(kind.name, path_, scratch, stored)) continue;
+            const std::string before = testsupport::DescribeFile(path_);
+            Script script{TypeAndKey("new", accept ? tk::KeyReturn : tk::KeyEscape), {}};
+            EXPECT_EQ(Run(script, "", "", "", tk::kNone, kKeys), accept ? "new" : "");
+            const bool hadHistory = before.find("regular") != std::string::npos;
+            EXPECT_EQ(script.seen.entries,
+                      hadHistory ? std::vector<std::string>{"a"} : std::vector<std::string>{});
+            const std::string after = testsupport::DescribeFile(path_);
+            if (!kind.writable) {
+                EXPECT_EQ(after, before);
+            } else if (accept) {
+                const std::string list = hadHistory ? "\tnew|a\n" : "\tnew\n";
+                EXPECT_EQ(after, testsupport::WrittenThrough(before, "\xEF\xBB\xBF" + key_ + list));
+            } else {
+                // Escape leaves a history as it was; a missing one is made empty.
+                EXPECT_EQ(after, testsupport::WrittenThrough(before, hadHistory ? stored : ""));
+            }
+            FlushSystemLog();
+            const auto calls = testsupport::ReadStubCalls(logs, "logger");
+            EXPECT_EQ(testsupport::EntriesNaming(calls, seenCalls, path_), kind.writable ? 0u : 1u);
+            seenCalls = calls.size();
+            std::remove(path_.c_str());
+        }
+    }
+    testsupport::RemoveTree(logs);
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include "gui/input_history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/process_facts.h"
+#include "tests/support/file_kinds.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -78,6 +83,13 @@ TEST(InputHistory, AcceptedTextGoesFirstIntoItsOwnLineAndOtherLinesStay) {
         // The text after the last LF is no line of its own; one without LF is.
         {kBom + find + "\ta\n", "find", "a", 3, kBom + find + "\ta\n"},
         {"plain", "find", "a", 3, kBom + "plain\n" + find + "\ta\n"},
+        // Other lines are written back byte for byte: invalid UTF-8 and CR LF ends stay.
+        {kBom + "other\t\xFF\xFEx|\xC3\r\n" + find +
+             "\ta|\xFF"
+             "b\r\n" +
+             "third\tq\r\n",
+         "find", "n", 3,
+         kBom + "other\t\xFF\xFEx|\xC3\r\n" + find + "\tn|a|\xEF\xBF\xBD" + "b\n" + "third\tq\r\n"},
         // "|" is kept as it is and read back as several entries.
         {"", "find", "p|q", 5, kBom + find + "\tp|q\n"},
         // Nothing to store: the empty text, TAB, LF or CR (the format would lose the later
@@ -102,6 +114,57 @@ TEST(InputHistory, RewritingOftenNeverGrowsTheFileBeyondItsLines) {
     }
     EXPECT_EQ(file, kBom + "other\tx\n" + Key("find") + "\ta|b\n");
     EXPECT_EQ(InputHistoryLines(file).size(), 2u);
+}
+
+// The history file is read only where a write may land too: a missing file reads as empty, a
+// regular file (also through links) as its bytes; anything else is neither read nor written.
+TEST(InputHistoryFile, OnlyARegularFileOrNoneIsUsed) {
+    const std::string dir = testsupport::MakeTempDir();
+    int index = 0;
+    for (const testsupport::FileKind& kind : testsupport::FileKinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = dir + "/history" + std::to_string(index);
+        const std::string scratch = dir + "/scratch" + std::to_string(index++);
+        ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+        if (!testsupport::MakeFileKind(kind.name, path, scratch, "k\tv\n")) continue;
+        const std::string before = testsupport::DescribeFile(path);
+        std::string reason;
+        const std::optional<std::string> bytes = ReadInputHistoryFile(path, &reason);
+        EXPECT_EQ(bytes.has_value(), kind.writable);
+        EXPECT_EQ(reason.empty(), kind.writable);
+        if (bytes) {
+            EXPECT_EQ(*bytes, before.ends_with("missing") ? "" : "k\tv\n");
+        }
+        EXPECT_EQ(testsupport::DescribeFile(path), before);
+    }
+    testsupport::RemoveTree(dir);
+}
+
+// A history without read permission for this user. The tests may run as root, who may read
+// anything: then a child that has become another user tries.
+TEST(InputHistoryFile, AFileThisUserMayNotReadIsNotUsed) {
+    const std::string dir = testsupport::MakeTempDir();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string path = dir + "/InputRequesterWithHistory";
+    testsupport::WriteFile(path, kBom + "k\tv\n");
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    if (geteuid() != 0) {
+        std::string reason;
+        EXPECT_FALSE(ReadInputHistoryFile(path, &reason).has_value());
+    } else {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            std::string reason;
+            _exit(ReadInputHistoryFile(path, &reason).has_value() ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);  // 1: it was read; 2: the child could not drop root
+    }
+    testsupport::RemoveTree(dir);
 }
 
 }  // namespace

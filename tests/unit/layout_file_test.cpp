@@ -206,21 +206,23 @@ TEST_F(LayoutFile, AMissingFileIsNoError) {
 }
 
 // Something that is not a layout file in its place (a named pipe, which would block the start;
-// a device, which never ends; a file far too large) gives the defaults without a question, and
-// the end saves a sound file in its place.
+// a device, which never ends; a file far too large) gives the defaults without a question. The
+// end saves a sound file in place of the huge one; a pipe or a device is never replaced.
 TEST_F(LayoutFile, APipeADeviceOrAHugeFileInItsPlaceGivesTheDefaults) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
+        bool replaced;  // by the save: a regular file is, a pipe or a device never
     } cases[] = {
-        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
         {"link to /dev/zero",
-         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }, false},
         {"huge file",
          [](const std::string& p) {
              testsupport::WriteFile(p, kHeader);
              ASSERT_EQ(truncate(p.c_str(), 40 << 20), 0);
-         }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,9 +232,15 @@ TEST_F(LayoutFile, APipeADeviceOrAHugeFileInItsPlaceGivesTheDefaults) {
         EXPECT_EQ(asgLoadLayout(path_), "");
         EXPECT_TRUE(SavedLayoutRecords.empty());
         EXPECT_TRUE(tk::testing::ShownRequesters().empty());
-        ASSERT_TRUE(asgSaveLayout(path_, ""));
+        struct stat before {};
+        ASSERT_EQ(lstat(path_.c_str(), &before), 0);
+        EXPECT_EQ(asgSaveLayout(path_, ""), c.replaced);
         struct stat st {};
         ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+        if (!c.replaced) {
+            EXPECT_EQ(st.st_mode, before.st_mode);
+            continue;
+        }
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(File(), kHeader + "{1920x1080}" + Bytes({1, 2}) + "\n");
     }

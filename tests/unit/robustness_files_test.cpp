@@ -1,13 +1,16 @@
 // Files the program reads that are truncated, binary, huge or edited by hand: the key = value
 // reader behind sessions, regex files and preferences, the whole-file decoders, and the layout
 // file. Each loads what it can, gives the defaults for the rest and never crashes.
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,8 +18,11 @@
 #include "foundation/file_reading.h"
 #include "gui/autosize.h"
 #include "gui/layout_file.h"
+#include "gui/requester_geometry.h"
 #include "platform/files.h"
 #include "platform/keyvalue_file.h"
+#include "platform/process_facts.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_fixture.h"
@@ -265,6 +271,185 @@ TEST_F(BadLayoutFile, AHugeFileLoadsItsRecordsForThisDesktop) {
     ExpectSaneGeometry();
     EXPECT_EQ(asgLoadLayout(path_), std::string(1u << 20, 'x'));
     EXPECT_EQ(SavedLayoutRecords.size(), 60000u);
+}
+
+TEST_F(BadLayoutFile, SavedOnlyIntoARegularFileOrANewOne) {
+    const std::string logs = testsupport::MakeTempDir();
+    testsupport::WriteStubProgram(logs, "logger");
+    testsupport::PrependPath(logs);
+    int index = 0;
+    for (const testsupport::FileKind& kind : testsupport::FileKinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = dir_ + "/kind" + std::to_string(index) + ".layout";
+        const std::string scratch = dir_ + "/scratch" + std::to_string(index++);
+        ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+        if (!testsupport::MakeFileKind(kind.name, path, scratch, "old")) continue;
+        InitAutosize();
+        source_ = MemoryGeometrySource{};
+        source_.desktopWidth = 1920;
+        source_.desktopHeight = 1080;
+        autosize_test::AddWorkbench(source_);
+        RegisterMainWindowLayout();
+        Pass(1);
+        const std::string before = testsupport::DescribeFile(path);
+        EXPECT_EQ(asgSaveLayout(path, ""), kind.writable);
+        const std::string after = testsupport::DescribeFile(path);
+        if (kind.writable) {
+            const std::string written = testsupport::ReadFile(path);
+            EXPECT_EQ(after, testsupport::WrittenThrough(before, written));
+            EXPECT_EQ(written.substr(0, 4), "ASG ");
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        FlushSystemLog();
+        EXPECT_EQ(testsupport::EntriesNaming(testsupport::ReadStubCalls(logs, "logger"), 0, path),
+                  kind.writable ? 0u : 1u);
+    }
+    testsupport::RemoveTree(logs);
+}
+
+// ---- where the program writes --------------------------------------------------------------
+
+// Every writer over every kind of thing its file name may stand for: a write lands in a regular
+// file or a new one, through links; a pipe, a device, a folder or an endless chain of links
+// stays as it was, and the writer says so.
+class WriteTargets : public BadFiles {
+  protected:
+    // Runs write over every kind, each in a folder of its own, the regular file holding
+    // "k = old\n"; write returns whether it reported success, and leaves written in the file
+    // when it wrote. Returns the paths, in the order of the kinds.
+    std::vector<std::string> ForEveryKind(const std::string& written,
+                                          const std::function<bool(const std::string&)>& write) {
+        std::vector<std::string> paths;
+        for (const testsupport::FileKind& kind : testsupport::FileKinds()) {
+            SCOPED_TRACE(kind.name);
+            const std::string folder = dir_ + "/kind" + std::to_string(folders_++);
+            const std::string scratch = folder + "-scratch";
+            EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+            EXPECT_EQ(mkdir(scratch.c_str(), 0700), 0);
+            const std::string path = folder + "/file";
+            paths.push_back(path);
+            if (!testsupport::MakeFileKind(kind.name, path, scratch, "k = old\n")) {
+                EXPECT_NE(geteuid(), 0u) << "only a device node may need root";
+                continue;
+            }
+            const std::string before = testsupport::DescribeFile(path);
+            EXPECT_EQ(write(path), kind.writable);
+            const std::string after = testsupport::DescribeFile(path);
+            if (kind.writable) {
+                EXPECT_EQ(after, testsupport::WrittenThrough(before, written));
+            } else {
+                EXPECT_EQ(after, before);
+            }
+        }
+        return paths;
+    }
+    // The warnings logged since the last call that name path.
+    size_t WarningsNaming(const std::string& path) {
+        const auto calls = LoggerCalls();
+        const size_t n = testsupport::EntriesNaming(calls, seenLogCalls_, path);
+        seenLogCalls_ = calls.size();
+        return n;
+    }
+    int folders_ = 0;
+    size_t seenLogCalls_ = 0;
+};
+
+TEST_F(WriteTargets, WholeFiles) {
+    std::vector<std::string> errors;
+    ForEveryKind("new", [&](const std::string& path) {
+        std::string error;
+        const bool written = tk::WriteWholeFile(path, "new", &error);
+        errors.push_back(error);
+        return written;
+    });
+    // In the order of the kinds; a device node is made only by root.
+    std::vector<std::string> expected = {"", "", "", "", "it is a pipe", "it is a pipe"};
+    if (geteuid() == 0) expected.insert(expected.end(), {"it is a device", "it is a device"});
+    expected.insert(expected.end(), {"it is a folder", "it is a folder", "its links do not end"});
+    EXPECT_EQ(errors, expected);
+}
+
+TEST_F(WriteTargets, KeyValueFilesCreatedAnewAndRewritten) {
+    // Created anew: the preferences. Rewritten: sessions and regex files.
+    for (bool rewrite : {false, true}) {
+        SCOPED_TRACE(rewrite ? "rewritten" : "created anew");
+        ForEveryKind("\xEF\xBB\xBF\nk = v\n", [&](const std::string& path) {
+            tk::KeyValueFile file;
+            if (!(rewrite ? file.OpenForUpdate(path) : file.Create(path))) return false;
+            file.WriteString("k", "v");
+            return file.Close();
+        });
+    }
+}
+
+TEST_F(WriteTargets, RequesterGeometryFiles) {
+    // The requesters' sequence on closing: read the file (a missing one is made), then write it.
+    ForEveryKind("k\x01v\n", [&](const std::string& path) {
+        requester_geometry::Entries entries;
+        const bool read = requester_geometry::ReadFile(path, entries);
+        // A refused file is named in the log, once.
+        EXPECT_EQ(WarningsNaming(path), read ? 0u : 1u);
+        if (!read) return false;
+        entries.clear();
+        entries["k"] = "v";
+        return tk::WriteWholeFile(path, requester_geometry::Serialize(entries));
+    });
+}
+
+// Working files that a kill left beside a file: only those of our naming, owned by this user,
+// regular, and older than the running program go, at the next write of that file.
+TEST_F(WriteTargets, LeftoversOfCutShortWritesGoAtTheNextWrite) {
+    const std::string folder = dir_ + "/left";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string file = folder + "/default.session";
+    testsupport::WriteFile(file, "k = old\n");
+    const int64_t start = tk::ProgramStartTimeNs();
+    struct Leftover {
+        const char* name;
+        int64_t ageNs;  // mtime relative to the program's start
+        bool goes;
+        bool otherUser = false;
+        bool link = false;
+    };
+    constexpr int64_t kHour = 3'600'000'000'000;
+    const Leftover leftovers[] = {
+        {"default.session.tekavo-save.a1B2c3", -kHour, true},
+        {"default.session.tekavo-save.ZZZZZZ", -1'000'000, true},
+        // Newer than the program: a save of another instance running now.
+        {"default.session.tekavo-save.n3w3r1", kHour, false},
+        {"default.session.tekavo-save.0wn3r1", -kHour, false, true},
+        {"default.session.tekavo-save.l1nk3d", -kHour, false, false, true},
+        // Not our naming: the user's own files, and the names of other writers.
+        {"default.session.backup", -kHour, false},
+        {"default.session.a1B2c3", -kHour, false},
+        {"default.session.tekavo-save.a1B2c", -kHour, false},
+        {"default.session.tekavo-save.a1B2c3d", -kHour, false},
+        {"default.session.tekavo-save.a1-2c3", -kHour, false},
+        {"other.session.tekavo-save.a1B2c3", -kHour, false},
+        {"default.session.wrk", -kHour, false},
+    };
+    for (const Leftover& l : leftovers) {
+        const std::string path = folder + "/" + l.name;
+        if (l.link) {
+            testsupport::WriteFile(dir_ + "/linked", "kept");
+            ASSERT_EQ(symlink((dir_ + "/linked").c_str(), path.c_str()), 0);
+        } else {
+            testsupport::WriteFile(path, "leftover");
+        }
+        if (l.otherUser && chown(path.c_str(), 65534, 65534) != 0) continue;
+        const int64_t at = start + l.ageNs;
+        const struct timespec times[2] = {{at / 1'000'000'000, at % 1'000'000'000},
+                                          {at / 1'000'000'000, at % 1'000'000'000}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    ASSERT_TRUE(tk::WriteWholeFile(file, "new"));
+    for (const Leftover& l : leftovers) {
+        struct stat st;
+        EXPECT_EQ(lstat((folder + "/" + l.name).c_str(), &st) != 0, l.goes) << l.name;
+    }
+    EXPECT_EQ(testsupport::ReadFile(file), "new");
+    EXPECT_EQ(testsupport::ReadFile(dir_ + "/linked"), "kept");
 }
 
 }  // namespace
