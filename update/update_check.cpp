@@ -20,6 +20,12 @@
 namespace {
 
 constexpr int64_t kRequestTimeout = 10000;
+// What the server may send at most: beyond it a download is stopped and removed, so a hostile or
+// broken server can neither fill the disk nor the memory.
+constexpr uint64_t kBuildInformationCap = 8 * 1024;
+constexpr uint64_t kSignatureCap = 1024;
+constexpr uint64_t kDefaultExecutableCap = 256ull * 1024 * 1024;
+uint64_t g_executableCap = kDefaultExecutableCap;
 constexpr int kSaveAttempts = 3;
 constexpr size_t kKeyDigits = 2 * crypto_sign_PUBLICKEYBYTES;
 
@@ -52,16 +58,21 @@ bool HexToBytes(std::string_view hex, std::string& bytes) {
 }
 
 UpdateOutcome Download(const UpdateSettings& settings, int64_t newest) {
+    // No redirection is followed: an answer from anywhere but the configured https server would
+    // be trusted as far as the questions go.
     const HttpBody block = GetHttpResponse2Memory(ExecutableUrl(settings.baseUrl), kRequestTimeout,
-                                                  false, "", false, false);
+                                                  false, "", false, true, g_executableCap);
     if (block.status == HttpBodyStatus::TimedOut) return Reject("the download timed out");
+    if (block.status == HttpBodyStatus::TooLarge) {
+        return Reject("the download passed " + std::to_string(g_executableCap) + " bytes");
+    }
     if (block.status == HttpBodyStatus::Empty) return Reject("the download is empty");
     if (!LooksLikeExecutable(block.bytes)) {
         return Reject("the download (" + std::to_string(block.bytes.size()) +
                       " bytes) is no executable");
     }
-    const HttpBody signature = GetHttpResponse2Memory(SignatureUrl(settings.baseUrl),
-                                                      kRequestTimeout, false, "", false, false);
+    const HttpBody signature = GetHttpResponse2Memory(
+        SignatureUrl(settings.baseUrl), kRequestTimeout, false, "", false, true, kSignatureCap);
     if (signature.status != HttpBodyStatus::Received) return Reject("no signature");
     if (signature.bytes.size() != crypto_sign_BYTES) {
         return Reject("the signature has " + std::to_string(signature.bytes.size()) +
@@ -181,8 +192,9 @@ UpdateOutcome RunUpdateCheck() {
         LogWarning("Update check skipped: " + problem);
         return {};
     }
-    const std::string reply = GetHttpResponse2String(BuildInformationUrl(settings.baseUrl),
-                                                     kRequestTimeout, false, "", false, false);
+    const std::string reply =
+        GetHttpResponse2String(BuildInformationUrl(settings.baseUrl), kRequestTimeout, false, "",
+                               false, true, kBuildInformationCap);
     const BuildInformation info = ParseBuildInformation(reply);
     if (!info.ok) {
         return GoOnIf(
@@ -208,3 +220,9 @@ void CheckForUpdate() {
     if (outcome.kind == UpdateOutcome::End) EndProgram(0);
     if (outcome.kind == UpdateOutcome::HandOver) PatchPreparation(outcome.download);
 }
+
+namespace testing_hooks {
+void SetExecutableDownloadCap(uint64_t bytes) {
+    g_executableCap = bytes ? bytes : kDefaultExecutableCap;
+}
+}  // namespace testing_hooks

@@ -47,3 +47,8 @@ UpdateOutcome RunUpdateCheck();
 // RunUpdateCheck, then returns, ends the program (EndProgram(0)) or hands over
 // (PatchPreparation).
 void CheckForUpdate();
+
+namespace testing_hooks {
+// The most bytes the executable's download may have (0: the built-in cap).
+void SetExecutableDownloadCap(uint64_t bytes);
+}  // namespace testing_hooks

@@ -258,4 +258,84 @@ TEST_F(UpdateBench, UpdateFolderThatIsNotPrivateIsNeverWritten) {
     }
 }
 
+TEST_F(UpdateBench, RedirectionsAreNeverFollowed) {
+    // The real answers wait elsewhere; whatever the redirection names is never asked for.
+    bench_->Serve("elsewhere/lastbuild.txt", "ok|61\n");
+    const std::string port = bench_->BaseUrl().substr(bench_->BaseUrl().rfind(':'));
+    const std::vector<std::string> targets = {
+        "http://127.0.0.1" + port + "/elsewhere/lastbuild.txt",
+        "https://localhost" + port + "/elsewhere/lastbuild.txt",
+        bench_->BaseUrl() + "/elsewhere/lastbuild.txt",
+    };
+    const std::string redirect = std::string(kBuildPath) + ".redirect";
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        bench_->Serve(redirect, target);
+        const size_t before = bench_->RequestLines().size();
+        const CheckRun run = Check({"no"});
+        EXPECT_EQ(run.shown, std::vector<std::string>{kBroken});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        const auto lines = bench_->RequestLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), "GET /static/TekavoHQ/lastbuild_lin64.txt HTTP/1.1");
+    }
+    unlink((bench_->Root() + "/" + redirect).c_str());
+    // The executable's address redirected: nothing is downloaded.
+    bench_->Serve(kBuildPath, "ok|61\n");
+    const std::string build =
+        "\x7F"
+        "ELF" +
+        std::string(100, 'r');
+    bench_->Serve("elsewhere/tekavo", build);
+    ServeRelease(
+        "\x7F"
+        "ELF" +
+            std::string(100, 's'),
+        Signed(build));
+    const std::string executableRedirect = std::string(kExecutablePath) + ".redirect";
+    bench_->Serve(executableRedirect, bench_->BaseUrl() + "/elsewhere/tekavo");
+    const CheckRun run = Check({"no", "yes", "ok"});
+    unlink((bench_->Root() + "/" + executableRedirect).c_str());
+    EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+    EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDownloadFailed}));
+    EXPECT_TRUE(UpdateFolderFiles().empty());
+    for (const std::string& line : bench_->RequestLines()) {
+        EXPECT_EQ(line.find("/elsewhere/"), std::string::npos) << line;
+    }
+}
+
+TEST_F(UpdateBench, AnswersPastTheirCapAreStoppedAndNeverRead) {
+    // The build information may have a few KB.
+    bench_->Serve(kBuildPath, "ok|61|" + std::string(64 * 1024, 'x') + "\n");
+    EXPECT_EQ(Check({"no"}).shown, std::vector<std::string>{kBroken});
+    EXPECT_EQ(Warnings("Warning: The answer to " + BuildInformationUrl(bench_->BaseUrl()) +
+                       " passed 8192 bytes"),
+              1u);
+    // The executable: a finished file past the cap and a body that never ends.
+    bench_->Serve(kBuildPath, "ok|61\n");
+    testing_hooks::SetExecutableDownloadCap(1024 * 1024);
+    const std::string large =
+        "\x7F"
+        "ELF" +
+        std::string(3 * 1024 * 1024, 'L');
+    const std::string endless = std::string(kExecutablePath) + ".endless";
+    for (const std::string way : {"finished", "endless"}) {
+        SCOPED_TRACE(way);
+        if (way == "finished") {
+            ServeRelease(large, Signed(large));
+        } else {
+            bench_->Serve(endless, "");
+        }
+        const CheckRun run = Check({"no", "yes", "ok"});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDownloadFailed}));
+        EXPECT_EQ(Warnings("Warning: Update download rejected: the download passed 1048576 bytes"),
+                  way == "finished" ? 1u : 2u);
+        EXPECT_TRUE(TempFilesStartingWith("wget_").empty()) << "the download is removed";
+        EXPECT_TRUE(UpdateFolderFiles().empty());
+    }
+    unlink((bench_->Root() + "/" + endless).c_str());
+    testing_hooks::SetExecutableDownloadCap(0);
+}
+
 }  // namespace
