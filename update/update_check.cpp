@@ -9,8 +9,6 @@
 
 #include "foundation/build_info.h"
 #include "foundation/callstack.h"
-#include "foundation/temp_files.h"
-#include "platform/files.h"
 #include "platform/keyvalue_file.h"
 #include "platform/process_facts.h"
 #include "toolkit/toolkit.h"
@@ -81,15 +79,16 @@ UpdateOutcome Download(const UpdateSettings& settings, int64_t newest) {
     if (!VerifyUpdateSignature(block.bytes, newest, signature.bytes, settings.publicKey)) {
         return Reject("the signature does not verify for build " + std::to_string(newest));
     }
-    const std::string download = UpdateFilesFor(tk::ProgramFilename()).download;
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-        // A folder that someone else owns or can write is never written into; the whole write
-        // is checked, so a full disk is no saved file.
-        if (MakePrivateDirectory(UpdateDirectory()) && tk::WriteWholeFile(download, block.bytes)) {
+        // Only into a private folder of ours, through its descriptor; the whole write is
+        // checked, so a full disk is no saved file.
+        std::string reason;
+        if (SaveUpdateDownload(block.bytes, &reason)) {
             unlink((tk::HomeDirectory() + ".tekavo.layout").c_str());
             Tell("Done!\nContinue To install update ...");
-            return {UpdateOutcome::HandOver, download};
+            return {UpdateOutcome::HandOver, UpdateFilesFor(RunningProgramPath()).download};
         }
+        LogWarning("Couldn't save the update: " + reason);
         Tell("Couldn't save file!");
     }
     return {UpdateOutcome::End, {}};
@@ -192,6 +191,14 @@ UpdateOutcome RunUpdateCheck() {
         LogWarning("Update check skipped: " + problem);
         return {};
     }
+    // Another instance installed a newer build over this one's file: an update from here would
+    // copy a file that no longer exists under its name.
+    const std::string program = RunningProgramPath();
+    if (ProgramFileReplaced(program, RunningProgramImage())) {
+        LogWarning("Update check skipped: the program's file \"" + program +
+                   "\" was replaced while it ran");
+        return {};
+    }
     const std::string reply =
         GetHttpResponse2String(BuildInformationUrl(settings.baseUrl), kRequestTimeout, false, "",
                                false, true, kBuildInformationCap);
@@ -218,7 +225,14 @@ void CheckForUpdate() {
     CallstackScope s("CheckForUpdate");
     const UpdateOutcome outcome = RunUpdateCheck();
     if (outcome.kind == UpdateOutcome::End) EndProgram(0);
-    if (outcome.kind == UpdateOutcome::HandOver) PatchPreparation(outcome.download);
+    if (outcome.kind != UpdateOutcome::HandOver) return;
+    std::string reason;
+    PatchPreparation(outcome.download, &reason);
+    // Still here: the updater copy could not start, and the installed build goes on.
+    tk::MessageRequester(
+        kTitle,
+        "Couldn't start the update: " + reason + "\nTekavo goes on with the installed build.",
+        tk::RequesterOk | tk::RequesterError);
 }
 
 namespace testing_hooks {
