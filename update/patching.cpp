@@ -382,6 +382,7 @@ bool SaveUpdateDownload(const std::string& bytes, std::string* error) {
         SetError(error, reason);
         return false;
     }
+    Step("download saved");
     return true;
 }
 

@@ -80,6 +80,7 @@ namespace testing_hooks {
 void ResetUpdateDirectory();
 // Stands in for the running program's path and image (empty: the real ones).
 void SetRunningProgram(const std::string& path, const std::string& image);
-// Called between the steps of StartHandOver with the step's name (nullptr: none).
+// Called after each step of SaveUpdateDownload and StartHandOver with the step's name (nullptr:
+// none).
 void SetHandOverStepHook(void (*hook)(const char* step));
 }  // namespace testing_hooks

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -288,8 +289,9 @@ TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
     setenv("TMPDIR", shared.c_str(), 1);
     const std::string running = dir_ + "/prog";
     const std::string fakeBuild = TEKAVO_FAKE_NEW_BUILD;
+    testing_hooks::SetRunningProgram(running, "");
     for (const char* step :
-         {"folder opened", "copy written", "hand-over written", "before start"}) {
+         {"download saved", "folder opened", "copy written", "hand-over written", "before start"}) {
         SCOPED_TRACE(step);
         testing_hooks::ResetUpdateDirectory();
         testsupport::RemoveTree(shared);
@@ -310,8 +312,12 @@ TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
                        " printf '/x\\n/y\\n' > halvik.update.0/prog_updater.dat";
         testing_hooks::SetHandOverStepHook(SwapAsAnotherUser);
         std::string error;
-        const bool started =
-            StartHandOver(UpdateFilesFor(running).download, running, fakeBuild, &error);
+        const bool saved = SaveUpdateDownload(
+            "\x7F"
+            "ELF new build",
+            &error);
+        const std::string download = UpdateFilesFor(running).download;
+        const bool started = saved && StartHandOver(download, running, fakeBuild, &error);
         testing_hooks::SetHandOverStepHook(nullptr);
         ASSERT_TRUE(started) << error;
         // Our copy runs on its own: wait for its trace (a generous limit against a hang).
@@ -321,6 +327,20 @@ TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
         struct stat st;
         ASSERT_EQ(lstat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 65534u) << "the swap took place";
+        // Our files are all in our own folder, wherever it was moved; the other user's folder
+        // holds only what they put there.
+        std::string moved;
+        for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+            if (entry.path().filename().string().rfind("moved-", 0) == 0) moved = entry.path();
+        }
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(testsupport::ReadFile(moved + "/prog_updater.bin"),
+                  "\x7F"
+                  "ELF new build");
+        EXPECT_EQ(testsupport::ReadFile(moved + "/prog_updater.dat"),
+                  download + "\n" + running + "\n");
+        EXPECT_EQ(testsupport::ReadFile(moved + "/prog_updater"), testsupport::ReadFile(fakeBuild));
+        EXPECT_EQ(testsupport::ReadFile(folder + "/prog_updater.dat"), "/x\n/y\n");
     }
 }
 
