@@ -225,6 +225,14 @@ TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
     ASSERT_EQ(symlink(build.c_str(), (dir_ + "/link").c_str()), 0);
     EXPECT_FALSE(InstallNewBuild(dir_ + "/link", target));
     EXPECT_FALSE(InstallNewBuild(dir_ + "/missing", target));
+    if (geteuid() == 0) {
+        // Another user's file, as one put under the download's name in a swapped folder would be.
+        testsupport::WriteFile(dir_ + "/theirs",
+                               "\x7F"
+                               "ELF their build");
+        ASSERT_EQ(chown((dir_ + "/theirs").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(InstallNewBuild(dir_ + "/theirs", target));
+    }
     EXPECT_EQ(testsupport::ReadFile(target), "old build");
     EXPECT_FALSE(Exists(InstallFileBeside(target)));
 }
