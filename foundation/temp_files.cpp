@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,26 +106,45 @@ bool MakePrivateDirectory(const std::string& directory) {
     return errno == EEXIST && IsPrivateDirectoryPath(path);
 }
 
+namespace {
+
+// The user name of a file's owner, or its number when the system knows no name for it.
+std::string OwnerName(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "unknown";
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+        return found->pw_name;
+    }
+    return "uid " + std::to_string(st.st_uid);
+}
+
+}  // namespace
+
+std::string MakePrivateDirectoryBeside(const std::string& directory, const std::string& what) {
+    const std::string path = WithoutTrailingSlashes(directory);
+    if (MakePrivateDirectory(path)) return path;
+    // Another user may take the name (in a shared folder, before we come) to stop us for good: a
+    // private directory of a unique name beside the taken one serves as well.
+    if (errno != EEXIST) return {};
+    std::vector<char> name(path.begin(), path.end());
+    const std::string unique = ".XXXXXX";
+    name.insert(name.end(), unique.begin(), unique.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return {};
+    LogWarning(what + " \"" + path + "\" is not ours (owner: " + OwnerName(path) + "); using \"" +
+               std::string(name.data()) + "\" instead.");
+    return name.data();
+}
+
 bool MakeTemporaryDirectory4HalvikPbi() {
-    std::string path =
+    const std::string path =
         PlatformTemporaryDirectory() + "halvik.pbi." +
         (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
-    g_tempDirectoryPath.clear();
-    if (!MakePrivateDirectory(path)) {
-        // Another user may create the names of the next process ids to stop every start: a
-        // private directory of a unique name beside the taken one serves as well.
-        if (errno != EEXIST) return false;
-        std::vector<char> name(path.begin(), path.end());
-        const std::string unique = ".XXXXXX";
-        name.insert(name.end(), unique.begin(), unique.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data())) return false;
-        LogWarning("Temporary directory \"" + path + "\" is not ours; using \"" +
-                   std::string(name.data()) + "\" instead.");
-        path = name.data();
-    }
-    g_tempDirectoryPath = path;
-    return true;
+    g_tempDirectoryPath = MakePrivateDirectoryBeside(path, "Temporary directory");
+    return !g_tempDirectoryPath.empty();
 }
 
 void StartTemporaryDirectory(void (*tellUser)(const std::string& text)) {

@@ -24,6 +24,12 @@ bool IsPrivateDirectoryPath(const std::string& path);
 // accepts. A trailing "/" is allowed. False when it can be neither made nor safely used.
 bool MakePrivateDirectory(const std::string& path);
 
+// MakePrivateDirectory, and when the name is taken by something that is not a private directory
+// of ours, a private directory of a unique name beside it ("<name>.XXXXXX") with a warning that
+// begins with what and names the taken path and its owner. The directory used (without trailing
+// "/"); empty when none can be made.
+std::string MakePrivateDirectoryBeside(const std::string& path, const std::string& what);
+
 // Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. When the name
 // is taken by something that is not a private directory of ours, a private directory of a
 // unique name beside it ("<name>.XXXXXX") is made instead and a warning logged. False, with

@@ -2,6 +2,8 @@
 // two files wget leaves.
 #include "update/http_request.h"
 
+#include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@ std::recursive_mutex HttpRequestMutex;
 namespace {
 
 constexpr int64_t kMaxRequestId = 999999;
+// How often the body file is measured while a capped request runs.
+constexpr int64_t kCapCheckMs = 10;
 
 std::string AsciiLower(std::string_view text) {
     std::string lower(text);
@@ -45,6 +49,37 @@ bool IsDisplayable(const std::string& log) {
 void RemoveRequestFiles(int64_t id) {
     unlink(HttpLogPath(id).c_str());
     unlink(HttpBodyPath(id).c_str());
+}
+
+bool BodyLargerThan(int64_t id, uint64_t maxBytes) {
+    struct stat st;
+    return maxBytes != kAnyBodySize && lstat(HttpBodyPath(id).c_str(), &st) == 0 &&
+           static_cast<uint64_t>(st.st_size) > maxBytes;
+}
+
+// Waits for wget; false when it had to be killed, at the time-out or because its body file grew
+// past the cap (measured while it arrives, so an endless body never fills the disk).
+bool WaitForWget(int64_t handle, int64_t id, int64_t limit, uint64_t maxBytes) {
+    bool ended = false;
+    if (maxBytes == kAnyBodySize) {
+        ended = tk::WaitProgram(handle, limit);
+    } else {
+        const int64_t deadline = g_get_monotonic_time() / 1000 + limit;
+        while (!(ended = tk::WaitProgram(handle, kCapCheckMs))) {
+            if (BodyLargerThan(id, maxBytes)) break;
+            if (limit != tk::kNone && g_get_monotonic_time() / 1000 >= deadline) break;
+        }
+    }
+    if (!ended) {
+        tk::KillProgram(handle);
+        tk::WaitProgram(handle, tk::kNone);
+    }
+    return ended;
+}
+
+void WarnTooLarge(const std::string& url, uint64_t maxBytes) {
+    LogWarning("The answer to " + url + " passed " + std::to_string(maxBytes) +
+               " bytes; the download was stopped and removed");
 }
 
 }  // namespace
@@ -84,7 +119,8 @@ std::string HttpBodyPath(int64_t id) {
 }
 
 int64_t _GetHttpResponse(const std::string& url, int64_t timeout, bool /*withHeaders*/,
-                         const std::string& referer, bool noProxy, bool noRedirect) {
+                         const std::string& referer, bool noProxy, bool noRedirect,
+                         uint64_t maxBodyBytes) {
     CallstackScope s("_GetHttpResponse");
     const std::string target = DecodeHttpUrlEscapes(url);
     const int64_t id = NextRequestId();
@@ -105,25 +141,25 @@ int64_t _GetHttpResponse(const std::string& url, int64_t timeout, bool /*withHea
 
     const int64_t handle = tk::RunProgram(argv, GetTemporaryDirectory4HalvikPbi(), tk::ProgramOpen);
     if (!handle) return id;  // not started: the reads then find no files
-    bool timedOut = false;
     const int64_t limit = timeout == tk::kNone ? tk::kNone : std::max<int64_t>(timeout, 0);
-    if (!tk::WaitProgram(handle, limit)) {
-        tk::KillProgram(handle);
-        tk::WaitProgram(handle, tk::kNone);
-        timedOut = true;
-    }
+    const bool ended = WaitForWget(handle, id, limit, maxBodyBytes);
     tk::CloseProgram(handle);
-    return timedOut ? -id : id;
+    return ended ? id : -id;
 }
 
 std::string GetHttpResponse2String(const std::string& url, int64_t timeout, bool withHeaders,
-                                   const std::string& referer, bool noProxy, bool noRedirect) {
+                                   const std::string& referer, bool noProxy, bool noRedirect,
+                                   uint64_t maxBodyBytes) {
     CallstackScope s("GetHttpResponse2String");
-    int64_t id = _GetHttpResponse(url, timeout, withHeaders, referer, noProxy, noRedirect);
+    const int64_t id =
+        _GetHttpResponse(url, timeout, withHeaders, referer, noProxy, noRedirect, maxBodyBytes);
+    const int64_t n = id < 0 ? -id : id;
     std::string result;
-    if (id < 1) {
+    if (BodyLargerThan(n, maxBodyBytes)) {
+        WarnTooLarge(url, maxBodyBytes);
+        result = "***TOO LARGE***";
+    } else if (id < 1) {
         result = "***TIMEOUT***";
-        id = -id;
     } else {
         const std::string log = ReadFile2String(HttpLogPath(id), 2);
         if (withHeaders) result = log + '\x01';
@@ -136,22 +172,28 @@ std::string GetHttpResponse2String(const std::string& url, int64_t timeout, bool
                       ExtractRegularExpression1(ContentTypeRegex(), log, 1, true) + "\"\n";
         }
     }
-    RemoveRequestFiles(id);
+    RemoveRequestFiles(n);
     return result;
 }
 
 HttpBody GetHttpResponse2Memory(const std::string& url, int64_t timeout, bool withHeaders,
-                                const std::string& referer, bool noProxy, bool noRedirect) {
+                                const std::string& referer, bool noProxy, bool noRedirect,
+                                uint64_t maxBodyBytes) {
     CallstackScope s("GetHttpResponse2Memory");
-    int64_t id = _GetHttpResponse(url, timeout, withHeaders, referer, noProxy, noRedirect);
+    const int64_t id =
+        _GetHttpResponse(url, timeout, withHeaders, referer, noProxy, noRedirect, maxBodyBytes);
+    const int64_t n = id < 0 ? -id : id;
     HttpBody body;
-    if (id < 1) {
+    if (BodyLargerThan(n, maxBodyBytes)) {
+        WarnTooLarge(url, maxBodyBytes);
+        body.status = HttpBodyStatus::TooLarge;
+    } else if (id < 1) {
         body.status = HttpBodyStatus::TimedOut;
-        id = -id;
     } else {
+        // wget has ended and its size was within the cap: the file no longer grows.
         body.bytes = ReadFile2Memory(HttpBodyPath(id));
         body.status = body.bytes.empty() ? HttpBodyStatus::Empty : HttpBodyStatus::Received;
     }
-    RemoveRequestFiles(id);
+    RemoveRequestFiles(n);
     return body;
 }

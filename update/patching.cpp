@@ -1,29 +1,67 @@
 // The hand-over between the running program, its updater copy and the restarted program.
 #include "update/patching.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int kAttempts = 6;
 constexpr gulong kAttemptPauseUs = 500 * 1000;
+// How long an ending process waits for its last log entries to reach the system log.
+constexpr int64_t kEndFlushMs = 2000;
+
+int g_updateDirectoryFd = -1;
+std::string g_updateDirectoryPath;  // with trailing "/"; empty until opened
+std::string g_programPath, g_programImage;
+void (*g_stepHook)(const char* step) = nullptr;
+
+void Step(const char* name) {
+    if (g_stepHook) g_stepHook(name);
+}
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string DefaultUpdateDirectory() {
+    return PlatformTemporaryDirectory() + "halvik.update." + std::to_string(geteuid()) + "/";
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 // The file name of a path without its folder, split at its last dot.
 void SplitProgramFile(const std::string& path, std::string& base, std::string& extension) {
-    const size_t slash = path.rfind('/');
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string file = FileNameOf(path);
     const size_t dot = file.rfind('.');
     base = dot == std::string::npos ? file : file.substr(0, dot);
     extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
@@ -33,47 +71,165 @@ bool HoldsLineEnd(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-void SetError(std::string* error, const std::string& text) {
-    if (error) *error = text;
+bool IsOwnRegularFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
-// The whole content of a regular file of this user, opened without following a link.
-bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string& error) {
-    data.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        error = path + ": not a regular file of this user";
-        close(fd);
-        return false;
-    }
+bool ReadAll(int fd, std::string& data) {
     char buffer[65536];
     while (true) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             data.append(buffer, static_cast<size_t>(n));
         } else if (n == 0) {
-            break;
+            return true;
         } else if (errno != EINTR) {
-            error = path + ": " + std::strerror(errno);
-            close(fd);
             return false;
         }
     }
-    close(fd);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
     return true;
 }
 
-// The size and mode of a regular file (not followed through a link); false when it is none.
-bool RegularFileFacts(const std::string& path, off_t& size, mode_t& mode) {
+// Copies everything from one descriptor to another.
+bool CopyAll(int from, int to) {
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || !WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)))) return false;
+    }
+}
+
+// Opens a regular file of this user for reading, without following a link.
+int OpenOwnRegularFile(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = Errno(path);
+        return -1;
+    }
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size = st.st_size;
-    mode = st.st_mode & 07777;
+    if (fstat(fd, &st) != 0 || !IsOwnRegularFile(st)) {
+        error = path + ": not a regular file of this user";
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The whole content of a regular file of this user, opened without following a link.
+bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string& error) {
+    data.clear();
+    const int fd = OpenOwnRegularFile(path, error);
+    if (fd < 0) return false;
+    const bool ok = ReadAll(fd, data);
+    if (!ok) error = Errno(path);
+    close(fd);
+    return ok;
+}
+
+// Removes a file of this user of that name from the folder; anything else stays.
+void RemoveOwnFileAt(int dirFd, const std::string& name) {
+    struct stat st;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnRegularFile(st)) {
+        unlinkat(dirFd, name.c_str(), 0);
+    }
+}
+
+void RemoveOwnFile(const std::string& path) {
+    if (path.empty() || path[0] != '/') return;
+    RemoveOwnFileAt(AT_FDCWD, path);
+}
+
+// Makes the file anew in the folder (an earlier file of ours of that name goes first) with the
+// data and exactly the mode.
+bool WriteInFolder(int dirFd, const std::string& name, std::string_view data, mode_t mode,
+                   std::string& error) {
+    RemoveOwnFileAt(dirFd, name);
+    const int fd =
+        openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = Errno(name);
+        return false;
+    }
+    struct stat st;
+    bool ok = WriteAll(fd, data) && fchmod(fd, mode) == 0 && fsync(fd) == 0 &&
+              fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == data.size();
+    if (!ok) error = Errno(name);
+    if (close(fd) != 0 && ok) {
+        error = Errno(name);
+        ok = false;
+    }
+    if (!ok) unlinkat(dirFd, name.c_str(), 0);
+    return ok;
+}
+
+// Starts the file of that name in the folder, with shownPath as its argv[0], through a second
+// child so that it runs on by itself after this process has ended. The file that runs is the
+// one in the opened folder, whatever now holds the folder's name. False with the system's reason
+// when it cannot be started (a folder mounted noexec, a file that is no program).
+bool StartInFolder(int dirFd, const std::string& name, const std::string& shownPath,
+                   std::string& error) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = Errno("pipe");
+        return false;
+    }
+    char* argv[] = {const_cast<char*>(shownPath.c_str()), nullptr};
+    const char* file = name.c_str();
+    const pid_t child = fork();
+    if (child < 0) {
+        error = Errno("fork");
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // Only calls that are safe after a fork from here on.
+        close(report[0]);
+        const pid_t grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        setsid();
+#ifdef SYS_close_range
+        // No descriptor of this process reaches the updater (4: CLOSE_RANGE_CLOEXEC).
+        syscall(SYS_close_range, 3u, ~0u, 4u);
+#endif
+        syscall(SYS_execveat, dirFd, file, argv, environ, AT_SYMLINK_NOFOLLOW);
+        const int reason = errno;
+        if (write(report[1], &reason, sizeof reason) < 0) _exit(126);
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int reason = 0;
+    ssize_t n;
+    do {
+        n = read(report[0], &reason, sizeof reason);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "no process could be made for the updater copy";
+        return false;
+    }
+    if (n == static_cast<ssize_t>(sizeof reason)) {
+        error = "the updater copy " + shownPath + " could not be started: " + std::strerror(reason);
+        return false;
+    }
     return true;
 }
 
@@ -90,46 +246,94 @@ bool RegularFileFacts(const std::string& path, off_t& size, mode_t& mode) {
     std::string reason;
     bool installed = false;
     for (int attempt = 0; attempt < kAttempts && !installed; ++attempt) {
-        std::string bytes;
-        struct stat st;
-        if (ReadOwnRegularFile(newExecutable, bytes, reason)) {
-            if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-                reason = "the target is no existing regular file";
-            } else {
-                // A new file beside the target, flushed and renamed over it: the running old
-                // build is never written in place, and a cut-short write never leaves half a
-                // program.
-                installed = tk::WriteWholeFile(target, bytes, &reason);
-            }
-        }
+        installed = InstallNewBuild(newExecutable, target, &reason);
         if (!installed) g_usleep(kAttemptPauseUs);
     }
     unlink(handOver.c_str());
-    if (!newExecutable.empty()) unlink(newExecutable.c_str());
+    RemoveOwnFile(newExecutable);
     if (installed) {
         g_setenv("PATCH_COMPLETED", target.c_str(), TRUE);
     } else {
         LogWarning("Couldn't install the update over \"" + target + "\": " + reason);
     }
     if (!target.empty()) tk::RunProgram({target}, "", 0);
+    FlushSystemLog(kEndFlushMs);
     tk::ImmediateEnd(0);
 }
 
-// Removes a left-over updater copy of this program.
-void RemoveLeftOverUpdaterCopy(const std::string& updaterCopy) {
-    off_t size = 0;
-    mode_t mode = 0;
-    if (!RegularFileFacts(updaterCopy, size, mode) || size < 1) return;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (unlink(updaterCopy.c_str()) == 0 || errno == ENOENT) return;
-        g_usleep(kAttemptPauseUs);
+// The private update folders of this user in the temporary folder: the usual name and those of
+// a unique name that served when someone else held it.
+std::vector<std::string> OwnUpdateFolders() {
+    const std::string usual = DefaultUpdateDirectory();
+    const std::string prefix = FileNameOf(usual.substr(0, usual.size() - 1)) + ".";
+    std::vector<std::string> folders = {usual};
+    if (DIR* dir = opendir(PlatformTemporaryDirectory().c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+                folders.push_back(PlatformTemporaryDirectory() + name + "/");
+            }
+        }
+        closedir(dir);
+    }
+    return folders;
+}
+
+// Removes what an interrupted or finished update of the program at this path left: the file an
+// install writes beside it, and the download, the hand-over file and the updater copy in each
+// update folder of ours. Only this user's regular files of exactly these names go.
+void RemoveLeftOvers(const std::string& self) {
+    RemoveOwnFile(InstallFileBeside(self));
+    const std::string usual = DefaultUpdateDirectory();
+    for (const std::string& folder : OwnUpdateFolders()) {
+        const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dirFd < 0) continue;
+        struct stat st;
+        // Nothing in a folder that someone else could have written is touched.
+        if (fstat(dirFd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0) {
+            const UpdateFiles files = UpdateFilesFor(self);
+            RemoveOwnFileAt(dirFd, FileNameOf(files.download));
+            RemoveOwnFileAt(dirFd, FileNameOf(files.handOver));
+            const std::string copy = FileNameOf(files.updaterCopy);
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                struct stat file;
+                if (fstatat(dirFd, copy.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    !IsOwnRegularFile(file) || unlinkat(dirFd, copy.c_str(), 0) == 0) {
+                    break;
+                }
+                g_usleep(kAttemptPauseUs);
+            }
+            // A folder of a unique name goes when nothing else is in it.
+            if (folder != usual) unlinkat(AT_FDCWD, folder.c_str(), AT_REMOVEDIR);
+        }
+        close(dirFd);
     }
 }
 
 }  // namespace
 
 std::string UpdateDirectory() {
-    return PlatformTemporaryDirectory() + "halvik.update." + std::to_string(geteuid()) + "/";
+    return g_updateDirectoryPath.empty() ? DefaultUpdateDirectory() : g_updateDirectoryPath;
+}
+
+int OpenUpdateDirectory(std::string* error) {
+    if (g_updateDirectoryFd >= 0) return g_updateDirectoryFd;
+    const std::string path = MakePrivateDirectoryBeside(DefaultUpdateDirectory(), "Update folder");
+    if (path.empty()) {
+        SetError(error, "no private update folder can be made in " + PlatformTemporaryDirectory());
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        if (fd >= 0) close(fd);
+        SetError(error, path + " is no longer a private folder of this user");
+        return -1;
+    }
+    g_updateDirectoryFd = fd;
+    g_updateDirectoryPath = path + "/";
+    return fd;
 }
 
 UpdateFiles UpdateFilesFor(const std::string& executablePath) {
@@ -149,7 +353,37 @@ std::string HandOverFileOfUpdater(const std::string& executablePath) {
         base.compare(base.size() - ending.size(), ending.size(), ending) != 0) {
         return {};
     }
-    return UpdateDirectory() + base + ".dat";
+    return FolderOf(executablePath) + base + ".dat";
+}
+
+std::string RunningProgramPath() {
+    return g_programPath.empty() ? tk::ProgramFilename() : g_programPath;
+}
+
+std::string RunningProgramImage() {
+    return g_programImage.empty() ? std::string("/proc/self/exe") : g_programImage;
+}
+
+bool ProgramFileReplaced(const std::string& reportedPath, const std::string& imagePath) {
+    // A replaced file reads "<path> (deleted)", which names no file, or a file of another name
+    // stands there: either way the path is not the running image any more.
+    struct stat file, image;
+    if (stat(imagePath.c_str(), &image) != 0) return false;
+    return stat(reportedPath.c_str(), &file) != 0 || file.st_dev != image.st_dev ||
+           file.st_ino != image.st_ino;
+}
+
+bool SaveUpdateDownload(const std::string& bytes, std::string* error) {
+    CallstackScope s("SaveUpdateDownload");
+    std::string reason;
+    const int dirFd = OpenUpdateDirectory(&reason);
+    const std::string name = FileNameOf(UpdateFilesFor(RunningProgramPath()).download);
+    if (dirFd < 0 || !WriteInFolder(dirFd, name, bytes, 0600, reason)) {
+        SetError(error, reason);
+        return false;
+    }
+    Step("download saved");
+    return true;
 }
 
 bool PrepareHandOver(const std::string& newExecutable, const std::string& runningExecutable,
@@ -161,61 +395,128 @@ bool PrepareHandOver(const std::string& newExecutable, const std::string& runnin
         SetError(error, "a path is empty or holds a line end");
         return false;
     }
-    if (!MakePrivateDirectory(UpdateDirectory())) {
-        SetError(error, UpdateDirectory() + " is not a private folder of this user");
+    std::string reason;
+    const int dirFd = OpenUpdateDirectory(&reason);
+    if (dirFd < 0) {
+        SetError(error, reason);
         return false;
     }
+    Step("folder opened");
     const UpdateFiles files = UpdateFilesFor(runningExecutable);
-    std::string image, reason;
+    std::string image;
     if (!tk::ReadWholeFile(runningImage, image, &reason) || image.empty()) {
         SetError(error, "cannot read " + runningImage + (reason.empty() ? "" : ": " + reason));
         return false;
     }
-    const std::string handOver = newExecutable + "\n" + runningExecutable + "\n";
-    off_t size = 0;
-    mode_t mode = 0;
-    std::string written;
-    bool ok = tk::WriteWholeFile(files.updaterCopy, image, &reason);
-    if (ok && chmod(files.updaterCopy.c_str(), 0700) != 0) {
-        reason = std::string("chmod: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && (!RegularFileFacts(files.updaterCopy, size, mode) ||
-               size != static_cast<off_t>(image.size()) || mode != 0700)) {
-        reason = "the updater copy is not whole or not mode 0700";
-        ok = false;
-    }
-    ok = ok && tk::WriteWholeFile(files.handOver, handOver, &reason);
-    if (ok && (!ReadOwnRegularFile(files.handOver, written, reason) || written != handOver)) {
-        if (reason.empty()) reason = "the hand-over file does not read back";
-        ok = false;
-    }
+    const std::string copy = FileNameOf(files.updaterCopy);
+    const std::string handOver = FileNameOf(files.handOver);
+    bool ok = WriteInFolder(dirFd, copy, image, 0700, reason);
+    Step("copy written");
+    ok = ok && WriteInFolder(dirFd, handOver, newExecutable + "\n" + runningExecutable + "\n", 0600,
+                             reason);
+    Step("hand-over written");
     if (!ok) {
-        unlink(files.updaterCopy.c_str());
-        unlink(files.handOver.c_str());
+        RemoveOwnFileAt(dirFd, copy);
+        RemoveOwnFileAt(dirFd, handOver);
         SetError(error, reason);
     }
     return ok;
 }
 
-void PatchPreparation(const std::string& newExecutable) {
+bool StartHandOver(const std::string& newExecutable, const std::string& runningExecutable,
+                   const std::string& runningImage, std::string* error) {
+    CallstackScope s("StartHandOver");
+    const UpdateFiles files = UpdateFilesFor(runningExecutable);
+    std::string reason;
+    bool started = PrepareHandOver(newExecutable, runningExecutable, runningImage, &reason);
+    if (started) {
+        Step("before start");
+        started = StartInFolder(OpenUpdateDirectory(), FileNameOf(files.updaterCopy),
+                                UpdateFilesFor(runningExecutable).updaterCopy, reason);
+    }
+    if (!started) {
+        // Nothing of a hand-over that cannot happen stays behind to be offered again.
+        const int dirFd = OpenUpdateDirectory();
+        if (dirFd >= 0) {
+            for (const std::string* path : {&files.download, &files.updaterCopy, &files.handOver}) {
+                RemoveOwnFileAt(dirFd, FileNameOf(*path));
+            }
+        }
+        SetError(error, reason);
+    }
+    return started;
+}
+
+void PatchPreparation(const std::string& newExecutable, std::string* error) {
     CallstackScope s("PatchPreparation");
-    std::string error;
-    if (!PrepareHandOver(newExecutable, tk::ProgramFilename(), "/proc/self/exe", &error)) {
-        LogWarning("Couldn't prepare the update: " + error);
+    std::string reason;
+    if (StartHandOver(newExecutable, RunningProgramPath(), RunningProgramImage(), &reason)) {
+        FlushSystemLog(kEndFlushMs);
         tk::ImmediateEnd(0);
     }
-    const std::string updaterCopy = UpdateFilesFor(tk::ProgramFilename()).updaterCopy;
-    // Without a handle: GLib's intermediate child lets the copy run on after this process ends.
-    if (!tk::RunProgram({updaterCopy}, "", 0)) {
-        LogWarning("Couldn't prepare the update: the updater copy could not be started");
+    LogWarning("Couldn't start the update: " + reason);
+    SetError(error, reason);
+}
+
+std::string InstallFileBeside(const std::string& target) { return target + ".update"; }
+
+bool InstallNewBuild(const std::string& newExecutable, const std::string& target,
+                     std::string* error) {
+    CallstackScope s("InstallNewBuild");
+    std::string reason;
+    struct stat old;
+    if (target.empty() || lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+        SetError(error, "the target is no existing regular file");
+        return false;
     }
-    tk::ImmediateEnd(0);
+    const int in = OpenOwnRegularFile(newExecutable, reason);
+    if (in < 0) {
+        SetError(error, reason);
+        return false;
+    }
+    const std::string beside = InstallFileBeside(target);
+    RemoveOwnFile(beside);
+    const int out =
+        open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        SetError(error, Errno(beside));
+        close(in);
+        return false;
+    }
+    bool ok = CopyAll(in, out);
+    if (!ok) reason = Errno("copy to " + beside);
+    // Owner and group before the mode: a change of owner clears set-user-id bits. A process that
+    // may not give the file away keeps it as its own, with the group where it may.
+    [[maybe_unused]] const bool ownerKept =
+        ok && (fchown(out, old.st_uid, old.st_gid) == 0 ||
+               fchown(out, static_cast<uid_t>(-1), old.st_gid) == 0);
+    if (ok && fchmod(out, old.st_mode & 07777) != 0) {
+        reason = Errno("chmod " + beside);
+        ok = false;
+    }
+    if (ok && fsync(out) != 0) {
+        reason = Errno("fsync " + beside);
+        ok = false;
+    }
+    if (close(out) != 0 && ok) {
+        reason = Errno(beside);
+        ok = false;
+    }
+    close(in);
+    if (ok && rename(beside.c_str(), target.c_str()) != 0) {
+        reason = Errno("rename to " + target);
+        ok = false;
+    }
+    if (!ok) {
+        unlink(beside.c_str());
+        SetError(error, reason);
+    }
+    return ok;
 }
 
 void PatchCompletion() {
     CallstackScope s("PatchCompletion");
-    const std::string self = tk::ProgramFilename();
+    const std::string self = RunningProgramPath();
     const char* completed = std::getenv("PATCH_COMPLETED");
     if (completed && self == completed) {
         g_usleep(1000 * 1000);
@@ -223,12 +524,25 @@ void PatchCompletion() {
         g_unsetenv("PATCH_COMPLETED");
         return;
     }
-    // Nothing in a folder that someone else could have written is used.
-    if (!IsPrivateDirectoryPath(UpdateDirectory())) return;
     const std::string handOver = HandOverFileOfUpdater(self);
     std::string content, reason;
-    if (!handOver.empty() && ReadOwnRegularFile(handOver, content, reason) && !content.empty()) {
+    // Nothing in a folder that someone else could have written is used.
+    if (!handOver.empty() && IsPrivateDirectoryPath(FolderOf(handOver)) &&
+        ReadOwnRegularFile(handOver, content, reason) && !content.empty()) {
         InstallUpdate(handOver, content);
     }
-    RemoveLeftOverUpdaterCopy(UpdateFilesFor(self).updaterCopy);
+    RemoveLeftOvers(self);
 }
+
+namespace testing_hooks {
+void ResetUpdateDirectory() {
+    if (g_updateDirectoryFd >= 0) close(g_updateDirectoryFd);
+    g_updateDirectoryFd = -1;
+    g_updateDirectoryPath.clear();
+}
+void SetRunningProgram(const std::string& path, const std::string& image) {
+    g_programPath = path;
+    g_programImage = image;
+}
+void SetHandOverStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
+}  // namespace testing_hooks

@@ -9,8 +9,6 @@
 
 #include "foundation/build_info.h"
 #include "foundation/callstack.h"
-#include "foundation/temp_files.h"
-#include "platform/files.h"
 #include "platform/keyvalue_file.h"
 #include "platform/process_facts.h"
 #include "toolkit/toolkit.h"
@@ -20,6 +18,12 @@
 namespace {
 
 constexpr int64_t kRequestTimeout = 10000;
+// What the server may send at most: beyond it a download is stopped and removed, so a hostile or
+// broken server can neither fill the disk nor the memory.
+constexpr uint64_t kBuildInformationCap = 8 * 1024;
+constexpr uint64_t kSignatureCap = 1024;
+constexpr uint64_t kDefaultExecutableCap = 256ull * 1024 * 1024;
+uint64_t g_executableCap = kDefaultExecutableCap;
 constexpr int kSaveAttempts = 3;
 constexpr size_t kKeyDigits = 2 * crypto_sign_PUBLICKEYBYTES;
 
@@ -52,16 +56,21 @@ bool HexToBytes(std::string_view hex, std::string& bytes) {
 }
 
 UpdateOutcome Download(const UpdateSettings& settings, int64_t newest) {
+    // No redirection is followed: an answer from anywhere but the configured https server would
+    // be trusted as far as the questions go.
     const HttpBody block = GetHttpResponse2Memory(ExecutableUrl(settings.baseUrl), kRequestTimeout,
-                                                  false, "", false, false);
+                                                  false, "", false, true, g_executableCap);
     if (block.status == HttpBodyStatus::TimedOut) return Reject("the download timed out");
+    if (block.status == HttpBodyStatus::TooLarge) {
+        return Reject("the download passed " + std::to_string(g_executableCap) + " bytes");
+    }
     if (block.status == HttpBodyStatus::Empty) return Reject("the download is empty");
     if (!LooksLikeExecutable(block.bytes)) {
         return Reject("the download (" + std::to_string(block.bytes.size()) +
                       " bytes) is no executable");
     }
-    const HttpBody signature = GetHttpResponse2Memory(SignatureUrl(settings.baseUrl),
-                                                      kRequestTimeout, false, "", false, false);
+    const HttpBody signature = GetHttpResponse2Memory(
+        SignatureUrl(settings.baseUrl), kRequestTimeout, false, "", false, true, kSignatureCap);
     if (signature.status != HttpBodyStatus::Received) return Reject("no signature");
     if (signature.bytes.size() != crypto_sign_BYTES) {
         return Reject("the signature has " + std::to_string(signature.bytes.size()) +
@@ -70,15 +79,16 @@ UpdateOutcome Download(const UpdateSettings& settings, int64_t newest) {
     if (!VerifyUpdateSignature(block.bytes, newest, signature.bytes, settings.publicKey)) {
         return Reject("the signature does not verify for build " + std::to_string(newest));
     }
-    const std::string download = UpdateFilesFor(tk::ProgramFilename()).download;
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-        // A folder that someone else owns or can write is never written into; the whole write
-        // is checked, so a full disk is no saved file.
-        if (MakePrivateDirectory(UpdateDirectory()) && tk::WriteWholeFile(download, block.bytes)) {
+        // Only into a private folder of ours, through its descriptor; the whole write is
+        // checked, so a full disk is no saved file.
+        std::string reason;
+        if (SaveUpdateDownload(block.bytes, &reason)) {
             unlink((tk::HomeDirectory() + ".tekavo.layout").c_str());
             Tell("Done!\nContinue To install update ...");
-            return {UpdateOutcome::HandOver, download};
+            return {UpdateOutcome::HandOver, UpdateFilesFor(RunningProgramPath()).download};
         }
+        LogWarning("Couldn't save the update: " + reason);
         Tell("Couldn't save file!");
     }
     return {UpdateOutcome::End, {}};
@@ -181,8 +191,17 @@ UpdateOutcome RunUpdateCheck() {
         LogWarning("Update check skipped: " + problem);
         return {};
     }
-    const std::string reply = GetHttpResponse2String(BuildInformationUrl(settings.baseUrl),
-                                                     kRequestTimeout, false, "", false, false);
+    // Another instance installed a newer build over this one's file: an update from here would
+    // copy a file that no longer exists under its name.
+    const std::string program = RunningProgramPath();
+    if (ProgramFileReplaced(program, RunningProgramImage())) {
+        LogWarning("Update check skipped: the program's file \"" + program +
+                   "\" was replaced while it ran");
+        return {};
+    }
+    const std::string reply =
+        GetHttpResponse2String(BuildInformationUrl(settings.baseUrl), kRequestTimeout, false, "",
+                               false, true, kBuildInformationCap);
     const BuildInformation info = ParseBuildInformation(reply);
     if (!info.ok) {
         return GoOnIf(
@@ -206,5 +225,18 @@ void CheckForUpdate() {
     CallstackScope s("CheckForUpdate");
     const UpdateOutcome outcome = RunUpdateCheck();
     if (outcome.kind == UpdateOutcome::End) EndProgram(0);
-    if (outcome.kind == UpdateOutcome::HandOver) PatchPreparation(outcome.download);
+    if (outcome.kind != UpdateOutcome::HandOver) return;
+    std::string reason;
+    PatchPreparation(outcome.download, &reason);
+    // Still here: the updater copy could not start, and the installed build goes on.
+    tk::MessageRequester(
+        kTitle,
+        "Couldn't start the update: " + reason + "\nTekavo goes on with the installed build.",
+        tk::RequesterOk | tk::RequesterError);
 }
+
+namespace testing_hooks {
+void SetExecutableDownloadCap(uint64_t bytes) {
+    g_executableCap = bytes ? bytes : kDefaultExecutableCap;
+}
+}  // namespace testing_hooks

@@ -45,5 +45,11 @@ struct UpdateOutcome {
 // The whole check with its questions and notices; ends nothing and starts nothing.
 UpdateOutcome RunUpdateCheck();
 // RunUpdateCheck, then returns, ends the program (EndProgram(0)) or hands over
-// (PatchPreparation).
+// (PatchPreparation). A hand-over whose updater copy cannot start is told in a message box that
+// names the reason, and the start-up goes on with the installed build.
 void CheckForUpdate();
+
+namespace testing_hooks {
+// The most bytes the executable's download may have (0: the built-in cap).
+void SetExecutableDownloadCap(uint64_t bytes);
+}  // namespace testing_hooks

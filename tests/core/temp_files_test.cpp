@@ -89,7 +89,7 @@ TEST_F(TempFiles, AnUnsafeThingInThePlaceOfTheDirectoryIsNotUsed) {
         {"plain file", [](const std::string& p) { testsupport::WriteFile(p, ""); }},
     };
     // Whatever holds the name stays as it is, and a private directory beside it serves instead.
-    auto expectPrivateDirectoryBeside = [&] {
+    auto expectPrivateDirectoryBeside = [&](const std::string& owner) {
         ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
         const std::string made = TempDirectoryPath();
         EXPECT_EQ(made.substr(0, expected_.size() + 1), expected_ + ".");
@@ -102,21 +102,22 @@ TEST_F(TempFiles, AnUnsafeThingInThePlaceOfTheDirectoryIsNotUsed) {
         auto calls = LoggerCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].back(), "Warning: Temporary directory '" + expected_ +
-                                       "' is not ours; using '" + made + "' instead.");
+                                       "' is not ours (owner: " + owner + "); using '" + made +
+                                       "' instead.");
         testsupport::RemoveTree(made);
         testsupport::RemoveTree(dir_ + "/logger.log");
     };
     for (const Setup& s : setups) {
         SCOPED_TRACE(s.name);
         s.make(expected_);
-        expectPrivateDirectoryBeside();
+        expectPrivateDirectoryBeside(testsupport::UserName(geteuid()));
         testsupport::RemoveTree(expected_);
         unlink(expected_.c_str());
     }
     if (geteuid() == 0) {
         ASSERT_EQ(mkdir(expected_.c_str(), 0700), 0);
         ASSERT_EQ(chown(expected_.c_str(), 65534, 65534), 0);
-        expectPrivateDirectoryBeside();
+        expectPrivateDirectoryBeside(testsupport::UserName(65534));
     }
 }
 

@@ -38,6 +38,7 @@ class SelfUpdate : public ::testing::Test {
     void TearDown() override {
         testsupport::RemoveTree(dir_);
         testsupport::RemoveTree(UpdateDirectory());
+        testing_hooks::ResetUpdateDirectory();
         unlink(ranFile_.c_str());
     }
     static unsigned Mode(const std::string& path) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A throw-away HTTPS server for the tests: serves one folder on 127.0.0.1, on a port the system
 chooses, which it writes to a file (written under a temporary name, then renamed, so a reader
-never sees half a number). Each request line goes to standard error (or to --log). It stops by
+never sees half a number). Beside a served path P, a file P.redirect answers with a redirection
+to the address it holds, and a file P.endless with a body that never ends. Each request line goes to standard error (or to --log). It stops by
 itself after its lifetime, so a test that crashed leaves no server behind."""
 import argparse
 import functools
@@ -33,6 +34,31 @@ def main():
         def log_request(self, code="-", size="-"):
             sys.stderr.write(self.requestline + "\n")
             sys.stderr.flush()
+
+        def do_GET(self):
+            local = self.translate_path(self.path)
+            if os.path.isfile(local + ".redirect"):
+                with open(local + ".redirect", encoding="utf-8") as f:
+                    target = f.read().strip()
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", "5")
+                self.end_headers()
+                self.wfile.write(b"moved")
+                return
+            if os.path.isfile(local + ".endless"):
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.end_headers()
+                chunk = b"\x7fELF" + bytes(65532)
+                try:
+                    while True:
+                        self.wfile.write(chunk)
+                except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+                    pass
+                return
+            super().do_GET()
 
     handler = functools.partial(Handler, directory=args.root)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)

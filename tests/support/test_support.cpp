@@ -2,6 +2,7 @@
 #include "tests/support/test_support.h"
 
 #include <glib.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -38,6 +39,11 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string UserName(unsigned uid) {
+    const struct passwd* user = getpwuid(uid);
+    return user ? user->pw_name : "uid " + std::to_string(uid);
 }
 
 std::string WriteStubProgram(const std::string& dir, const std::string& name,

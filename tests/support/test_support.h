@@ -12,6 +12,8 @@ std::string MakeTempDir(const std::string& stem = "tekavo-test");
 void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
+// The name of a user id as warnings give a file's owner ("uid N" when the system knows none).
+std::string UserName(unsigned uid);
 
 // Writes an executable stub called `name` into `dir` that appends each argument on a line of
 // its own to `dir`/`name`.log, followed by a line "<end of call>" after every call, then runs

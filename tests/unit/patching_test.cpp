@@ -1,13 +1,20 @@
-// The hand-over files of a self-update: their names, their preparation with its checks, and the
-// start-up half in this (test) process, which is never an updater copy: the restarted program's
-// pause and the ordinary start's clean-up. The hand-over between real processes is a GUI test.
+// The hand-over files of a self-update: their names, their preparation with its checks, the start
+// of the updater copy (with the stand-in new build as its image, also while another user swaps
+// the folder), the install with the replaced file's mode and owner, and the start-up half in this
+// (test) process, which is never an updater copy: the restarted program's pause and the ordinary
+// start's clean-up. The whole hand-over between real processes is a GUI test.
 #include "update/patching.h"
 
+#include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,10 +110,14 @@ TEST_F(Patching, PreparationThatCannotBeCheckedLeavesNothing) {
         EXPECT_FALSE(Exists(files.updaterCopy)) << row.name;
         EXPECT_FALSE(Exists(files.handOver)) << row.name;
     }
-    // A folder that others can write is not used.
+    // A folder that others can write is not used: a private one of a unique name beside it is.
+    testing_hooks::ResetUpdateDirectory();
     ASSERT_EQ(chmod(Folder().c_str(), 0755), 0);
-    EXPECT_FALSE(PrepareHandOver(files.download, running, image));
-    EXPECT_FALSE(Exists(files.updaterCopy));
+    const std::string open = Folder();
+    ASSERT_TRUE(PrepareHandOver(files.download, running, image));
+    EXPECT_FALSE(Exists(open + "/prog_updater"));
+    EXPECT_EQ(UpdateDirectory().substr(0, open.size() + 1), open + ".");
+    EXPECT_EQ(Mode(UpdateFilesFor(running).updaterCopy), 0700u);
 }
 
 TEST_F(Patching, RestartedProgramWaitsASecondAndForgetsTheVariable) {
@@ -117,16 +128,48 @@ TEST_F(Patching, RestartedProgramWaitsASecondAndForgetsTheVariable) {
     EXPECT_EQ(std::getenv("PATCH_COMPLETED"), nullptr);
 }
 
-TEST_F(Patching, OrdinaryStartRemovesALeftOverUpdaterCopyOnly) {
+TEST_F(Patching, OrdinaryStartRemovesWhatAnUpdateLeftOfItsOwnOnly) {
+    const std::string bin = dir_ + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string program = bin + "/prog";
+    testsupport::WriteFile(program, "installed");
+    testing_hooks::SetRunningProgram(program, "");
     ASSERT_TRUE(MakePrivateDirectory(UpdateDirectory()));
-    const UpdateFiles files = UpdateFilesFor(tk::ProgramFilename());
+    const UpdateFiles files = UpdateFilesFor(program);
+    // An interrupted install and hand-over: the file beside the program, the download, an empty
+    // hand-over file and the updater copy; and a folder of a unique name that served once.
+    const std::vector<std::string> leftOvers = {InstallFileBeside(program), files.download,
+                                                files.handOver, files.updaterCopy};
+    for (const std::string& path : leftOvers) testsupport::WriteFile(path, "");
     testsupport::WriteFile(files.updaterCopy, "old copy");
-    testsupport::WriteFile(files.handOver, "");
+    const std::string unique = Folder() + ".Ab12Cd";
+    ASSERT_EQ(mkdir(unique.c_str(), 0700), 0);
+    testsupport::WriteFile(unique + "/prog_updater", "old copy");
+    const std::string emptied = Folder() + ".Zz99Yy";
+    ASSERT_EQ(mkdir(emptied.c_str(), 0700), 0);
+    testsupport::WriteFile(emptied + "/prog_updater.bin", "old download");
+    // What is not ours or not of these names stays.
+    std::vector<std::string> kept = {UpdateDirectory() + "prog_updater.bak",
+                                     UpdateDirectory() + "other_updater.bin", bin + "/prog.old"};
+    for (const std::string& path : kept) testsupport::WriteFile(path, "keep");
+    // A link of an expected name stays, and so does what it points to.
+    ASSERT_EQ(symlink(kept[2].c_str(), (unique + "/prog_updater.dat").c_str()), 0);
+    if (geteuid() == 0) {
+        // Another user's file of an expected name.
+        testsupport::WriteFile(unique + "/prog_updater.bin", "keep");
+        ASSERT_EQ(chown((unique + "/prog_updater.bin").c_str(), 65534, 65534), 0);
+        kept.push_back(unique + "/prog_updater.bin");
+    }
     // Another program's path in the variable is ignored: this is an ordinary start.
     setenv("PATCH_COMPLETED", "/opt/tools/other", 1);
     PatchCompletion();
-    EXPECT_FALSE(Exists(files.updaterCopy));
-    EXPECT_TRUE(Exists(files.handOver)) << "a 0-byte hand-over file stays";
+    for (const std::string& path : leftOvers) EXPECT_FALSE(Exists(path)) << path;
+    EXPECT_FALSE(Exists(unique + "/prog_updater"));
+    EXPECT_TRUE(Exists(unique + "/prog_updater.dat")) << "a link is not removed";
+    EXPECT_TRUE(Exists(unique)) << "a folder of a unique name goes only when empty";
+    EXPECT_FALSE(Exists(emptied));
+    for (const std::string& path : kept) EXPECT_EQ(testsupport::ReadFile(path), "keep") << path;
+    EXPECT_EQ(testsupport::ReadFile(program), "installed");
     EXPECT_STREQ(std::getenv("PATCH_COMPLETED"), "/opt/tools/other");
 }
 
@@ -139,6 +182,174 @@ TEST_F(Patching, OrdinaryStartNeitherMakesNorTrustsAnUpdateFolder) {
     testsupport::WriteFile(files.updaterCopy, "old copy");
     PatchCompletion();
     EXPECT_TRUE(Exists(files.updaterCopy));
+}
+
+TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
+    const std::string bin = dir_ + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string build = dir_ + "/new-build";
+    testsupport::WriteFile(build,
+                           "\x7F"
+                           "ELF new build");
+    struct Row {
+        mode_t umask, mode;
+        uid_t owner;
+    };
+    std::vector<Row> rows = {{077, 0755, geteuid()},
+                             {022, 0755, geteuid()},
+                             {077, 0751, geteuid()},
+                             {022, 0700, geteuid()}};
+    if (geteuid() == 0) rows.push_back({077, 04755, 65534});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.umask) + " " + std::to_string(row.mode));
+        const std::string target = bin + "/tekavo";
+        testsupport::WriteFile(target, "old build");
+        ASSERT_EQ(chown(target.c_str(), row.owner, row.owner), 0);
+        ASSERT_EQ(chmod(target.c_str(), row.mode), 0);
+        const mode_t old = umask(row.umask);
+        std::string error;
+        const bool installed = InstallNewBuild(build, target, &error);
+        umask(old);
+        ASSERT_TRUE(installed) << error;
+        struct stat st;
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.mode);
+        EXPECT_EQ(st.st_uid, row.owner);
+        EXPECT_EQ(st.st_gid, row.owner);
+        EXPECT_EQ(testsupport::ReadFile(target), testsupport::ReadFile(build));
+        EXPECT_FALSE(Exists(InstallFileBeside(target)));
+    }
+    // A new build that is not a regular file of ours is not installed.
+    const std::string target = bin + "/tekavo";
+    testsupport::WriteFile(target, "old build");
+    ASSERT_EQ(symlink(build.c_str(), (dir_ + "/link").c_str()), 0);
+    EXPECT_FALSE(InstallNewBuild(dir_ + "/link", target));
+    EXPECT_FALSE(InstallNewBuild(dir_ + "/missing", target));
+    if (geteuid() == 0) {
+        // Another user's file, as one put under the download's name in a swapped folder would be.
+        testsupport::WriteFile(dir_ + "/theirs",
+                               "\x7F"
+                               "ELF their build");
+        ASSERT_EQ(chown((dir_ + "/theirs").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(InstallNewBuild(dir_ + "/theirs", target));
+    }
+    EXPECT_EQ(testsupport::ReadFile(target), "old build");
+    EXPECT_FALSE(Exists(InstallFileBeside(target)));
+}
+
+TEST_F(Patching, ReplacedProgramFileIsRecognised) {
+    const std::string program = dir_ + "/prog";
+    testsupport::WriteFile(program, "first build");
+    const int running = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    const std::string image = "/proc/self/fd/" + std::to_string(running);
+    EXPECT_FALSE(ProgramFileReplaced(program, image));
+    // Another instance installed a new build by rename: the old file is gone from its name.
+    testsupport::WriteFile(dir_ + "/next", "second build");
+    ASSERT_EQ(rename((dir_ + "/next").c_str(), program.c_str()), 0);
+    EXPECT_TRUE(ProgramFileReplaced(program, image));
+    EXPECT_TRUE(ProgramFileReplaced(program + " (deleted)", image));
+    unlink(program.c_str());
+    EXPECT_TRUE(ProgramFileReplaced(program, image));
+    close(running);
+}
+
+TEST_F(Patching, UpdaterCopyThatCannotStartLeavesNothingBehind) {
+    // No program: the system refuses to run the copy, and nothing runs in its stead.
+    const std::string image = dir_ + "/image";
+    testsupport::WriteFile(image,
+                           "\x7F"
+                           "ELF" +
+                               std::string(100, 'x'));
+    const std::string running = dir_ + "/prog";
+    testing_hooks::SetRunningProgram(running, "");
+    const UpdateFiles files = UpdateFilesFor(running);
+    ASSERT_TRUE(
+        SaveUpdateDownload("\x7F"
+                           "ELF new"));
+    ASSERT_TRUE(Exists(files.download));
+    std::string error;
+    EXPECT_FALSE(StartHandOver(files.download, running, image, &error));
+    EXPECT_NE(error.find(std::strerror(ENOEXEC)), std::string::npos) << error;
+    EXPECT_FALSE(Exists(files.download));
+    EXPECT_FALSE(Exists(files.updaterCopy));
+    EXPECT_FALSE(Exists(files.handOver));
+}
+
+// The other user of the swap test: a shell run as uid 65534 that renames the update folder away
+// and puts a folder of its own with a program of the copy's name and a hand-over file under the
+// name.
+std::string g_swapScript;
+
+void SwapAsAnotherUser(const char* step) {
+    const int status = tk::RunProgramWait({"setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups", "sh", "-c", g_swapScript, step});
+    EXPECT_EQ(status, 0) << "the swap at " << step << " failed";
+}
+
+TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    // A temporary folder that everyone may write, without the sticky bit.
+    ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
+    const std::string shared = dir_ + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    setenv("TMPDIR", shared.c_str(), 1);
+    const std::string running = dir_ + "/prog";
+    const std::string fakeBuild = TEKAVO_FAKE_NEW_BUILD;
+    testing_hooks::SetRunningProgram(running, "");
+    for (const char* step :
+         {"download saved", "folder opened", "copy written", "hand-over written", "before start"}) {
+        SCOPED_TRACE(step);
+        testing_hooks::ResetUpdateDirectory();
+        testsupport::RemoveTree(shared);
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+        const std::string folder = shared + "/halvik.update.0";
+        const std::string foreignRan = shared + "/foreign-ran";
+        unlink((dir_ + "/new-build-ran").c_str());
+        g_swapScript = "[ \"$0\" = '" + std::string(step) +
+                       "' ] || exit 0\n"
+                       "cd '" +
+                       shared +
+                       "' && mv halvik.update.0 \"moved-$$\" && mkdir -m 777 halvik.update.0 &&"
+                       " printf '#!/bin/sh\\necho ran > " +
+                       foreignRan +
+                       "\\n' > halvik.update.0/prog_updater &&"
+                       " chmod 755 halvik.update.0/prog_updater &&"
+                       " printf '/x\\n/y\\n' > halvik.update.0/prog_updater.dat";
+        testing_hooks::SetHandOverStepHook(SwapAsAnotherUser);
+        std::string error;
+        const bool saved = SaveUpdateDownload(
+            "\x7F"
+            "ELF new build",
+            &error);
+        const std::string download = UpdateFilesFor(running).download;
+        const bool started = saved && StartHandOver(download, running, fakeBuild, &error);
+        testing_hooks::SetHandOverStepHook(nullptr);
+        ASSERT_TRUE(started) << error;
+        // Our copy runs on its own: wait for its trace (a generous limit against a hang).
+        for (int i = 0; i < 1000 && !Exists(dir_ + "/new-build-ran"); ++i) g_usleep(20000);
+        ASSERT_TRUE(Exists(dir_ + "/new-build-ran")) << "the updater copy did not run";
+        EXPECT_FALSE(Exists(foreignRan)) << "the other user's program ran";
+        struct stat st;
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << "the swap took place";
+        // Our files are all in our own folder, wherever it was moved; the other user's folder
+        // holds only what they put there.
+        std::string moved;
+        for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+            if (entry.path().filename().string().rfind("moved-", 0) == 0) moved = entry.path();
+        }
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(testsupport::ReadFile(moved + "/prog_updater.bin"),
+                  "\x7F"
+                  "ELF new build");
+        EXPECT_EQ(testsupport::ReadFile(moved + "/prog_updater.dat"),
+                  download + "\n" + running + "\n");
+        EXPECT_EQ(testsupport::ReadFile(moved + "/prog_updater"), testsupport::ReadFile(fakeBuild));
+        EXPECT_EQ(testsupport::ReadFile(folder + "/prog_updater.dat"), "/x\n/y\n");
+    }
 }
 
 }  // namespace

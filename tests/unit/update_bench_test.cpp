@@ -2,10 +2,13 @@
 // and each reply of the user, the verified download and its save, every way a download is
 // rejected, and an update folder that cannot be used.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,10 +95,21 @@ class UpdateBench : public testsupport::UpdateTest {
     static std::string Signed(const std::string& bytes, int64_t build = 61) {
         return key_->Sign(UpdateSignatureMessage(build, bytes));
     }
+    // Offers build 61 and serves a signed executable of 104 bytes; returns its bytes.
+    static std::string OfferSignedBuild(char fill) {
+        bench_->Serve(kBuildPath, "ok|61\n");
+        const std::string build =
+            "\x7F"
+            "ELF" +
+            std::string(100, fill);
+        ServeRelease(build, Signed(build));
+        return build;
+    }
     // The names in the update folder (none when it does not exist).
-    static std::vector<std::string> UpdateFolderFiles() {
+    static std::vector<std::string> UpdateFolderFiles(
+        const std::string& folder = UpdateDirectory()) {
         std::vector<std::string> names;
-        if (DIR* d = opendir(UpdateDirectory().c_str())) {
+        if (DIR* d = opendir(folder.c_str())) {
             while (dirent* e = readdir(d)) {
                 const std::string name = e->d_name;
                 if (name != "." && name != "..") names.push_back(name);
@@ -116,6 +130,8 @@ class UpdateBench : public testsupport::UpdateTest {
 
 std::unique_ptr<testsupport::HttpsBench> UpdateBench::bench_;
 std::unique_ptr<testsupport::KeyPair> UpdateBench::key_;
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 TEST_F(UpdateBench, QuestionsFollowTheServersAnswerAndTheUsersReplies) {
     using Kind = UpdateOutcome::Kind;
@@ -230,32 +246,170 @@ TEST_F(UpdateBench, DownloadThatFailsItsChecksIsNeitherSavedNorRun) {
     }
 }
 
-TEST_F(UpdateBench, UpdateFolderThatIsNotPrivateIsNeverWritten) {
-    bench_->Serve(kBuildPath, "ok|61\n");
-    const std::string build =
-        "\x7F"
-        "ELF" +
-        std::string(100, 'c');
-    ServeRelease(build, Signed(build));
+TEST_F(UpdateBench, UpdateFolderThatIsNotPrivateIsNeverWrittenAndOneBesideItServes) {
+    const std::string build = OfferSignedBuild('c');
     const std::string folder = UpdateDirectory().substr(0, UpdateDirectory().size() - 1);
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    std::vector<std::string> ways = {"mode 0755"};
-    if (geteuid() == 0) ways.push_back("owned by another user");
-    for (const std::string& way : ways) {
-        SCOPED_TRACE(way);
-        if (way == "mode 0755") {
+    struct Way {
+        std::string name, owner;
+    };
+    std::vector<Way> ways = {{"mode 0755", testsupport::UserName(geteuid())}};
+    if (geteuid() == 0) ways.push_back({"owned by another user", testsupport::UserName(65534)});
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        testing_hooks::ResetUpdateDirectory();
+        if (way.name == "mode 0755") {
             ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
         } else {
             ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
             ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
         }
-        const CheckRun run = Check({"no", "yes", "ok", "ok", "ok"});
-        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
-        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kSaveFailed, kSaveFailed,
-                                                       kSaveFailed}));
-        EXPECT_TRUE(UpdateFolderFiles().empty());
-        EXPECT_EQ(testsupport::ReadFile(layout_), "layout");
+        const CheckRun run = Check({"no", "yes", "ok"});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::HandOver);
+        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDone}));
+        EXPECT_TRUE(UpdateFolderFiles(folder).empty()) << "the taken folder is never written";
+        // The download waits in a private folder of a unique name beside the taken one.
+        const std::string beside = UpdateDirectory();
+        EXPECT_EQ(beside.substr(0, folder.size() + 1), folder + ".");
+        EXPECT_EQ(run.outcome.download, beside + FileName(download_));
+        EXPECT_EQ(testsupport::ReadFile(run.outcome.download), build);
+        struct stat st;
+        ASSERT_EQ(lstat(beside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(
+            Warnings("Warning: Update folder '" + folder + "' is not ours (owner: " + way.owner +
+                     "); using '" + beside.substr(0, beside.size() - 1) + "' instead."),
+            1u);
+        testsupport::RemoveTree(beside);
     }
+}
+
+TEST_F(UpdateBench, UpdaterCopyThatCannotStartIsToldAndTheProgramGoesOn) {
+    OfferSignedBuild('d');
+    // The running program's image is no program the system can start, as in a folder mounted
+    // noexec.
+    const std::string program = dir_ + "/tekavo";
+    testsupport::WriteFile(program,
+                           "\x7F"
+                           "ELF" +
+                               std::string(100, 'i'));
+    testing_hooks::SetRunningProgram(program, program);
+    tk::testing::ClearShownRequesters();
+    for (const char* answer : {"no", "yes", "ok", "ok"}) tk::testing::QueueRequesterAnswer(answer);
+    CheckForUpdate();  // returns: the program goes on
+    std::vector<std::string> shown;
+    for (const auto& box : tk::testing::ShownRequesters()) shown.push_back(box.text);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[2], kDone);
+    const std::string reason = std::strerror(ENOEXEC);
+    EXPECT_EQ(shown[3].rfind("Couldn't start the update: ", 0), 0u) << shown[3];
+    EXPECT_NE(shown[3].find(reason), std::string::npos) << shown[3];
+    EXPECT_EQ(Warnings("Warning: Couldn't start the update: "), 1u);
+    EXPECT_TRUE(UpdateFolderFiles().empty()) << "the download and the copy are removed";
+    EXPECT_EQ(testsupport::ReadFile(program),
+              "\x7F"
+              "ELF" +
+                  std::string(100, 'i'));
+}
+
+TEST_F(UpdateBench, ProgramWhoseFileWasReplacedSkipsTheUpdate) {
+    bench_->Serve(kBuildPath, "ok|61\n");
+    const std::string program = dir_ + "/tekavo";
+    testsupport::WriteFile(program, "first build");
+    const int running = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    testing_hooks::SetRunningProgram(program, "/proc/self/fd/" + std::to_string(running));
+    // Another instance installed a newer build by rename.
+    testsupport::WriteFile(dir_ + "/next", "second build");
+    ASSERT_EQ(rename((dir_ + "/next").c_str(), program.c_str()), 0);
+    const size_t requests = bench_->RequestLines().size();
+    EXPECT_EQ(Check({}).outcome.kind, UpdateOutcome::GoOn);
+    close(running);
+    EXPECT_EQ(bench_->RequestLines().size(), requests) << "no server was asked";
+    EXPECT_EQ(Warnings("Warning: Update check skipped: the program's file '" + program +
+                       "' was replaced while it ran"),
+              1u);
+    EXPECT_TRUE(UpdateFolderFiles().empty());
+}
+
+TEST_F(UpdateBench, RedirectionsAreNeverFollowed) {
+    // The real answers wait elsewhere; whatever the redirection names is never asked for.
+    bench_->Serve("elsewhere/lastbuild.txt", "ok|61\n");
+    const std::string port = bench_->BaseUrl().substr(bench_->BaseUrl().rfind(':'));
+    const std::vector<std::string> targets = {
+        "http://127.0.0.1" + port + "/elsewhere/lastbuild.txt",
+        "https://localhost" + port + "/elsewhere/lastbuild.txt",
+        bench_->BaseUrl() + "/elsewhere/lastbuild.txt",
+    };
+    const std::string redirect = std::string(kBuildPath) + ".redirect";
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        bench_->Serve(redirect, target);
+        const size_t before = bench_->RequestLines().size();
+        const CheckRun run = Check({"no"});
+        EXPECT_EQ(run.shown, std::vector<std::string>{kBroken});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        const auto lines = bench_->RequestLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), "GET /static/TekavoHQ/lastbuild_lin64.txt HTTP/1.1");
+    }
+    unlink((bench_->Root() + "/" + redirect).c_str());
+    // The executable's address redirected: nothing is downloaded.
+    bench_->Serve(kBuildPath, "ok|61\n");
+    const std::string build =
+        "\x7F"
+        "ELF" +
+        std::string(100, 'r');
+    bench_->Serve("elsewhere/tekavo", build);
+    ServeRelease(
+        "\x7F"
+        "ELF" +
+            std::string(100, 's'),
+        Signed(build));
+    const std::string executableRedirect = std::string(kExecutablePath) + ".redirect";
+    bench_->Serve(executableRedirect, bench_->BaseUrl() + "/elsewhere/tekavo");
+    const CheckRun run = Check({"no", "yes", "ok"});
+    unlink((bench_->Root() + "/" + executableRedirect).c_str());
+    EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+    EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDownloadFailed}));
+    EXPECT_TRUE(UpdateFolderFiles().empty());
+    for (const std::string& line : bench_->RequestLines()) {
+        EXPECT_EQ(line.find("/elsewhere/"), std::string::npos) << line;
+    }
+}
+
+TEST_F(UpdateBench, AnswersPastTheirCapAreStoppedAndNeverRead) {
+    // The build information may have a few KB.
+    bench_->Serve(kBuildPath, "ok|61|" + std::string(64 * 1024, 'x') + "\n");
+    EXPECT_EQ(Check({"no"}).shown, std::vector<std::string>{kBroken});
+    EXPECT_EQ(Warnings("Warning: The answer to " + BuildInformationUrl(bench_->BaseUrl()) +
+                       " passed 8192 bytes"),
+              1u);
+    // The executable: a finished file past the cap and a body that never ends.
+    bench_->Serve(kBuildPath, "ok|61\n");
+    testing_hooks::SetExecutableDownloadCap(1024 * 1024);
+    const std::string large =
+        "\x7F"
+        "ELF" +
+        std::string(3 * 1024 * 1024, 'L');
+    const std::string endless = std::string(kExecutablePath) + ".endless";
+    for (const std::string way : {"finished", "endless"}) {
+        SCOPED_TRACE(way);
+        if (way == "finished") {
+            ServeRelease(large, Signed(large));
+        } else {
+            bench_->Serve(endless, "");
+        }
+        const CheckRun run = Check({"no", "yes", "ok"});
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        EXPECT_EQ(run.shown, (std::vector<std::string>{kOld, kDownload61, kDownloadFailed}));
+        EXPECT_EQ(Warnings("Warning: Update download rejected: the download passed 1048576 bytes"),
+                  way == "finished" ? 1u : 2u);
+        EXPECT_TRUE(TempFilesStartingWith("wget_").empty()) << "the download is removed";
+        EXPECT_TRUE(UpdateFolderFiles().empty());
+    }
+    unlink((bench_->Root() + "/" + endless).c_str());
+    testing_hooks::SetExecutableDownloadCap(0);
 }
 
 }  // namespace

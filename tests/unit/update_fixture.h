@@ -13,6 +13,7 @@
 #include "foundation/callstack.h"
 #include "foundation/temp_files.h"
 #include "tests/support/test_support.h"
+#include "update/patching.h"
 
 namespace testsupport {
 
@@ -31,11 +32,14 @@ class UpdateTest : public ::testing::Test {
         WriteStubProgram(dir_, "logger");
         PrependPath(dir_);
         testing_hooks::ResetTempFiles();
+        testing_hooks::ResetUpdateDirectory();
         ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
         tempDir_ = GetTemporaryDirectory4HalvikPbi();
     }
     void TearDown() override {
         testing_hooks::ResetTempFiles();
+        testing_hooks::ResetUpdateDirectory();
+        testing_hooks::SetRunningProgram("", "");
         if (hadTmp_) {
             setenv("TMPDIR", oldTmp_.c_str(), 1);
         } else {
