@@ -155,10 +155,11 @@ const GadgetExtensionMethods kCanvasTextMethods = {
 
 int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, int32_t width,
                          int32_t height, const std::string& text, uint64_t flags) {
-    const int64_t container = CreateGadgetExtension(
+    return CreateGadgetExtension(
         window, gadget, x, y, width, height, flags, kCanvasTextType, kCanvasTextMethods,
         [&](GadgetExtension& object) -> void* {
             auto* d = new CanvasTextData;
+            tk::SetGadgetColor(static_cast<int>(object.gadget), tk::GadgetBackColor, d->backColour);
             d->canvas = tk::CanvasGadget(
                 static_cast<int>(tk::kNone), static_cast<int>(window), 0, 0,
                 std::max(0, tk::GadgetWidth(static_cast<int>(object.gadget)) - 2),
@@ -168,11 +169,6 @@ int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
             d->font = CanvasDefaultFont;
             return d;
         });
-    if (container) {
-        tk::SetGadgetColor(static_cast<int>(container), tk::GadgetBackColor,
-                           Data(GadgetExtensions.at(container)).backColour);
-    }
-    return container;
 }
 
 void InitCanvasLibrary() {
