@@ -69,11 +69,11 @@ int64_t Draw(GadgetExtension* object) {
     CanvasTextData& d = Data(object);
     const int container = static_cast<int>(object->gadget);
     const int canvas = static_cast<int>(d.canvas);
-    const int cw = tk::GadgetWidth(container), ch = tk::GadgetHeight(container);
+    const int64_t cw = tk::GadgetWidth(container), ch = tk::GadgetHeight(container);
     if (object->changed) {
-        tk::ResizeGadget(canvas, d.marginLeft, d.marginTop,
-                         std::max(0, cw - d.marginLeft - d.marginRight - 17),
-                         std::max(0, ch - d.marginTop - d.marginBottom));
+        const UsableMargins m(d);
+        tk::ResizeGadget(canvas, m.left, m.top, LayoutSize(cw - m.left - m.right - 17),
+                         LayoutSize(ch - m.top - m.bottom));
     }
     if (!tk::StartDrawing(tk::CanvasOutput(canvas))) return 0;
     const int64_t W = tk::OutputWidth(), H = tk::OutputHeight();
