@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-// The layout reads every length from an attribute within this many pixels of 0 (the coordinates
+// The layout reads every length from an attribute within 0 to this many pixels (the coordinates
 // of an X window are 16-bit), so its sums and differences stay far inside an int.
 constexpr int64_t kCanvasLengthLimit = 32767;
-inline int64_t UsableLength(int64_t value) {
-    return std::clamp(value, -kCanvasLengthLimit, kCanvasLengthLimit);
-}
 // The margins as the layout reads them. A negative margin counts as 0: a canvas past its
 // container's edges would draw over the gadgets beside it, at any size it is given.
 struct UsableMargins {

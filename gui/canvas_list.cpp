@@ -73,8 +73,10 @@ int64_t Draw(GadgetExtension* object) {
     tk::Box(0, 0, W, H, d.backColour);
     int64_t lines = 0;
     if (count > 0) {
-        const int64_t h = d.lineHeight != 0 ? UsableLength(d.lineHeight)
-                                            : MarkupTextHeight(d.items[0], d.font, 0) + 2;
+        // A line height of its own counts within 1 to 32767 pixels: lines run downwards.
+        const int64_t h = d.lineHeight != 0
+                              ? std::clamp<int64_t>(d.lineHeight, 1, kCanvasLengthLimit)
+                              : MarkupTextHeight(d.items[0], d.font, 0) + 2;
         const int64_t x = -column * space;
         // The lines in sight: from the first item shown while two thirds of a line still fit.
         std::vector<std::pair<int64_t, int64_t>> shown;  // item index, y
