@@ -2,7 +2,30 @@
 // 2 to 5 one margin each, 6 the background colour, 7 the text colour, 8 the font. Margins and
 // colours take the low 32 bits of the value, the font all 64.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+
+// The layout reads every length from an attribute within 0 to this many pixels (the coordinates
+// of an X window are 16-bit), so its sums and differences stay far inside an int.
+constexpr int64_t kCanvasLengthLimit = 32767;
+// The margins as the layout reads them. A negative margin counts as 0: a canvas past its
+// container's edges would draw over the gadgets beside it, at any size it is given.
+struct UsableMargins {
+    int left, top, right, bottom;
+    template <class Data>
+    explicit UsableMargins(const Data& d)
+        : left(Margin(d.marginLeft)),
+          top(Margin(d.marginTop)),
+          right(Margin(d.marginRight)),
+          bottom(Margin(d.marginBottom)) {}
+    static int Margin(int64_t value) {
+        return static_cast<int>(std::clamp<int64_t>(value, 0, kCanvasLengthLimit));
+    }
+};
+// A size the layout worked out (in 64 bits) as the toolkit takes it: never below 0.
+inline int LayoutSize(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, 0, INT32_MAX));
+}
 
 // Stores the value in the field the attribute selects; false for an attribute of the kind's own.
 template <class Data>

@@ -54,16 +54,17 @@ int64_t Draw(GadgetExtension* object) {
     const int cw = tk::GadgetWidth(Gadget(object->gadget));
     const int ch = tk::GadgetHeight(Gadget(object->gadget));
     if (object->changed) {
-        const int w = std::max(0, cw - d.marginLeft - d.marginRight - 17);
-        const int h = ch - d.marginTop - d.marginBottom;
+        const UsableMargins m(d);
+        const int w = LayoutSize(int64_t{cw} - m.left - m.right - 17);
+        const int64_t h = int64_t{ch} - m.top - m.bottom;
         if (d.widestItem <= w) {
             tk::HideGadget(hbar, true);
-            tk::ResizeGadget(canvas, d.marginLeft, d.marginTop, w, std::max(0, h));
+            tk::ResizeGadget(canvas, m.left, m.top, w, LayoutSize(h));
             tk::ResizeGadget(vbar, cw - 17, 0, 15, ch);
         } else {
             tk::HideGadget(hbar, false);
             tk::ResizeGadget(hbar, 0, ch - 17, cw - 16, 15);
-            tk::ResizeGadget(canvas, d.marginLeft, d.marginTop, w, std::max(0, h - 17));
+            tk::ResizeGadget(canvas, m.left, m.top, w, LayoutSize(h - 17));
             tk::ResizeGadget(vbar, cw - 17, 0, 15, ch - 16);
         }
     }
@@ -72,8 +73,10 @@ int64_t Draw(GadgetExtension* object) {
     tk::Box(0, 0, W, H, d.backColour);
     int64_t lines = 0;
     if (count > 0) {
-        const int64_t h =
-            d.lineHeight != 0 ? d.lineHeight : MarkupTextHeight(d.items[0], d.font, 0) + 2;
+        // A line height of its own counts within 1 to 32767 pixels: lines run downwards.
+        const int64_t h = d.lineHeight != 0
+                              ? std::clamp<int64_t>(d.lineHeight, 1, kCanvasLengthLimit)
+                              : MarkupTextHeight(d.items[0], d.font, 0) + 2;
         const int64_t x = -column * space;
         // The lines in sight: from the first item shown while two thirds of a line still fit.
         std::vector<std::pair<int64_t, int64_t>> shown;  // item index, y

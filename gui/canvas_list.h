@@ -30,9 +30,9 @@ struct CanvasListData {
     int64_t widestItem = 0;
 };
 
-// Gadget -1 makes a new number; the items are copied. Returns the container's number, 0 when
-// the window does not exist. The item methods (GetGadgetExtensionItemText and the others of
-// gui/gadget_extension.h): an index outside the list reads the empty text and sets nothing; a
-// position beyond the end, or below -1, appends.
+// Gadget -1 makes a new number; the items are copied. Returns the new number for -1, else the
+// container's native handle (never 0); 0 when the window does not exist. The item methods
+// (GetGadgetExtensionItemText and the others of gui/gadget_extension.h): an index outside the list
+// reads the empty text and sets nothing; a position beyond the end, or below -1, appends.
 int64_t CanvasListGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, int32_t width,
                          int32_t height, const std::vector<std::string>& items, uint64_t flags);

@@ -69,11 +69,11 @@ int64_t Draw(GadgetExtension* object) {
     CanvasTextData& d = Data(object);
     const int container = static_cast<int>(object->gadget);
     const int canvas = static_cast<int>(d.canvas);
-    const int cw = tk::GadgetWidth(container), ch = tk::GadgetHeight(container);
+    const int64_t cw = tk::GadgetWidth(container), ch = tk::GadgetHeight(container);
     if (object->changed) {
-        tk::ResizeGadget(canvas, d.marginLeft, d.marginTop,
-                         std::max(0, cw - d.marginLeft - d.marginRight - 17),
-                         std::max(0, ch - d.marginTop - d.marginBottom));
+        const UsableMargins m(d);
+        tk::ResizeGadget(canvas, m.left, m.top, LayoutSize(cw - m.left - m.right - 17),
+                         LayoutSize(ch - m.top - m.bottom));
     }
     if (!tk::StartDrawing(tk::CanvasOutput(canvas))) return 0;
     const int64_t W = tk::OutputWidth(), H = tk::OutputHeight();
@@ -155,10 +155,11 @@ const GadgetExtensionMethods kCanvasTextMethods = {
 
 int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, int32_t width,
                          int32_t height, const std::string& text, uint64_t flags) {
-    const int64_t container = CreateGadgetExtension(
+    return CreateGadgetExtension(
         window, gadget, x, y, width, height, flags, kCanvasTextType, kCanvasTextMethods,
         [&](GadgetExtension& object) -> void* {
             auto* d = new CanvasTextData;
+            tk::SetGadgetColor(static_cast<int>(object.gadget), tk::GadgetBackColor, d->backColour);
             d->canvas = tk::CanvasGadget(
                 static_cast<int>(tk::kNone), static_cast<int>(window), 0, 0,
                 std::max(0, tk::GadgetWidth(static_cast<int>(object.gadget)) - 2),
@@ -168,11 +169,6 @@ int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
             d->font = CanvasDefaultFont;
             return d;
         });
-    if (container) {
-        tk::SetGadgetColor(static_cast<int>(container), tk::GadgetBackColor,
-                           Data(GadgetExtensions.at(container)).backColour);
-    }
-    return container;
 }
 
 void InitCanvasLibrary() {

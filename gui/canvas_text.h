@@ -22,8 +22,9 @@ struct CanvasTextData {
 extern int64_t CanvasDefaultFont;
 extern int64_t CanvasMonospaceFont;
 
-// Gadget -1 makes a new number. Returns the container's number, 0 when the window does not
-// exist. The first drawing happens at the next dispatcher call.
+// Gadget -1 makes a new number. Returns the new number for -1, else the container's native
+// handle (never 0); 0 when the window does not exist. The first drawing happens at the next
+// dispatcher call.
 int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, int32_t width,
                          int32_t height, const std::string& text, uint64_t flags);
 

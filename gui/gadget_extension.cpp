@@ -212,7 +212,8 @@ int64_t CreateGadgetExtension(int64_t window, int64_t gadget, int x, int y, int 
     object->data = build(*object);
     tk::CloseGadgetList();
     tk::CloseGadgetList();
-    return container;
+    // A given number may be 0, so success is told by the container's handle, never by its number.
+    return number == static_cast<int>(tk::kNone) ? container : tk::GadgetID(container);
 }
 
 void RegisterExtensionGadget(GadgetExtension& object, int64_t gadget) {

@@ -87,7 +87,8 @@ void ResetGadgetExtensions();
 // The constructor convention of every kind. `build` runs with the lock held and the
 // container's gadget list open: it makes the inner gadgets (entering each with
 // RegisterExtensionGadget), returns the kind's data record and stores the defaults. Returns the
-// container's number, or 0 (nothing registered) when the window does not exist.
+// container's new number for gadget -1, else the container's native handle (never 0, also for
+// the number 0); 0 (nothing registered) when the window does not exist.
 int64_t CreateGadgetExtension(int64_t window, int64_t gadget, int x, int y, int width, int height,
                               uint64_t flags, int32_t type, const GadgetExtensionMethods& methods,
                               const std::function<void*(GadgetExtension& object)>& build);

@@ -151,51 +151,79 @@ std::optional<std::string> ListGlobalFontText(std::string_view globalStyle) {
     return std::nullopt;
 }
 
-ListRow ListDataLineRow(std::string_view line, const std::optional<std::string>& globalStyle,
-                        bool styleMarkup) {
-    ListRow row;
+namespace {
+
+// A data line's cells with the style blocks the notation reads taken off, and those blocks'
+// style texts (none without style markup).
+struct LineCells {
+    std::vector<std::string> cells;
+    std::optional<std::string> rowStyle;
+    std::vector<std::string> cellStyles;  // one per cell, "" for none
+};
+
+LineCells SplitLineCells(std::string_view line, bool hasGlobalStyle, bool styleMarkup) {
+    LineCells out;
     if (!styleMarkup) {
-        row.cells = DecodeListDataLine(line);
-        row.cellColors.resize(row.cells.size());
-        return row;
+        out.cells = DecodeListDataLine(line);
+        out.cellStyles.resize(out.cells.size());
+        return out;
     }
     CreateListIconStyleRegexes();
     std::string text = Join(DecodeListDataLine(line), '\n');
-    if (globalStyle) text = Remove(ListIconGlobalStyleRegex, text);
-    const std::optional<std::string> rowStyle = BlockStyle(text, "{{", "}}");
-    if (rowStyle) text = Remove(ListIconRowStyleRegex, text);
-    row.cells = SplitLines(text);
+    if (hasGlobalStyle) text = Remove(ListIconGlobalStyleRegex, text);
+    out.rowStyle = BlockStyle(text, "{{", "}}");
+    if (out.rowStyle) text = Remove(ListIconRowStyleRegex, text);
+    out.cells = SplitLines(text);
     // Each cell's block is taken off that cell alone, up to the cell's first "}". (The cell
     // pattern run over the cells joined together lets a cell with "{" but no "}" take the
     // following cells with it.)
-    std::vector<std::string> cellStyles;
-    for (std::string& cell : row.cells) {
+    for (std::string& cell : out.cells) {
         const std::optional<std::string> style = BlockStyle(cell, "{", "}");
         if (style) cell.erase(0, style->size() + 2);
-        cellStyles.push_back(style.value_or(""));
+        out.cellStyles.push_back(style.value_or(""));
     }
-    const std::vector<CssStyleEntry> rowEntries = Parse(rowStyle.value_or(""));
+    return out;
+}
+
+}  // namespace
+
+ListRow ListDataLineRow(std::string_view line, const std::optional<std::string>& globalStyle,
+                        bool styleMarkup) {
+    LineCells split = SplitLineCells(line, globalStyle.has_value(), styleMarkup);
+    ListRow row;
+    row.cells = std::move(split.cells);
+    if (!styleMarkup) {
+        row.cellColors.resize(row.cells.size());
+        return row;
+    }
+    const std::vector<CssStyleEntry> rowEntries = Parse(split.rowStyle.value_or(""));
     row.image = FirstImage(rowEntries);
     if (globalStyle) ApplyColors(Parse(*globalStyle), row.row, &row.unselectable);
     ApplyColors(rowEntries, row.row, &row.unselectable);
-    for (const std::string& style : cellStyles) {
+    for (const std::string& style : split.cellStyles) {
         ApplyColors(Parse(style), row.cellColors.emplace_back(), nullptr);
     }
     return row;
 }
 
-std::string PrepareListPreselection(std::string_view preselection) {
-    CreateListIconStyleRegexes();
-    while (preselection.ends_with('\n')) preselection.remove_suffix(1);
-    std::string text(preselection);
-    text += '\n';
-    return Remove(ListIconStyleMarkupRegex, text);
+std::string ListRowKey(std::string_view line, bool hasGlobalStyle, bool styleMarkup) {
+    return EncodeListRow(SplitLineCells(line, hasGlobalStyle, styleMarkup).cells);
 }
 
-bool ListDataLineMatches(std::string_view line, std::string_view preparedPreselection) {
-    CreateListIconStyleRegexes();
-    const std::string wanted = "\n" + Remove(ListIconStyleMarkupRegex, line) + "\n";
-    std::string lines = "\n";
-    lines += preparedPreselection;
-    return lines.find(wanted) != std::string::npos;
+ListPreselection PrepareListPreselection(std::string_view preselection,
+                                         const std::optional<std::string>& globalStyle,
+                                         bool styleMarkup) {
+    ListPreselection prepared;
+    prepared.hasGlobalStyle = globalStyle.has_value();
+    prepared.styleMarkup = styleMarkup;
+    while (preselection.ends_with('\n')) preselection.remove_suffix(1);
+    for (const std::string& line : SplitLines(preselection)) {
+        prepared.keys.insert(ListRowKey(line, prepared.hasGlobalStyle, styleMarkup));
+    }
+    return prepared;
+}
+
+bool ListDataLineMatches(std::string_view line, const ListPreselection& prepared) {
+    return prepared.keys.count(ListRowKey(line, prepared.hasGlobalStyle, prepared.styleMarkup)) !=
+           0;
 }

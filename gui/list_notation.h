@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/process_facts.h"
@@ -64,10 +65,23 @@ struct ListRow {
 ListRow ListDataLineRow(std::string_view line, const std::optional<std::string>& globalStyle,
                         bool styleMarkup);
 
-// The preselection prepared for ListDataLineMatches: trailing LFs removed, one LF appended and
-// every brace group (ListIconStyleMarkupRegex) removed.
-std::string PrepareListPreselection(std::string_view preselection);
-// Whether the data line, in the data text's notation, is one of the prepared preselection's
-// lines. The line is prepared as the preselection is, so a row matches with or without its style
-// blocks, and a returned row fed back as preselection matches its own line.
-bool ListDataLineMatches(std::string_view line, std::string_view preparedPreselection);
+// A line of the data or of the preselection as the row it lists, in the notation: with style
+// markup the blocks the notation reads (the global block at the start of a line when the data
+// has one, the row's block, each cell's leading block) are taken off, and the escapes are written
+// as EncodeListRow writes them. Braces anywhere else are text, and so is every brace without
+// style markup.
+std::string ListRowKey(std::string_view line, bool hasGlobalStyle, bool styleMarkup);
+// The preselection prepared for ListDataLineMatches: its lines (trailing LFs removed) as row
+// keys, read with the data text's global style and markup mode.
+struct ListPreselection {
+    std::unordered_set<std::string> keys;
+    bool hasGlobalStyle = false;
+    bool styleMarkup = true;
+};
+ListPreselection PrepareListPreselection(std::string_view preselection,
+                                         const std::optional<std::string>& globalStyle,
+                                         bool styleMarkup);
+// Whether the data line names the same row as one of the preselection's lines: so a row matches
+// with or without its style blocks, a returned row fed back as preselection matches its own line,
+// and no line matches a row whose text differs from its own.
+bool ListDataLineMatches(std::string_view line, const ListPreselection& prepared);

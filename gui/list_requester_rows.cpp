@@ -114,10 +114,13 @@ std::vector<int> ListStarColumnWidths(std::string_view widths, int listWidth) {
 }
 
 std::vector<uint8_t> PreselectedListLines(const std::vector<std::string_view>& lines,
-                                          std::string_view preselection) {
+                                          std::string_view preselection,
+                                          const std::optional<std::string>& globalStyle,
+                                          bool styleMarkup) {
     std::vector<uint8_t> marks(lines.size(), 0);
     if (preselection.empty()) return marks;
-    const std::string prepared = PrepareListPreselection(preselection);
+    const ListPreselection prepared =
+        PrepareListPreselection(preselection, globalStyle, styleMarkup);
     for (size_t i = 0; i < lines.size(); ++i) marks[i] = ListDataLineMatches(lines[i], prepared);
     return marks;
 }

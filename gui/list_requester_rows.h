@@ -3,6 +3,7 @@
 // data line, the clipboard texts, the geometry file's key and the result.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +37,13 @@ int ListColumnWidth(std::string_view widths, size_t column);
 // -1 for the columns that are not "*".
 std::vector<int> ListStarColumnWidths(std::string_view widths, int listWidth);
 
-// Which data lines match the preselection at opening (gui/list_notation.h), one flag per line.
-// The marks are kept per data line while the requester runs, so rows that share their texts keep
-// marks of their own.
+// Which data lines match the preselection at opening (gui/list_notation.h), one flag per line,
+// read with the data text's global style (ListGlobalStyle) and markup mode. The marks are kept
+// per data line while the requester runs, so rows that share their texts keep marks of their own.
 std::vector<uint8_t> PreselectedListLines(const std::vector<std::string_view>& lines,
-                                          std::string_view preselection);
+                                          std::string_view preselection,
+                                          const std::optional<std::string>& globalStyle,
+                                          bool styleMarkup);
 
 // Clipboard texts: a line's cells joined by TAB; a column of every listed row joined by LF; the
 // titles then every listed row, each joined by TAB, the lines joined by LF.

@@ -481,8 +481,9 @@ std::string RunListIconRequester(const std::string& title, const std::string& me
     r.lines = ListDataLines(r.data);
     for (std::string_view t : SplitText(columns, '|')) r.titles.emplace_back(t);
     if (r.titles.empty()) r.titles.emplace_back();
-    r.marks = PreselectedListLines(r.lines, preselection);
-    if (!(flags & LirNoStyleMarkup)) r.globalStyle = ListGlobalStyle(r.data);
+    const bool styleMarkup = (flags & LirNoStyleMarkup) == 0;
+    if (styleMarkup) r.globalStyle = ListGlobalStyle(r.data);
+    r.marks = PreselectedListLines(r.lines, preselection, r.globalStyle, styleMarkup);
     std::string shownMessage = message, shownButton = button;
     if (r.checks) {
         if (shownMessage.empty()) shownMessage = "Select item(s) by checking/unchecking ...";

@@ -2,6 +2,7 @@
 // font stays as it was, and the image adds no size and draws nothing.
 #include "gui/markup_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/unicode.h"
@@ -94,6 +95,13 @@ int ToInt(int64_t value) {
     return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int>(value);
 }
 
+int64_t Position(int64_t value) {
+    return std::clamp(value, -MarkupPositionLimit, MarkupPositionLimit);
+}
+
+// The position a "tab", "rgt" or "cnt" tag names.
+int64_t PositionOfTag(const MarkupItem& item) { return Position(tk::ParseNumber(item.value)); }
+
 void SelectFont(int64_t font) { tk::DrawingFont(ToInt(font)); }
 
 // The font a "fon" tag leaves: its value's font when that is loaded (or -1, the default font),
@@ -156,7 +164,7 @@ struct Measure {
                 } else if (IsTag(item, "img")) {
                     if (int image = ImageOfTag(item); image >= 0) x += tk::ImageWidth(image);
                 } else if (IsPositionTag(item)) {
-                    x = tk::ParseNumber(item.value);
+                    x = PositionOfTag(item);
                 }
                 break;
         }
@@ -211,6 +219,7 @@ int64_t MarkupTextHeight(std::string_view line, int64_t font, uint8_t textOnly) 
 int64_t MarkupWrapPosition(int64_t x, std::string_view line, int64_t font, uint8_t asPosition,
                            uint8_t atWordBreak) {
     const int64_t limit = tk::OutputWidth();
+    x = Position(x);
     Measure measure(font);
     int64_t visible = 0;
     bool stopped = false, haveBreak = false, acceptedAny = false;
@@ -248,6 +257,8 @@ int64_t MarkupWrapPosition(int64_t x, std::string_view line, int64_t font, uint8
 
 int64_t DrawMarkupText(int64_t x, int64_t y, std::string_view line, int64_t font, int64_t back,
                        int64_t front, uint8_t greyed, uint8_t stateOnly) {
+    x = Position(x);
+    y = Position(y);
     if (greyed) {
         if (back != -1) back = GrayColor(back);
         front = GrayColor(front);
@@ -307,12 +318,12 @@ int64_t DrawMarkupText(int64_t x, int64_t y, std::string_view line, int64_t font
             endRun(cursor);  // this tag is met again after the run
             rescan = true;
         } else if (IsTag(item, "tab")) {
-            x = tk::ParseNumber(item.value);
+            x = PositionOfTag(item);
         } else if (IsPositionTag(item)) {
             measuring = true;
             centred = IsTag(item, "cnt");
             runStart = x;
-            runTarget = tk::ParseNumber(item.value);
+            runTarget = PositionOfTag(item);
             runBegin = cursor;
             x = 0;
         }

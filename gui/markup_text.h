@@ -36,6 +36,11 @@ bool NextMarkupItem(std::string_view line, MarkupCursor& cursor, MarkupItem& ite
 // Every item of the line, in order.
 std::vector<MarkupItem> ScanMarkupLine(std::string_view line);
 
+// Drawing positions, from the values of "tab", "rgt" and "cnt" tags and from the callers, are
+// kept within this many pixels either side of 0: far past any output, and small enough that
+// every sum of them and of widths stays exact.
+constexpr int64_t MarkupPositionLimit = int64_t{1} << 22;
+
 // Tab stops lie every MarkupTabSize columns.
 extern uint8_t MarkupTabSize;
 // The formats in effect at the end of the line that DrawMarkupText processed last, as tags.

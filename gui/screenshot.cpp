@@ -92,9 +92,13 @@ int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t
         return 0;
     }
     const int number = image == -1 ? static_cast<int>(tk::kNone) : static_cast<int>(image);
+    // A given number may be 0, so success is told by the image's handle, never by its number.
+    const auto result = [number](int made) -> int64_t {
+        return number == static_cast<int>(tk::kNone) ? made : tk::ImageID(made);
+    };
     int full = tk::CatchImage(number, bytes.data(), bytes.size());
     if (full < 0) return 0;
-    if (cropLeft == 0 && cropTop == 0 && cropRight == 0 && cropBottom == 0) return full;
+    if (cropLeft == 0 && cropTop == 0 && cropRight == 0 && cropBottom == 0) return result(full);
 
     // The cut is computed from the picture's real size; a rectangle outside it gives nothing.
     const int64_t width = tk::ImageWidth(full) - cropLeft - cropRight;
@@ -110,7 +114,7 @@ int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t
         tk::FreeImage(full);
         return 0;
     }
-    return part;
+    return result(part);
 }
 
 int64_t MakeScreenshotFromGadget(int64_t image, int64_t gadget, int64_t left, int64_t top,

@@ -29,7 +29,8 @@ ScreenshotMargins GadgetScreenshotMargins(const std::vector<ScreenshotDesktop>& 
                                           int64_t right, int64_t bottom);
 
 // A new image (number `image`, -1 for a new number) of the whole screen with the margins cut
-// off; 0 when none could be made (the reason is logged as a warning).
+// off. Returns the new number for -1, else the image's native handle (never 0); 0 when none
+// could be made (the reason is logged as a warning).
 int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t cropRight,
                        int64_t cropBottom);
 // MakeScreenshot of the gadget's screen rectangle altered by the four extra values.

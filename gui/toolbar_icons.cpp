@@ -33,7 +33,9 @@ int64_t CreateToolBarScaled(int64_t toolbar, int64_t window, int64_t flags) {
     if (!InIntRange(toolbar) || !InIntRange(window)) return 0;
     const int made = tk::CreateToolBar(static_cast<int>(toolbar), static_cast<int>(window),
                                        static_cast<unsigned>(flags));
-    return made < 0 ? 0 : made;
+    if (made < 0) return 0;
+    // A given number may be 0, so success is told by the toolbar's handle, never by its number.
+    return toolbar == tk::kNone ? made : tk::ToolBarID(made);
 }
 
 int64_t ToolBarStandardIconButton(int64_t button, int64_t icon, int64_t mode,

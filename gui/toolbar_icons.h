@@ -9,7 +9,8 @@
 extern int64_t ToolBarLargeIcons;
 
 // Makes a toolbar for the window (toolbar -1 or kNone: a new number) and notes the large-picture
-// bit. Returns the toolbar's number, or 0 when it could not be made.
+// bit. Returns the new number for -1 or kNone, else the toolbar's native handle (never 0); 0 when
+// it could not be made.
 int64_t CreateToolBarScaled(int64_t toolbar, int64_t window, int64_t flags);
 // Adds a button numbered `button` (delivered as a menu event) with standard picture icon (0 to
 // 14) to the current toolbar; mode 0 normal, 1 toggle; text its label ("" none). An icon outside

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -127,6 +128,11 @@ void FreeWindowGadgets(int window) {
 GtkWidget* GadgetWidget(int gadget) {
     GadgetData* g = FindGadget(gadget);
     return g ? g->inner : nullptr;
+}
+
+int64_t GadgetID(int gadget) {
+    GadgetData* g = FindGadget(gadget);
+    return g ? static_cast<int64_t>(reinterpret_cast<uintptr_t>(g->outer)) : 0;
 }
 
 namespace {

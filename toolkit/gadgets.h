@@ -69,6 +69,8 @@ GadgetData* FindGadget(int gadget);
 bool IsGadget(int gadget);
 void FreeGadget(int gadget);
 GtkWidget* GadgetWidget(int gadget);  // the inner widget
+// The gadget's native handle (its outer widget's address as a number), 0 for no gadget.
+int64_t GadgetID(int gadget);
 int GadgetX(int gadget);
 int GadgetY(int gadget);
 int GadgetWidth(int gadget);

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -97,6 +98,13 @@ int CreateToolBar(int toolbar, int window, unsigned flags) {
 }
 
 bool IsToolBar(int toolbar) { return g_toolBars.count(toolbar) != 0; }
+
+int64_t ToolBarID(int toolbar) {
+    auto it = g_toolBars.find(toolbar);
+    return it == g_toolBars.end()
+               ? 0
+               : static_cast<int64_t>(reinterpret_cast<uintptr_t>(it->second.bar));
+}
 
 void FreeToolBar(int toolbar) { Forget(toolbar, true); }
 

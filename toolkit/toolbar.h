@@ -1,6 +1,7 @@
 // Numbered toolbars: a row of picture buttons under a window's menu bar. Clicking a button
 // queues EventMenu with the button's number, as a menu item does.
 #pragma once
+#include <cstdint>
 #include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -23,6 +24,8 @@ enum ToolBarButtonMode : int { ToolBarButtonNormal = 0, ToolBarButtonToggle = 1 
 // window does not exist.
 int CreateToolBar(int toolbar, int window, unsigned flags = 0);
 bool IsToolBar(int toolbar);
+// The toolbar's native handle (its widget's address as a number), 0 for no toolbar.
+int64_t ToolBarID(int toolbar);
 void FreeToolBar(int toolbar);
 // Adds a button with the image's picture to the current toolbar; the button keeps its own
 // reference to the picture, so the image may be freed afterwards. text is the button's label

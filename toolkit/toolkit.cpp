@@ -32,6 +32,7 @@ struct TimerEntry {
 std::map<std::pair<int, int>, TimerEntry> g_timers;
 std::deque<std::string> g_answers;
 std::vector<testing::ShownRequester> g_shown;
+int g_shownRecordings = 0;  // live ShownRequesterRecording objects
 int g_activeWindow = -1;
 void (*g_dialogHook)(GtkWidget*) = nullptr;
 
@@ -652,9 +653,8 @@ bool TakeQueuedAnswer(std::string& answer) {
     return true;
 }
 
-void RecordShownRequester(const std::string& kind, const std::string& title,
-                          const std::string& text) {
-    g_shown.push_back({kind, title, text});
+void RecordShownRequester(const char* kind, const std::string& title, const std::string& text) {
+    if (g_shownRecordings > 0) g_shown.push_back({kind, title, text});
 }
 
 namespace testing {
@@ -663,6 +663,12 @@ void ClearRequesterAnswers() { g_answers.clear(); }
 size_t PendingRequesterAnswers() { return g_answers.size(); }
 const std::vector<ShownRequester>& ShownRequesters() { return g_shown; }
 void ClearShownRequesters() { g_shown.clear(); }
+ShownRequesterRecording::ShownRequesterRecording() {
+    if (g_shownRecordings++ == 0) g_shown.clear();
+}
+ShownRequesterRecording::~ShownRequesterRecording() {
+    if (--g_shownRecordings == 0) std::vector<ShownRequester>().swap(g_shown);
+}
 int WindowTimerInterval(int window, int timer) {
     auto it = g_timers.find({window, timer});
     return it == g_timers.end() ? -1 : it->second.interval;

@@ -198,12 +198,21 @@ namespace testing {
 void QueueRequesterAnswer(const std::string& answer);
 void ClearRequesterAnswers();
 size_t PendingRequesterAnswers();
-// Every requester shown (title and text), for tests to read back.
+// The requesters shown (kind, title and text) while a test records them; nothing is kept, and
+// nothing copied, while no ShownRequesterRecording lives.
 struct ShownRequester {
     std::string kind, title, text;
 };
 const std::vector<ShownRequester>& ShownRequesters();
 void ClearShownRequesters();
+// Records the requesters shown from its construction to its end, which forgets the record.
+class ShownRequesterRecording {
+  public:
+    ShownRequesterRecording();
+    ~ShownRequesterRecording();
+    ShownRequesterRecording(const ShownRequesterRecording&) = delete;
+    ShownRequesterRecording& operator=(const ShownRequesterRecording&) = delete;
+};
 // The interval a window timer was started with, or -1 when the window has no such timer.
 int WindowTimerInterval(int window, int timer);
 // Called with each requester dialog once it shows (nullptr: none), so that a test can read it
@@ -212,7 +221,7 @@ void SetDialogHook(void (*hook)(GtkWidget* dialog));
 }  // namespace testing
 // Takes the next queued test answer; false when the queue is empty.
 bool TakeQueuedAnswer(std::string& answer);
-void RecordShownRequester(const std::string& kind, const std::string& title,
-                          const std::string& text);
+// Notes a requester for the tests that record them; does nothing otherwise.
+void RecordShownRequester(const char* kind, const std::string& title, const std::string& text);
 
 }  // namespace tk

@@ -267,6 +267,46 @@ TEST_F(CanvasListTest, EmptyListsAndItemsThatMeasureNothingDraw) {
     EXPECT_GT(Attribute(static_cast<int>(d.horizontalScrollBar), tk::AttributeScrollBarMaximum), 0);
 }
 
+// Margins and line heights at the ends of their range: the layout stays inside an int, the
+// canvas inside its container, and the lines in sight are drawn.
+TEST_F(CanvasListTest, MarginsAndLineHeightsAtTheEndsOfTheirRangeLayTheListOut) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int8_t, int64_t>> attributes;
+        int x, y, width, height;
+        int64_t pageLength;  // -1: the font's to decide
+    } cases[] = {
+        {"margins INT_MAX", {{1, INT32_MAX}}, 32767, 32767, 0, 0, 0},
+        {"margins INT_MIN", {{1, INT32_MIN}}, 0, 0, 183, 100, -1},
+        {"left and right INT_MAX", {{2, INT32_MAX}, {4, INT32_MAX}}, 32767, 0, 0, 83, -1},
+        // One line taller than the canvas fits no line; a height below 1 counts as 1.
+        {"line height INT_MAX", {{1, 0}, {14, INT32_MAX}}, 0, 0, 183, 100, 0},
+        {"line height INT_MIN", {{1, 0}, {14, INT32_MIN}}, 0, 0, 183, 100, 9},
+        // Narrowed to 32 bits: a margin of 0 and a line height of -1.
+        {"64-bit ends", {{1, 0}, {2, INT64_MIN}, {14, INT64_MAX}}, 0, 0, 183, 100, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [attribute, value] : c.attributes) {
+            SetGadgetExtensionAttribute(list_, attribute, value);
+        }
+        // A size event of the window lays the list out again at the next drawing.
+        DispatchGadgetExtensionEventRecord(tk::EventRecord{tk::EventSizeWindow, kWindow, -1, 0, 0});
+        Pump();
+        EXPECT_EQ(tk::GadgetX(Canvas()), c.x);
+        EXPECT_EQ(tk::GadgetY(Canvas()), c.y);
+        EXPECT_EQ(tk::GadgetWidth(Canvas()), c.width);
+        EXPECT_EQ(tk::GadgetHeight(Canvas()), c.height);
+        const int64_t page = Attribute(VBar(), tk::AttributeScrollBarPageLength);
+        EXPECT_GE(page, 0);
+        if (c.pageLength >= 0) {
+            EXPECT_EQ(page, c.pageLength);
+        }
+        SetGadgetExtensionAttribute(list_, 1, 0);
+        SetGadgetExtensionAttribute(list_, 14, 0);
+    }
+}
+
 TEST_F(CanvasListTest, AScrollBarMovedByTheUserRedrawsTheList) {
     TwentyPixelLines();
     tk::testing::SimulateScroll(VBar(), 3);

@@ -205,4 +205,35 @@ TEST_F(CanvasTextTest, TheWidgetShowsTheBackingImage) {
     }
 }
 
+// Margins at the ends of their range lay the canvas out inside its container: a margin counts
+// within 0 to 32767, so no sum of the layout leaves an int.
+TEST_F(CanvasTextTest, MarginsAtTheEndsOfTheirRangeKeepTheCanvasInItsContainer) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int8_t, int64_t>> attributes;
+        int x, y, width, height;
+    } cases[] = {
+        {"all INT_MAX", {{1, INT32_MAX}}, 32767, 32767, 0, 0},
+        {"all INT_MIN", {{1, INT32_MIN}}, 0, 0, 283, 100},
+        {"left and right INT_MAX", {{2, INT32_MAX}, {4, INT32_MAX}}, 32767, 0, 0, 100},
+        {"top and bottom INT_MIN", {{3, INT32_MIN}, {5, INT32_MIN}}, 0, 0, 283, 100},
+        {"right INT_MIN, left 10", {{4, INT32_MIN}, {2, 10}}, 10, 0, 273, 100},
+        {"64-bit ends", {{2, INT64_MAX}, {3, INT64_MIN}}, 0, 0, 283, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t t = CanvasTextGadget(kWindow, -1, 0, 0, 300, 100, kText, 0);
+        SetGadgetExtensionAttribute(t, 19, 1);
+        for (const auto& [attribute, value] : c.attributes) {
+            SetGadgetExtensionAttribute(t, attribute, value);
+        }
+        Redraw();
+        EXPECT_EQ(tk::GadgetX(Canvas(t)), c.x);
+        EXPECT_EQ(tk::GadgetY(Canvas(t)), c.y);
+        EXPECT_EQ(tk::GadgetWidth(Canvas(t)), c.width);
+        EXPECT_EQ(tk::GadgetHeight(Canvas(t)), c.height);
+        FreeGadgetExtension(t);
+    }
+}
+
 }  // namespace

@@ -69,6 +69,7 @@ class EditActionsTest : public workbench_test::WorkbenchTest {
     static std::vector<tk::testing::ShownRequester> Shown() {
         return tk::testing::ShownRequesters();
     }
+    tk::testing::ShownRequesterRecording recording_;
 };
 
 TEST_F(EditActionsTest, QuotedFormsGoToTheClipboardAndPasteBack) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/canvas_list.h"
 #include "gui/canvas_text.h"
 #include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
@@ -201,10 +202,49 @@ TEST_F(GadgetExtensionTest, AttributesAndFreeingOfNumbersThatHoldNoObject) {
 
 TEST_F(GadgetExtensionTest, AConstructorGivenAnExistingNumberTakesItsPlace) {
     ASSERT_EQ(tk::CanvasGadget(700, kWindow, 5, 6, 70, 40), 700);
-    EXPECT_EQ(CanvasTextGadget(kWindow, 700, 0, 0, 10, 10, "x", 0), 700);
+    const int64_t result = CanvasTextGadget(kWindow, 700, 0, 0, 10, 10, "x", 0);
+    EXPECT_EQ(result, tk::GadgetID(700));
     EXPECT_EQ(tk::GadgetType(700), tk::GadgetContainer);
     EXPECT_EQ(tk::GadgetX(700), 5);
     EXPECT_EQ(tk::GadgetWidth(700), 70);
+}
+
+// A given number tells success by the container's handle, which is never 0, also for the number
+// 0; -1 gives the new number.
+TEST_F(GadgetExtensionTest, EveryConstructorReportsSuccessAsNonZeroAlsoForTheNumberZero) {
+    using Constructor = int64_t (*)(int64_t gadget);
+    const struct {
+        const char* kind;
+        int32_t type;
+        Constructor make;
+    } kinds[] = {
+        {"rich-text canvas", 2,
+         [](int64_t g) { return CanvasTextGadget(kWindow, g, 0, 0, 100, 50, "x", 0); }},
+        {"list canvas", 5,
+         [](int64_t g) {
+             return CanvasListGadget(kWindow, g, 0, 0, 100, 50, {"a", "b"}, 0);
+         }},
+        {"own kind", 99,
+         [](int64_t g) {
+             return CreateGadgetExtension(
+                 kWindow, g, 0, 0, 100, 50, 0, 99, kCounting,
+                 [](GadgetExtension&) -> void* { return new CountingData; });
+         }},
+    };
+    for (const auto& k : kinds) {
+        for (int64_t number : {0, 1, 700}) {
+            SCOPED_TRACE(std::string(k.kind) + " " + std::to_string(number));
+            const int64_t result = k.make(number);
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(result, tk::GadgetID(static_cast<int>(number)));
+            ASSERT_EQ(IsGadgetExtension(number), 1);
+            EXPECT_EQ(GadgetExtensions.at(number)->type, k.type);
+            EXPECT_EQ(tk::GadgetType(static_cast<int>(number)), tk::GadgetContainer);
+        }
+        const int64_t fresh = k.make(-1);
+        EXPECT_GE(fresh, tk::kFirstDynamicGadget) << k.kind;
+        EXPECT_EQ(IsGadgetExtension(fresh), 1) << k.kind;
+    }
 }
 
 class ExtensionLoopTest : public workbench_test::WorkbenchTest {};

@@ -291,7 +291,7 @@ TEST_F(InputRequesterHistoryTest, ParentIsDisabledOnlyWhileOpenAndGetsItsFocusBa
 
 TEST_F(InputRequesterHistoryTest, QueuedAnswerIsAcceptedWithItsHistoryAndEmptyIsACancel) {
     testsupport::WriteFile(path_, "");
-    tk::testing::ClearShownRequesters();
+    tk::testing::ShownRequesterRecording recording;
     tk::testing::QueueRequesterAnswer("q");
     EXPECT_EQ(InputRequesterWithHistory(kTitle, "msg", "", "", tk::kNone, IrhUseHistory, "find", 3),
               "q");

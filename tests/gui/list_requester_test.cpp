@@ -440,7 +440,7 @@ TEST_F(ListRequesterTest, ExpandCellShowsThePopupCellInAMessageBox) {
     call.data = "a|long text";
     call.flags = LirExpandCell;
     int menu = -1;
-    tk::testing::ClearShownRequesters();
+    tk::testing::ShownRequesterRecording recording;
     RunRequester(call, {ClickRow(0), Do([] { PointAt(1, 0); }), ClickRow(0, 3), WaitUntil([&] {
                             menu = tk::testing::LastDisplayedPopupMenu();
                             return tk::IsPopupMenuShown(menu);
@@ -455,6 +455,31 @@ TEST_F(ListRequesterTest, ExpandCellShowsThePopupCellInAMessageBox) {
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.back().title, "");
     EXPECT_EQ(shown.back().text, "long text");
+}
+
+// --- What the requester keeps ------------------------------------------------------------------
+
+// The record of shown requesters is a test's tool: a call made while no test records keeps
+// nothing of its data, whether its window opens or a queued answer stands in for it.
+TEST_F(ListRequesterTest, NothingOfTheDataIsKeptUnlessATestRecords) {
+    Call call;
+    for (int row = 0; row < 2000; ++row) call.data += "row " + std::to_string(row) + "|cell\n";
+    ASSERT_TRUE(tk::testing::ShownRequesters().empty());
+    EXPECT_EQ(RunRequester(call, {Escape()}), "***CANCEL***");
+    tk::testing::QueueRequesterAnswer("row 1|cell");
+    EXPECT_EQ(RunRequester(call, {}), "row 1|cell");
+    EXPECT_TRUE(tk::testing::ShownRequesters().empty());
+    EXPECT_EQ(tk::testing::ShownRequesters().capacity(), 0u);
+
+    {
+        tk::testing::ShownRequesterRecording recording;
+        EXPECT_EQ(RunRequester(call, {Escape()}), "***CANCEL***");
+        ASSERT_EQ(tk::testing::ShownRequesters().size(), 1u);
+        EXPECT_EQ(tk::testing::ShownRequesters()[0].kind, "list");
+        EXPECT_EQ(tk::testing::ShownRequesters()[0].text, call.data);
+    }
+    EXPECT_TRUE(tk::testing::ShownRequesters().empty());
+    EXPECT_EQ(tk::testing::ShownRequesters().capacity(), 0u);
 }
 
 // --- Geometry, widths and titles ---------------------------------------------------------------

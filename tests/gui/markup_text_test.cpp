@@ -74,27 +74,35 @@ int Space() { return tk::TextWidth(" "); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MarkupPictures,
-    ::testing::Values(PictureCase{"LiteralBackslash", R"(a\\b)", [] { Put(0, R"(a\b)"); }},
-                      PictureCase{"UnknownTag", R"(a\xyz\b)", [] { Put(0, "ab"); }},
-                      PictureCase{"TextColour", R"(\fgc$0000FF\x\fgc\y)",
-                                  [] { Put(Put(0, "x", 0x0000FF), "y"); }},
-                      PictureCase{"RightAligned", R"(\rgt200\abc)",
-                                  [] { Put(200 - tk::TextWidth("abc"), "abc"); }},
-                      PictureCase{"Centred", R"(\cnt100\ab)",
-                                  [] { Put(50 - tk::TextWidth("ab") / 2, "ab"); }},
-                      PictureCase{"Tab", "ab\tc",
-                                  [] {
-                                      Put(0, "ab");
-                                      Put(7 * Space(), "c");
-                                  }},
-                      PictureCase{"TabAfterSevenColumns", "abcdefg\tx",
-                                  [] {
-                                      Put(0, "abcdefg");
-                                      Put(14 * Space(), "x");
-                                  }},
-                      PictureCase{"UnknownFont", R"(\fon99\ab)", [] { Put(0, "ab"); }},
-                      PictureCase{"UnknownImage", R"(\img99\ab)", [] { Put(0, "ab"); }},
-                      PictureCase{"RunEndsTheLine", R"(a\rgt200\)", [] { Put(0, "a"); }}),
+    ::testing::Values(
+        PictureCase{"LiteralBackslash", R"(a\\b)", [] { Put(0, R"(a\b)"); }},
+        PictureCase{"UnknownTag", R"(a\xyz\b)", [] { Put(0, "ab"); }},
+        PictureCase{"TextColour", R"(\fgc$0000FF\x\fgc\y)",
+                    [] { Put(Put(0, "x", 0x0000FF), "y"); }},
+        PictureCase{"RightAligned", R"(\rgt200\abc)",
+                    [] { Put(200 - tk::TextWidth("abc"), "abc"); }},
+        PictureCase{"Centred", R"(\cnt100\ab)", [] { Put(50 - tk::TextWidth("ab") / 2, "ab"); }},
+        PictureCase{"Tab", "ab\tc",
+                    [] {
+                        Put(0, "ab");
+                        Put(7 * Space(), "c");
+                    }},
+        PictureCase{"TabAfterSevenColumns", "abcdefg\tx",
+                    [] {
+                        Put(0, "abcdefg");
+                        Put(14 * Space(), "x");
+                    }},
+        PictureCase{"UnknownFont", R"(\fon99\ab)", [] { Put(0, "ab"); }},
+        PictureCase{"UnknownImage", R"(\img99\ab)", [] { Put(0, "ab"); }},
+        PictureCase{"RunEndsTheLine", R"(a\rgt200\)", [] { Put(0, "a"); }},
+        // Positions at the ends of the 64-bit range lie far outside the output.
+        PictureCase{"RightAlignedAtTheLowestNumber", R"(\rgt-9223372036854775808\xy\tab0\c)",
+                    [] { Put(0, "c"); }},
+        PictureCase{"CentredAtTheHighestNumber", R"(a\cnt9223372036854775807\xy)",
+                    [] { Put(0, "a"); }},
+        PictureCase{"TabToTheHighestNumber", R"(a\tab9223372036854775807\xy)", [] { Put(0, "a"); }},
+        PictureCase{"FromTheLowestToTheHighestNumber",
+                    R"(\tab-9223372036854775808\x\rgt9223372036854775807\y)", [] {}}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
 
 TEST_F(MarkupTextTest, MeasuresWidthAndHeight) {
@@ -110,6 +118,37 @@ TEST_F(MarkupTextTest, MeasuresWidthAndHeight) {
     EXPECT_EQ(MarkupTextHeight(withImage, kFont, 1), brace);
     EXPECT_EQ(MarkupTextWidth("a\\img" + std::to_string(image) + "\\", kFont),
               tk::TextWidth("a") + 10);
+}
+
+// Every position, from a tag or a caller, is taken within MarkupPositionLimit of 0 before any
+// sum is made with it.
+TEST_F(MarkupTextTest, PositionsAtTheEndsOfTheRangeAreTakenAtTheLimit) {
+    StartOnNewImage();
+    tk::DrawingFont(kFont);
+    const int64_t d = tk::TextWidth("d");
+    const int64_t limit = MarkupPositionLimit;
+    struct Case {
+        const char* line;
+        int64_t width;
+    } cases[] = {
+        {R"(abc\tab9223372036854775807\d)", limit + d},
+        {R"(abc\tab-9223372036854775808\d)", -limit + d},
+        {R"(\tab99999999999999999999999\d)", limit + d},  // wraps past the 64 bits first
+        {R"(\rgt-9223372036854775808\d)", -limit + d},
+        {R"(\cnt9223372036854775807\d)", limit + d},
+        {R"(\tab$7FFFFFFFFFFFFFFF\d\tab-$8000000000000000\d)", -limit + d},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MarkupTextWidth(c.line, kFont), c.width) << c.line;
+    for (int64_t x : {INT64_MIN, INT64_MAX, -limit - 1, limit + 1}) {
+        for (int64_t y : {INT64_MIN, INT64_MAX}) {
+            EXPECT_EQ(DrawMarkupText(x, y, R"(ab\rgt9223372036854775807\c\cnt-1\d)", kFont,
+                                     0xFFFFFF, 0, 1, 0),
+                      0);
+        }
+        EXPECT_GE(MarkupWrapPosition(x, "abc def", kFont, 1, 1), 1) << x;
+    }
+    EXPECT_EQ(MarkupWrapPosition(INT64_MAX, "abc", kFont, 1, 0), 1);
+    EXPECT_EQ(MarkupWrapPosition(INT64_MIN, "abc", kFont, 1, 0), 4);
 }
 
 TEST_F(MarkupTextTest, WrapsAtTheLastBreakThatFits) {

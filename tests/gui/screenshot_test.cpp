@@ -108,6 +108,21 @@ TEST_F(ScreenshotTest, UncutPhotographKeepsTheWholeScreen) {
     tk::FreeImage(image);
 }
 
+// A given image number tells success by the image's handle, never 0, also for the number 0.
+TEST_F(ScreenshotTest, AGivenImageNumberReportsSuccessAsNonZeroAlsoForZero) {
+    StubScrot("cp '" + fixture_ + "' \"$3\"");
+    for (const int64_t number : {0, 5}) {
+        for (const int64_t crop : {0, 10}) {
+            const int64_t result = MakeScreenshot(number, crop, crop, crop, crop);
+            EXPECT_NE(result, 0) << number << " " << crop;
+            ASSERT_TRUE(tk::IsImage(static_cast<int>(number))) << number << " " << crop;
+            EXPECT_EQ(result, tk::ImageID(static_cast<int>(number)));
+            EXPECT_EQ(tk::ImageWidth(static_cast<int>(number)), 640 - 2 * crop);
+            tk::FreeImage(static_cast<int>(number));
+        }
+    }
+}
+
 TEST_F(ScreenshotTest, CutsOutsideThePictureGiveNothing) {
     StubScrot("cp '" + fixture_ + "' \"$3\"");
     for (auto m : std::vector<std::array<int64_t, 4>>{

@@ -122,6 +122,7 @@ void DeclineTheUpdate(const std::string& dir) {
     setenv("TEKAVO_UPDATE_PUBKEY",
            "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", 1);
     if (TempDirectoryPath().empty()) MakeTemporaryDirectory4HalvikPbi();
+    tk::testing::ShownRequesterRecording recording;  // the program ends inside CheckForUpdate
     tk::testing::QueueRequesterAnswer("no");
     tk::testing::QueueRequesterAnswer("no");
     RegisterFinalizer(PrintLastQuestion, false);

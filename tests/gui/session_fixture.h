@@ -102,6 +102,7 @@ class SessionTest : public ::testing::Test {
 
     std::string home_, oldHome_;
     int64_t clock_ = 0;
+    tk::testing::ShownRequesterRecording recording_;
 };
 
 }  // namespace session_test

@@ -51,7 +51,7 @@ TEST(StartUp, ADirectoryOfAnotherInThePlaceOfTheTemporaryOneDoesNotStopIt) {
     testsupport::RemoveTree(taken);
     ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
     ASSERT_EQ(chmod(taken.c_str(), 0777), 0);
-    tk::testing::ClearShownRequesters();
+    tk::testing::ShownRequesterRecording recording;
     char arg0[] = "tekavo";
     char* argv[] = {arg0, nullptr};
     {

@@ -81,6 +81,7 @@ class TextRequesterCommandsTest : public testsupport::LoggerStubTest {
     std::string oldHome_;
     EtrEventCallback event_ = CountRestyling;
     EtrMenuCallback menu_ = nullptr;
+    tk::testing::ShownRequesterRecording recording_;
 };
 
 namespace fs = std::filesystem;

@@ -110,6 +110,23 @@ TEST_F(ToolBarTest, LargeToolbarButtonsAreScaledOntoATransparentCanvasUntilASmal
     EXPECT_EQ(cairo_image_surface_get_height(small), 16);
 }
 
+// A given number tells success by the toolbar's handle, never 0, also for the number 0; -1 gives
+// the new number; a window that does not exist gives 0.
+TEST_F(ToolBarTest, SuccessIsNonZeroForEveryNumber) {
+    for (int64_t number : {0, 1, 700}) {
+        const int64_t result = CreateToolBarScaled(number, kWindow, 0);
+        EXPECT_NE(result, 0) << number;
+        EXPECT_TRUE(tk::IsToolBar(static_cast<int>(number))) << number;
+        EXPECT_EQ(result, tk::ToolBarID(static_cast<int>(number))) << number;
+        EXPECT_EQ(ToolBarStandardIconButton(30, 1, 0, ""), 1) << number;
+    }
+    const int64_t fresh = CreateToolBarScaled(-1, kWindow, 0);
+    EXPECT_NE(fresh, 0);
+    EXPECT_TRUE(tk::IsToolBar(static_cast<int>(fresh)));
+    EXPECT_EQ(CreateToolBarScaled(0, 4399, 0), 0);
+    EXPECT_EQ(CreateToolBarScaled(-1, 4399, 0), 0);
+}
+
 TEST_F(ToolBarTest, ButtonKeepsItsPictureAfterTheImageIsFreed) {
     ASSERT_GE(tk::CreateToolBar(tk::kNone, kWindow), 0);
     const int image = tk::CreateImage(tk::kNone, 20, 12, 0xFF0000);

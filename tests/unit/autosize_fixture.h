@@ -32,6 +32,7 @@ class AutosizeTest : public ::testing::Test {
     AutosizeGeometry Gadget(int64_t gadget) { return source_.GadgetGeometry(gadget); }
 
     MemoryGeometrySource source_;
+    tk::testing::ShownRequesterRecording recording_;
 };
 
 // The same with a private folder for the layout file at path_.

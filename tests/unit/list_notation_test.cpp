@@ -133,6 +133,8 @@ struct MatchCase {
     std::string preselection;
     std::string line;
     bool matches;
+    bool markup = true;
+    std::optional<std::string> globalStyle = std::nullopt;  // the data text's
 };
 
 TEST(ListNotation, PreselectionMatchesWholeLinesWithOrWithoutTheirStyleBlocks) {
@@ -146,13 +148,36 @@ TEST(ListNotation, PreselectionMatchesWholeLinesWithOrWithoutTheirStyleBlocks) {
         {"a\nb", "c", false},
         // A line matches itself whatever blocks it holds.
         {"{{{fg:white}}}x|y", "{{{fg:white}}}x|y", true},
+        {"{{{fg:white}}}x|y", "{{{fg:white}}}x|y", true, true, "fg:white"},
+        {"x|y", "{{{fg:white}}}x|y", true, true, "fg:white"},
         {"a|{fg:red}b", "a|{fg:red}b", true},
         // A row as the requester returns it finds its line again.
         {"a|b", "{{bg:yellow}}a|{fg:red}b", true},
+        {"a|b", "{fg:red}a|{bg:blue}b", true},
+        {R"(a\|b|c\\d)", R"({fg:red}a\|b|c\\d)", true},
+        // Braces the notation does not read are text: the row differs.
+        {"a|x", "a{2}|x", false},
+        {"a|x", "b{3}|y", false},
+        {"a{2}|x", "a{2}|x", true},
+        {"a{2}|x", "a|x", false},
+        {"a|b", "a|b{fg:red}", false},
+        {"a|b", "{a|b", false},
+        {R"(a\|b|c)", "a|b|c", false},
+        // Without style markup every brace is text, in the data and in the preselection.
+        {"a|x", "a{2}|x", false, false},
+        {"a|x", "a|x", true, false},
+        {"a{2}|x", "a{2}|x", true, false},
+        {"a{2}|x", "a|x", false, false},
+        {"{{fg:red}}b", "b", false, false},
+        {"b", "{{fg:red}}b", false, false},
+        {"{{fg:red}}b", "{{fg:red}}b", true, false},
+        {"{fg:red}a|b", "a|b", false, false},
     };
     for (const MatchCase& c : cases) {
-        EXPECT_EQ(ListDataLineMatches(c.line, PrepareListPreselection(c.preselection)), c.matches)
-            << c.preselection << " / " << c.line;
+        const ListPreselection prepared =
+            PrepareListPreselection(c.preselection, c.globalStyle, c.markup);
+        EXPECT_EQ(ListDataLineMatches(c.line, prepared), c.matches)
+            << c.preselection << " / " << c.line << (c.markup ? "" : " without markup");
     }
 }
 

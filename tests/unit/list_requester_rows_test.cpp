@@ -69,8 +69,20 @@ TEST(ListRequesterRows, StarColumnsShareWhatTheFixedOnesLeave) {
 
 TEST(ListRequesterRows, PreselectionMarksEveryMatchingLineOnItsOwn) {
     const std::vector<std::string_view> lines = {"a|b", "c", "a|b", "{{bg:red}}c", "d"};
-    EXPECT_EQ(PreselectedListLines(lines, "c\na|b\n"), (std::vector<uint8_t>{1, 1, 1, 1, 0}));
-    EXPECT_EQ(PreselectedListLines(lines, ""), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(PreselectedListLines(lines, "c\na|b\n", std::nullopt, true),
+              (std::vector<uint8_t>{1, 1, 1, 1, 0}));
+    EXPECT_EQ(PreselectedListLines(lines, "c\na|b\n", std::nullopt, false),
+              (std::vector<uint8_t>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(PreselectedListLines(lines, "", std::nullopt, true),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+    // Braces inside a cell are its text, with style markup or without.
+    const std::vector<std::string_view> braces = {"a{2}|x", "a|x", "b{3}|y"};
+    for (bool markup : {true, false}) {
+        EXPECT_EQ(PreselectedListLines(braces, "a|x", std::nullopt, markup),
+                  (std::vector<uint8_t>{0, 1, 0}));
+        EXPECT_EQ(PreselectedListLines(braces, "a{2}|x\nb{3}|y", std::nullopt, markup),
+                  (std::vector<uint8_t>{1, 0, 1}));
+    }
 }
 
 TEST(ListRequesterRows, ClipboardTexts) {

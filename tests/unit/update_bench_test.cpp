@@ -126,6 +126,7 @@ class UpdateBench : public testsupport::UpdateTest {
     static std::unique_ptr<testsupport::HttpsBench> bench_;
     static std::unique_ptr<testsupport::KeyPair> key_;
     std::string layout_, download_;
+    tk::testing::ShownRequesterRecording recording_;
 };
 
 std::unique_ptr<testsupport::HttpsBench> UpdateBench::bench_;

@@ -90,6 +90,7 @@ class UpdateSettingsTest : public testsupport::UpdateTest {
             unsetenv(name);
         }
     }
+    tk::testing::ShownRequesterRecording recording_;
 };
 
 const char kKey[] = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
