@@ -11,6 +11,8 @@
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
+//   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
+#include <Scintilla.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <pcre.h>
@@ -42,6 +44,7 @@
 #include "app/panels/result_visualizer.h"
 #include "app/panels/token_view.h"
 #include "app/startup.h"
+#include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
@@ -49,6 +52,8 @@
 #include "platform/pcre_regex.h"
 #include "tests/gui/news_closer.h"
 #include "toolkit/gadget_kinds.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -294,6 +299,7 @@ struct Options {
     int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
     std::string report;  // set in a child: the file its figures are added to for the growth table
     bool freeze = false;
+    bool typing = false;
 };
 
 size_t ParseSize(const std::string& text) {
@@ -325,6 +331,8 @@ Options ParseOptions(int argc, char** argv) {
             options.only = arg.substr(7);
         } else if (arg == "--freeze") {
             options.freeze = true;
+        } else if (arg == "--typing") {
+            options.typing = true;
         } else if (arg.rfind("--report=", 0) == 0) {
             options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
@@ -579,6 +587,65 @@ int RunFreeze() {
     return 0;
 }
 
+// ---- Typing into the sample ------------------------------------------------------------
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Keys typed at the end of the sample (a key press and its release through GTK, taken by the
+// editor's input method as from the keyboard), each timed with the pass that sees it and what GTK
+// does before it waits again; every pass also runs the title's modified-state check, which the
+// loop runs once a second. The median and the slowest key per size (15 keys per repeat), the
+// median held to twice that of the first size and at most 20 ms more.
+int RunTyping(const Options& options) {
+    if (!StartWorkbench()) return 1;
+    GtkWidget* editor = tk::GadgetWidget(gadget::SampleEditor);
+    Scintilla_SetPlainText(gadget::RegexEditor, "ERROR");
+    CheckRegularExpression();
+    std::printf("Keys typed at the end of the sample: the pass after each key (ms)\n");
+    using Clock = std::chrono::steady_clock;
+    double smallest = -1;
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        Scintilla_SetPlainText(gadget::SampleEditor, MakeSampleData(size, 20261214u));
+        LastTitleCheck = 0;
+        RunIdlePass();
+        SpendDebounceTimers();
+        gtk_widget_grab_focus(editor);
+        _ScintillaSendMessage(gadget::SampleEditor, SCI_DOCUMENTEND);
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        RunIdlePass();
+        std::vector<double> keys;
+        const int64_t lengthBefore = Scintilla_GetTextLength(gadget::SampleEditor);
+        for (int k = 0; k < 15 * options.repeat; ++k) {
+            LastTitleCheck = 0;
+            const auto start = Clock::now();
+            tk::testing::SimulateKey(gadget::MainWindow, 'a' + k % 26);
+            RunIdlePass();
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            keys.push_back(Milliseconds(Clock::now() - start));
+            SpendDebounceTimers();
+        }
+        const int64_t typed = Scintilla_GetTextLength(gadget::SampleEditor) - lengthBefore;
+        const double median = Median(keys);
+        if (smallest < 0) smallest = median;
+        const double bound = std::min(2 * smallest, smallest + 20);
+        const bool kept = median <= bound && typed == static_cast<int64_t>(keys.size());
+        ok = ok && kept;
+        std::printf(
+            "%-7s keys %3zu typed %3lld  median %7.2f ms  slowest %7.2f ms  (bound %.2f ms: "
+            "2x and +20 ms of the first size%s)  title \"%s\"\n",
+            SizeLabel(size).c_str(), keys.size(), static_cast<long long>(typed), median,
+            *std::max_element(keys.begin(), keys.end()), bound, kept ? "" : " OVER",
+            tk::GetWindowTitle(gadget::MainWindow).c_str());
+        std::fflush(stdout);
+    }
+    EndProgram(0);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -586,6 +653,10 @@ int main(int argc, char** argv) {
     if (options.freeze) {
         PrivateHome home;
         return RunFreeze();
+    }
+    if (options.typing) {
+        PrivateHome home;
+        return RunTyping(options);
     }
     if (options.caseIndex < 0) {
         PrivateHome home;
