@@ -12,6 +12,7 @@
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
 //   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
+//   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 #include <Scintilla.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -45,6 +46,8 @@
 #include "app/panels/token_view.h"
 #include "app/startup.h"
 #include "editor/scintilla_core.h"
+#include "editor/scintilla_find.h"
+#include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
@@ -300,6 +303,7 @@ struct Options {
     std::string report;  // set in a child: the file its figures are added to for the growth table
     bool freeze = false;
     bool typing = false;
+    bool find = false;
 };
 
 size_t ParseSize(const std::string& text) {
@@ -333,6 +337,8 @@ Options ParseOptions(int argc, char** argv) {
             options.freeze = true;
         } else if (arg == "--typing") {
             options.typing = true;
+        } else if (arg == "--find") {
+            options.find = true;
         } else if (arg.rfind("--report=", 0) == 0) {
             options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
@@ -646,6 +652,73 @@ int RunTyping(const Options& options) {
     return ok ? 0 : 1;
 }
 
+// ---- Find ------------------------------------------------------------------------------
+
+// Find and Find next in the sample editor as the text requester runs them on its own editor
+// (every occurrence marked with one indicator, the hit with another), on a log with "Needle" a
+// few lines after its start, twice more further on and once at its very end.
+int RunFind(const Options& options) {
+    if (!StartWorkbench()) return 1;
+    const int64_t e = gadget::SampleEditor;
+    const int64_t current = Scintilla_CreateIndicatorStyle(e, INDIC_ROUNDBOX, 0x0000FF, 255, 80);
+    const int64_t all = Scintilla_CreateIndicatorStyle(e, INDIC_ROUNDBOX, 0x00FF00, 255, 80);
+    using Clock = std::chrono::steady_clock;
+    std::printf("Find in the sample editor (ms, best of %d)\n", options.repeat);
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        std::string sample = "first line\nsecond line with a Needle\n";
+        sample += "third line, a needle again\nfourth: NEEDLE\n";
+        sample += MakeSampleData(size, 20261214u);
+        sample += "the last needle";
+        Scintilla_SetPlainText(e, sample);
+        // Character positions of the four hits (the text before the last one holds two-byte
+        // characters).
+        const auto first = static_cast<int64_t>(sample.find("Needle"));
+        const auto second = static_cast<int64_t>(sample.find("needle"));
+        const auto third = static_cast<int64_t>(sample.find("NEEDLE"));
+        const int64_t last = CountUtf8Characters(sample.substr(0, sample.rfind("needle")));
+        struct Step {
+            const char* name;
+            int64_t start;
+            bool markAll;
+            int64_t expected;
+            double bound;  // ms; 0 for none
+        };
+        // A Find next starts one character after the hit before.
+        const Step steps[] = {
+            {"Find (all marked, first)", 0, true, first, 0},
+            {"Find next (near hit)", first + 1, true, second, 20},
+            {"Find next (near hit)", second + 1, true, third, 20},
+            {"Find next (hit at the end)", third + 1, true, last, 0},
+            {"Find alone (near hit)", 0, false, first, 20},
+            {"Find alone (hit at the end)", third + 1, false, last, 0},
+        };
+        for (const Step& step : steps) {
+            double best = 1e300;
+            int64_t found = -1;
+            for (int r = 0; r < options.repeat; ++r) {
+                // The first Find meets the text anew each time.
+                if (&step == &steps[0]) Scintilla_SetPlainText(e, sample);
+                const auto start = Clock::now();
+                found = Scintilla_FindString(e, "needle", step.start, current,
+                                             step.markAll ? all : tk::kNone);
+                best = std::min(best, Milliseconds(Clock::now() - start));
+            }
+            const bool kept = step.bound <= 0 || best <= step.bound;
+            ok = ok && kept && found == step.expected;
+            std::printf("%-7s %-28s from %10lld: hit %10lld%s  %8.2f ms", SizeLabel(size).c_str(),
+                        step.name, static_cast<long long>(step.start),
+                        static_cast<long long>(found), found == step.expected ? "" : " WRONG",
+                        best);
+            if (step.bound > 0) std::printf("  (bound %.0f ms%s)", step.bound, kept ? "" : " OVER");
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    EndProgram(0);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -657,6 +730,10 @@ int main(int argc, char** argv) {
     if (options.typing) {
         PrivateHome home;
         return RunTyping(options);
+    }
+    if (options.find) {
+        PrivateHome home;
+        return RunFind(options);
     }
     if (options.caseIndex < 0) {
         PrivateHome home;
