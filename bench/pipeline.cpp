@@ -13,6 +13,7 @@
 //   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
 //   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
 //   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
+//   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 #include <Scintilla.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/edit_actions.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/panels/regex_check.h"
@@ -304,6 +306,7 @@ struct Options {
     bool freeze = false;
     bool typing = false;
     bool find = false;
+    bool load = false;
 };
 
 size_t ParseSize(const std::string& text) {
@@ -339,6 +342,8 @@ Options ParseOptions(int argc, char** argv) {
             options.typing = true;
         } else if (arg == "--find") {
             options.find = true;
+        } else if (arg == "--load") {
+            options.load = true;
         } else if (arg.rfind("--report=", 0) == 0) {
             options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
@@ -719,6 +724,45 @@ int RunFind(const Options& options) {
     return ok ? 0 : 1;
 }
 
+// ---- Loading a sample file -------------------------------------------------------------
+
+// Edit > Load sample-data of a generated log file (the file requester answered as the tests
+// answer it): the time, the memory the load adds at its peak, and the memory the loaded sample
+// holds, which is held to four times the file's size.
+int RunLoad(const Options& options, const PrivateHome& home) {
+    if (!StartWorkbench()) return 1;
+    using Clock = std::chrono::steady_clock;
+    std::printf("Load sample-data from a file\n");
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        const std::string path = home.File("sample.log");
+        { std::ofstream(path, std::ios::binary) << MakeSampleData(size, 20261214u); }
+        Scintilla_SetPlainText(gadget::SampleEditor, "");
+        malloc_trim(0);
+        const double residentBefore = ResidentMemoryMb();
+        PeakSampler sampler;
+        tk::testing::QueueRequesterAnswer(path);
+        const auto start = Clock::now();
+        LoadSampleDataFromFile();
+        const double ms = Milliseconds(Clock::now() - start);
+        const double peak = sampler.Stop() - residentBefore;
+        // What the load freed goes back, as the allocator keeps freed blocks below 32 MB.
+        malloc_trim(0);
+        const double held = ResidentMemoryMb() - residentBefore;
+        const double fileMb = static_cast<double>(size) / (1 << 20);
+        const bool kept = held <= 4 * fileMb && Scintilla_GetTextLength(gadget::SampleEditor) > 0;
+        ok = ok && kept;
+        std::printf(
+            "%-7s load %8.0f ms  memory at the peak +%.0f MB = %.1fx the file, held +%.0f MB "
+            "= %.1fx (bound %.0f MB%s)\n",
+            SizeLabel(size).c_str(), ms, peak, peak / fileMb, held, held / fileMb, 4 * fileMb,
+            kept ? "" : " OVER");
+        std::fflush(stdout);
+    }
+    EndProgram(0);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -734,6 +778,10 @@ int main(int argc, char** argv) {
     if (options.find) {
         PrivateHome home;
         return RunFind(options);
+    }
+    if (options.load) {
+        PrivateHome home;
+        return RunLoad(options, home);
     }
     if (options.caseIndex < 0) {
         PrivateHome home;

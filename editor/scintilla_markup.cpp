@@ -310,7 +310,7 @@ void StyleTags(int64_t gadget, const std::string& body, const DeclaredStyles& de
 // Clears the old content's styles and marks and puts the new text in.
 // Texts from this length on get room to grow by a fraction of their length.
 constexpr int64_t kRoomWorthyLength = 1 << 20;
-constexpr int64_t kRoomPerLength = 16;
+constexpr int64_t kRoomPerLength = 64;
 
 void ReplaceText(int64_t gadget, const std::string& text) {
     // The new text arrives unstyled, so the old one is not restyled first: for a sample of many

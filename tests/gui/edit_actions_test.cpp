@@ -282,6 +282,17 @@ TEST_F(SampleFileTest, FilesLoadByTheirEncoding) {
                      6),
          "a\xC3\xA9"},
         {"plain.txt", "line 1\r\nline 2", "line 1\r\nline 2"},
+        // The text ends at the first zero byte, whatever follows it.
+        {"zero.txt",
+         std::string("ab\0\xFF"
+                     "c",
+                     5),
+         "ab"},
+        {"latin1zero.txt", std::string("\xE9\0x", 3), "\xC3\xA9"},
+        // Declared UTF-8 that is not valid gets U+FFFD; valid declared text stays.
+        {"declared.html", "<meta charset=\"UTF-8\"> \xFF", "<meta charset=\"UTF-8\"> \xEF\xBF\xBD"},
+        {"declaredvalid.html", "<meta charset=\"UTF-8\"> \xC3\xA9",
+         "<meta charset=\"UTF-8\"> \xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
