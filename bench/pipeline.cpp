@@ -14,6 +14,7 @@
 //   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
 //   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
+//   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
 #include <Scintilla.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -46,6 +47,7 @@
 #include "app/panels/result_list.h"
 #include "app/panels/result_visualizer.h"
 #include "app/panels/token_view.h"
+#include "app/session.h"
 #include "app/startup.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_find.h"
@@ -216,8 +218,20 @@ void VisualizerStage(EditState&) { RefreshResultVisualizer(); }
 
 // What GTK does after the refresh before it waits again (laying out and drawing the new list
 // and texts): the user waits for it as for the refresh itself.
+// The longest single step of it is the longest span in which the window answers nothing; work
+// the editing component leaves for idle moments (wrapping what is out of sight) comes in short
+// steps between which events are handled.
+double g_longestToolkitStep = 0;
+
 void ToolkitStage(EditState&) {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    while (gtk_events_pending()) {
+        const auto start = std::chrono::steady_clock::now();
+        gtk_main_iteration_do(FALSE);
+        g_longestToolkitStep = std::max(
+            g_longestToolkitStep,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
 }
 
 // One pass of the event loop for an event nothing dispatches, as the heartbeat gives it.
@@ -307,6 +321,7 @@ struct Options {
     bool typing = false;
     bool find = false;
     bool load = false;
+    bool wrap = false;  // View > Linewrapping on in every case
 };
 
 size_t ParseSize(const std::string& text) {
@@ -344,6 +359,8 @@ Options ParseOptions(int argc, char** argv) {
             options.find = true;
         } else if (arg == "--load") {
             options.load = true;
+        } else if (arg == "--wrap") {
+            options.wrap = true;
         } else if (arg.rfind("--report=", 0) == 0) {
             options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
@@ -447,7 +464,7 @@ void RunCase(size_t size, const std::string& sample, const Expression& expressio
             std::printf("%s%s -", s ? ", " : "", kStages[s].name);
         }
     }
-    std::printf("]\n");
+    std::printf("]  longest GTK step %.1f ms\n", g_longestToolkitStep);
     std::fflush(stdout);
     if (!report.empty()) {
         std::ofstream out(report, std::ios::app);
@@ -510,10 +527,11 @@ void PrintGrowth(const std::string& report) {
 // Runs one case in a process of its own and waits for it: memory that one case's allocations
 // leave in the allocators' free lists would otherwise lower the next case's figure.
 bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat,
-                    const std::string& report) {
+                    const std::string& report, bool wrap) {
     std::vector<std::string> args = {self, "--sizes=" + std::to_string(size),
                                      "--case=" + std::to_string(caseIndex),
                                      "--repeat=" + std::to_string(repeat), "--report=" + report};
+    if (wrap) args.push_back("--wrap");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -794,7 +812,9 @@ int main(int argc, char** argv) {
                 if (std::string(kExpressions[i].label).find(options.only) == std::string::npos) {
                     continue;
                 }
-                ok = RunCaseProcess(argv[0], size, i, options.repeat, home.File("figures")) && ok;
+                ok = RunCaseProcess(argv[0], size, i, options.repeat, home.File("figures"),
+                                    options.wrap) &&
+                     ok;
             }
         }
         PrintGrowth(home.File("figures"));
@@ -805,6 +825,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!StartWorkbench()) return 1;
+    if (options.wrap) ToggleLineWrapping();
     const size_t size = options.sizes.front();
     const std::string sample = MakeSampleData(size, 20261214u);
     // The start-up expression is the empty one, which would list every position of the sample
