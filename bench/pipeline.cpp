@@ -630,6 +630,7 @@ double Median(std::vector<double> values) {
 // median held to twice that of the first size and at most 20 ms more.
 int RunTyping(const Options& options) {
     if (!StartWorkbench()) return 1;
+    if (options.wrap) ToggleLineWrapping();
     GtkWidget* editor = tk::GadgetWidget(gadget::SampleEditor);
     Scintilla_SetPlainText(gadget::RegexEditor, "ERROR");
     CheckRegularExpression();
