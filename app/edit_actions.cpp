@@ -1,8 +1,11 @@
 // The Edit-menu actions and the About box, over the clipboard texts of app/clipboard_texts.h.
 #include "app/edit_actions.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/clipboard_texts.h"
@@ -70,17 +73,34 @@ std::string SampleTextOfFile(const FileText& file) {
     return file.text;
 }
 
+std::string SampleTextOfFileBytes(std::string bytes, bool& cutAtZero) {
+    // Without a mark, bytes that are valid UTF-8 up to their first zero byte come out of either
+    // decoding (UTF-8 when declared, else 8-bit text turned back into bytes) as they are: they are
+    // the text, kept without a copy, which for a sample of many megabytes spares two.
+    const size_t end = std::min(bytes.find('\0'), bytes.size());
+    if (!StartsWithByteOrderMark(bytes) && utf::IsValid(std::string_view(bytes).substr(0, end))) {
+        cutAtZero = end < bytes.size();
+        bytes.resize(end);
+        return bytes;
+    }
+    const FileText file = DecodeFileBytes(bytes, 0);
+    cutAtZero = file.cutAtZero;
+    return SampleTextOfFile(file);
+}
+
 int LoadSampleDataFromFile() {
     std::string path = tk::SampleDataFileRequester(kTitle);
     if (path.empty()) return 0;
-    FileText file = ReadFileText(path, 0);
-    if (!file.readable) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
         tk::MessageRequester(kTitle, "The file \"" + path + "\" could not be read.",
                              tk::RequesterOk | tk::RequesterWarning);
         return 0;
     }
-    Scintilla_SetPlainText(gadget::SampleEditor, SampleTextOfFile(file));
-    if (file.cutAtZero) {
+    bool cutAtZero = false;
+    Scintilla_SetPlainText(gadget::SampleEditor,
+                           SampleTextOfFileBytes(std::move(bytes), cutAtZero));
+    if (cutAtZero) {
         // The text ends at the first zero character: the rest of the file is not in the editor.
         tk::MessageRequester(
             kTitle,

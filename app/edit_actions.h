@@ -25,6 +25,9 @@ int LoadSampleDataFromFile();
 // The text of a sample file as read with no default format: text without a byte-order mark or
 // UTF-8 declaration whose bytes are valid UTF-8 is taken as UTF-8, any other stays 8-bit text.
 std::string SampleTextOfFile(const FileText& file);
+// The same text from the file's bytes as read; cutAtZero tells whether it ended at a zero
+// character before the bytes did.
+std::string SampleTextOfFileBytes(std::string bytes, bool& cutAtZero);
 // Asks for a replacement and puts the sample text with every match replaced on the clipboard;
 // nothing happens while the expression does not compile. The sample editor is not changed.
 int ReplaceSampleDataToClipboard();

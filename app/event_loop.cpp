@@ -205,7 +205,7 @@ void CompareEditorTexts() {
         RestartRegexCheckTimer();
         RestartRefreshTimer();
     }
-    if (ReadSampleEditorText()) {
+    if (SampleEditorChangedSinceLastLook()) {
         g_refreshSharesCheckBudget = false;
         RestartRefreshTimer();
     }

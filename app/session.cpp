@@ -80,7 +80,13 @@ bool SampleDiffersFromSnapshot() {
         // The pipeline's reading of the editor when it is still current (two texts of different
         // lengths then differ without a look at their bytes), else the editor's text in place:
         // a sample of many megabytes is not copied for the comparison.
-        if (const std::string* held = HeldSampleTextIfCurrent()) {
+        // A plain document is its text byte for byte: a length that differs decides without a
+        // read (the usual case while the user types).
+        if (Scintilla_IsPlainText(gadget::SampleEditor) &&
+            Scintilla_GetTextLength(gadget::SampleEditor) !=
+                static_cast<int64_t>(SessionSnapshot.sample.size())) {
+            c.differs = true;
+        } else if (const std::string* held = HeldSampleTextIfCurrent()) {
             c.differs = *held != SessionSnapshot.sample;
         } else {
             c.differs = ScintillaTextRef(gadget::SampleEditor).View() != SessionSnapshot.sample;

@@ -11,6 +11,11 @@
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
+//   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
+//   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
+//   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
+//   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
+#include <Scintilla.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <pcre.h>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/edit_actions.h"
 #include "app/event_loop.h"
 #include "app/gadget_numbers.h"
 #include "app/panels/regex_check.h"
@@ -41,7 +47,11 @@
 #include "app/panels/result_list.h"
 #include "app/panels/result_visualizer.h"
 #include "app/panels/token_view.h"
+#include "app/session.h"
 #include "app/startup.h"
+#include "editor/scintilla_core.h"
+#include "editor/scintilla_find.h"
+#include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
@@ -49,6 +59,8 @@
 #include "platform/pcre_regex.h"
 #include "tests/gui/news_closer.h"
 #include "toolkit/gadget_kinds.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -206,8 +218,20 @@ void VisualizerStage(EditState&) { RefreshResultVisualizer(); }
 
 // What GTK does after the refresh before it waits again (laying out and drawing the new list
 // and texts): the user waits for it as for the refresh itself.
+// The longest single step of it is the longest span in which the window answers nothing; work
+// the editing component leaves for idle moments (wrapping what is out of sight) comes in short
+// steps between which events are handled.
+double g_longestToolkitStep = 0;
+
 void ToolkitStage(EditState&) {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    while (gtk_events_pending()) {
+        const auto start = std::chrono::steady_clock::now();
+        gtk_main_iteration_do(FALSE);
+        g_longestToolkitStep = std::max(
+            g_longestToolkitStep,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
 }
 
 // One pass of the event loop for an event nothing dispatches, as the heartbeat gives it.
@@ -294,6 +318,10 @@ struct Options {
     int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
     std::string report;  // set in a child: the file its figures are added to for the growth table
     bool freeze = false;
+    bool typing = false;
+    bool find = false;
+    bool load = false;
+    bool wrap = false;  // View > Linewrapping on in every case
 };
 
 size_t ParseSize(const std::string& text) {
@@ -325,6 +353,14 @@ Options ParseOptions(int argc, char** argv) {
             options.only = arg.substr(7);
         } else if (arg == "--freeze") {
             options.freeze = true;
+        } else if (arg == "--typing") {
+            options.typing = true;
+        } else if (arg == "--find") {
+            options.find = true;
+        } else if (arg == "--load") {
+            options.load = true;
+        } else if (arg == "--wrap") {
+            options.wrap = true;
         } else if (arg.rfind("--report=", 0) == 0) {
             options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
@@ -428,7 +464,7 @@ void RunCase(size_t size, const std::string& sample, const Expression& expressio
             std::printf("%s%s -", s ? ", " : "", kStages[s].name);
         }
     }
-    std::printf("]\n");
+    std::printf("]  longest GTK step %.1f ms\n", g_longestToolkitStep);
     std::fflush(stdout);
     if (!report.empty()) {
         std::ofstream out(report, std::ios::app);
@@ -491,10 +527,11 @@ void PrintGrowth(const std::string& report) {
 // Runs one case in a process of its own and waits for it: memory that one case's allocations
 // leave in the allocators' free lists would otherwise lower the next case's figure.
 bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat,
-                    const std::string& report) {
+                    const std::string& report, bool wrap) {
     std::vector<std::string> args = {self, "--sizes=" + std::to_string(size),
                                      "--case=" + std::to_string(caseIndex),
                                      "--repeat=" + std::to_string(repeat), "--report=" + report};
+    if (wrap) args.push_back("--wrap");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -579,6 +616,172 @@ int RunFreeze() {
     return 0;
 }
 
+// ---- Typing into the sample ------------------------------------------------------------
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Keys typed at the end of the sample (a key press and its release through GTK, taken by the
+// editor's input method as from the keyboard), each timed with the pass that sees it and what GTK
+// does before it waits again; every pass also runs the title's modified-state check, which the
+// loop runs once a second. The median and the slowest key per size (15 keys per repeat), the
+// median held to twice that of the first size and at most 20 ms more.
+int RunTyping(const Options& options) {
+    if (!StartWorkbench()) return 1;
+    if (options.wrap) ToggleLineWrapping();
+    GtkWidget* editor = tk::GadgetWidget(gadget::SampleEditor);
+    Scintilla_SetPlainText(gadget::RegexEditor, "ERROR");
+    CheckRegularExpression();
+    std::printf("Keys typed at the end of the sample: the pass after each key (ms)\n");
+    using Clock = std::chrono::steady_clock;
+    double smallest = -1;
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        Scintilla_SetPlainText(gadget::SampleEditor, MakeSampleData(size, 20261214u));
+        LastTitleCheck = 0;
+        RunIdlePass();
+        SpendDebounceTimers();
+        gtk_widget_grab_focus(editor);
+        _ScintillaSendMessage(gadget::SampleEditor, SCI_DOCUMENTEND);
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        RunIdlePass();
+        std::vector<double> keys;
+        const int64_t lengthBefore = Scintilla_GetTextLength(gadget::SampleEditor);
+        for (int k = 0; k < 15 * options.repeat; ++k) {
+            LastTitleCheck = 0;
+            const auto start = Clock::now();
+            tk::testing::SimulateKey(gadget::MainWindow, 'a' + k % 26);
+            RunIdlePass();
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            keys.push_back(Milliseconds(Clock::now() - start));
+            SpendDebounceTimers();
+        }
+        const int64_t typed = Scintilla_GetTextLength(gadget::SampleEditor) - lengthBefore;
+        const double median = Median(keys);
+        if (smallest < 0) smallest = median;
+        const double bound = std::min(2 * smallest, smallest + 20);
+        const bool kept = median <= bound && typed == static_cast<int64_t>(keys.size());
+        ok = ok && kept;
+        std::printf(
+            "%-7s keys %3zu typed %3lld  median %7.2f ms  slowest %7.2f ms  (bound %.2f ms: "
+            "2x and +20 ms of the first size%s)  title \"%s\"\n",
+            SizeLabel(size).c_str(), keys.size(), static_cast<long long>(typed), median,
+            *std::max_element(keys.begin(), keys.end()), bound, kept ? "" : " OVER",
+            tk::GetWindowTitle(gadget::MainWindow).c_str());
+        std::fflush(stdout);
+    }
+    EndProgram(0);
+    return ok ? 0 : 1;
+}
+
+// ---- Find ------------------------------------------------------------------------------
+
+// Find and Find next in the sample editor as the text requester runs them on its own editor
+// (every occurrence marked with one indicator, the hit with another), on a log with "Needle" a
+// few lines after its start, twice more further on and once at its very end.
+int RunFind(const Options& options) {
+    if (!StartWorkbench()) return 1;
+    const int64_t e = gadget::SampleEditor;
+    const int64_t current = Scintilla_CreateIndicatorStyle(e, INDIC_ROUNDBOX, 0x0000FF, 255, 80);
+    const int64_t all = Scintilla_CreateIndicatorStyle(e, INDIC_ROUNDBOX, 0x00FF00, 255, 80);
+    using Clock = std::chrono::steady_clock;
+    std::printf("Find in the sample editor (ms, best of %d)\n", options.repeat);
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        std::string sample = "first line\nsecond line with a Needle\n";
+        sample += "third line, a needle again\nfourth: NEEDLE\n";
+        sample += MakeSampleData(size, 20261214u);
+        sample += "the last needle";
+        Scintilla_SetPlainText(e, sample);
+        // Character positions of the four hits (the text before the last one holds two-byte
+        // characters).
+        const auto first = static_cast<int64_t>(sample.find("Needle"));
+        const auto second = static_cast<int64_t>(sample.find("needle"));
+        const auto third = static_cast<int64_t>(sample.find("NEEDLE"));
+        const int64_t last = CountUtf8Characters(sample.substr(0, sample.rfind("needle")));
+        struct Step {
+            const char* name;
+            int64_t start;
+            bool markAll;
+            int64_t expected;
+            double bound;  // ms; 0 for none
+        };
+        // A Find next starts one character after the hit before.
+        const Step steps[] = {
+            {"Find (all marked, first)", 0, true, first, 0},
+            {"Find next (near hit)", first + 1, true, second, 20},
+            {"Find next (near hit)", second + 1, true, third, 20},
+            {"Find next (hit at the end)", third + 1, true, last, 0},
+            {"Find alone (near hit)", 0, false, first, 20},
+            {"Find alone (hit at the end)", third + 1, false, last, 0},
+        };
+        for (const Step& step : steps) {
+            double best = 1e300;
+            int64_t found = -1;
+            for (int r = 0; r < options.repeat; ++r) {
+                // The first Find meets the text anew each time.
+                if (&step == &steps[0]) Scintilla_SetPlainText(e, sample);
+                const auto start = Clock::now();
+                found = Scintilla_FindString(e, "needle", step.start, current,
+                                             step.markAll ? all : tk::kNone);
+                best = std::min(best, Milliseconds(Clock::now() - start));
+            }
+            const bool kept = step.bound <= 0 || best <= step.bound;
+            ok = ok && kept && found == step.expected;
+            std::printf("%-7s %-28s from %10lld: hit %10lld%s  %8.2f ms", SizeLabel(size).c_str(),
+                        step.name, static_cast<long long>(step.start),
+                        static_cast<long long>(found), found == step.expected ? "" : " WRONG",
+                        best);
+            if (step.bound > 0) std::printf("  (bound %.0f ms%s)", step.bound, kept ? "" : " OVER");
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    EndProgram(0);
+    return ok ? 0 : 1;
+}
+
+// ---- Loading a sample file -------------------------------------------------------------
+
+// Edit > Load sample-data of a generated log file (the file requester answered as the tests
+// answer it): the time, the memory the load adds at its peak, and the memory the loaded sample
+// holds, which is held to four times the file's size.
+int RunLoad(const Options& options, const PrivateHome& home) {
+    if (!StartWorkbench()) return 1;
+    using Clock = std::chrono::steady_clock;
+    std::printf("Load sample-data from a file\n");
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        const std::string path = home.File("sample.log");
+        { std::ofstream(path, std::ios::binary) << MakeSampleData(size, 20261214u); }
+        Scintilla_SetPlainText(gadget::SampleEditor, "");
+        malloc_trim(0);
+        const double residentBefore = ResidentMemoryMb();
+        PeakSampler sampler;
+        tk::testing::QueueRequesterAnswer(path);
+        const auto start = Clock::now();
+        LoadSampleDataFromFile();
+        const double ms = Milliseconds(Clock::now() - start);
+        const double peak = sampler.Stop() - residentBefore;
+        // What the load freed goes back, as the allocator keeps freed blocks below 32 MB.
+        malloc_trim(0);
+        const double held = ResidentMemoryMb() - residentBefore;
+        const double fileMb = static_cast<double>(size) / (1 << 20);
+        const bool kept = held <= 4 * fileMb && Scintilla_GetTextLength(gadget::SampleEditor) > 0;
+        ok = ok && kept;
+        std::printf(
+            "%-7s load %8.0f ms  memory at the peak +%.0f MB = %.1fx the file, held +%.0f MB "
+            "= %.1fx (bound %.0f MB%s)\n",
+            SizeLabel(size).c_str(), ms, peak, peak / fileMb, held, held / fileMb, 4 * fileMb,
+            kept ? "" : " OVER");
+        std::fflush(stdout);
+    }
+    EndProgram(0);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -586,6 +789,18 @@ int main(int argc, char** argv) {
     if (options.freeze) {
         PrivateHome home;
         return RunFreeze();
+    }
+    if (options.typing) {
+        PrivateHome home;
+        return RunTyping(options);
+    }
+    if (options.find) {
+        PrivateHome home;
+        return RunFind(options);
+    }
+    if (options.load) {
+        PrivateHome home;
+        return RunLoad(options, home);
     }
     if (options.caseIndex < 0) {
         PrivateHome home;
@@ -598,7 +813,9 @@ int main(int argc, char** argv) {
                 if (std::string(kExpressions[i].label).find(options.only) == std::string::npos) {
                     continue;
                 }
-                ok = RunCaseProcess(argv[0], size, i, options.repeat, home.File("figures")) && ok;
+                ok = RunCaseProcess(argv[0], size, i, options.repeat, home.File("figures"),
+                                    options.wrap) &&
+                     ok;
             }
         }
         PrintGrowth(home.File("figures"));
@@ -609,6 +826,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!StartWorkbench()) return 1;
+    if (options.wrap) ToggleLineWrapping();
     const size_t size = options.sizes.front();
     const std::string sample = MakeSampleData(size, 20261214u);
     // The start-up expression is the empty one, which would list every position of the sample

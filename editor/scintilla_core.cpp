@@ -4,9 +4,12 @@
 
 #include <gtk/gtk.h>
 
+#include <string_view>
+
 #include "Scintilla.h"
 #include "ScintillaWidget.h"
 #include "foundation/callstack.h"
+#include "platform/unicode.h"
 #include "toolkit/gadgets.h"
 
 namespace {
@@ -15,6 +18,9 @@ struct EditorRecord {
     GtkWidget* widget = nullptr;
     ScintillaCallback callback = nullptr;
     uint64_t changes = 0;
+    // The document is valid UTF-8 without a zero byte: an empty one is, and each change is
+    // checked where it happened, so that knowing it never needs a look at the whole text.
+    bool plainText = true;
     uint64_t identity = 0;
     scintilla_internal::Restyling restyling;
     ScintillaHyperlink* clickedHyperlink = nullptr;
@@ -45,6 +51,26 @@ EditorRecord* RecordOfWidget(GtkWidget* widget, gpointer data) {
     return record && record->widget == widget ? record : nullptr;
 }
 
+bool IsContinuationByte(GtkWidget* widget, Sci_Position position) {
+    ScintillaObject* sci = SCINTILLA(widget);
+    if (position >= scintilla_send_message(sci, SCI_GETLENGTH, 0, 0)) return false;
+    const auto byte = static_cast<uint8_t>(scintilla_send_message(sci, SCI_GETCHARAT, position, 0));
+    return (byte & 0xC0) == 0x80;
+}
+
+// Whether a document that was plain text stays so after this change: an inserted text must be
+// plain itself and go in between two characters; a deletion must take whole characters.
+bool KeepsPlainText(GtkWidget* widget, const SCNotification& n) {
+    if (!n.text && n.length > 0) return false;
+    const std::string_view text(n.text ? n.text : "", static_cast<size_t>(n.length));
+    if (n.modificationType & SC_MOD_INSERTTEXT) {
+        return text.find('\0') == std::string_view::npos && utf::IsValid(text) &&
+               !IsContinuationByte(widget, n.position + n.length);
+    }
+    return (text.empty() || (static_cast<uint8_t>(text[0]) & 0xC0) != 0x80) &&
+           !IsContinuationByte(widget, n.position);
+}
+
 void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer data) {
     EditorRecord* record = RecordOfWidget(widget, data);
     if (!record || !notification) return;
@@ -53,6 +79,8 @@ void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer da
         scintilla_internal::Restyling& r = record->restyling;
         if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
             ++record->changes;
+            record->plainText = (record->plainText && KeepsPlainText(widget, *notification)) ||
+                                scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0) == 0;
             r.ranges.clear();
             // Text inserted into an empty document is unstyled: the document is all style 0.
             r.blank = (type & SC_MOD_INSERTTEXT) && notification->position == 0 &&
@@ -179,6 +207,11 @@ uint64_t Scintilla_GetChangeCounter(int64_t gadget) {
     CallstackScope s("Scintilla_GetChangeCounter");
     EditorRecord* record = FindRecord(gadget);
     return record ? record->changes : 0;
+}
+
+bool Scintilla_IsPlainText(int64_t gadget) {
+    EditorRecord* record = FindRecord(gadget);
+    return record && record->plainText;
 }
 
 namespace scintilla_internal {

@@ -32,6 +32,9 @@ int64_t Scintilla_DisableLineWrapping(int64_t gadget);
 // Counts the insertions and deletions the editor reported; a caller that remembers the value
 // knows without reading the text whether it may have changed. 0 for a gadget that is no editor.
 uint64_t Scintilla_GetChangeCounter(int64_t gadget);
+// Whether the editor's document is valid UTF-8 without a zero byte, so that its bytes are its
+// text as Scintilla_GetText gives it; known from the changes alone, without reading the text.
+bool Scintilla_IsPlainText(int64_t gadget);
 
 // Per-editor bookkeeping shared by the wrapper's files.
 struct ScintillaHyperlink;

@@ -57,9 +57,7 @@ int64_t Scintilla_IndicateChars(int64_t gadget, int64_t start, int64_t length, i
     CallstackScope s("Scintilla_IndicateChars");
     if (start < 0 || length < 0) return 0;
     ScintillaByteRange range = Scintilla_ConvertCharacterRange(gadget, start, length);
-    if (ScintillaExclusiveIndicators != 0) ClearAllIndicators(gadget, range.start, range.length);
-    _ScintillaSendMessage(gadget, SCI_SETINDICATORCURRENT, indicator);
-    _ScintillaSendMessage(gadget, SCI_INDICATORFILLRANGE, range.start, range.length);
+    scintilla_internal::IndicateBytes(gadget, range.start, range.length, indicator);
     return 0;
 }
 
@@ -82,4 +80,10 @@ int64_t Scintilla_IndicateRegularExpression(int64_t gadget, int regex, int64_t i
 
 namespace scintilla_internal {
 void ForgetIndicators(int64_t gadget) { std::erase(g_indicatorList, gadget); }
+
+void IndicateBytes(int64_t gadget, int64_t start, int64_t length, int64_t indicator) {
+    if (ScintillaExclusiveIndicators != 0) ClearAllIndicators(gadget, start, length);
+    _ScintillaSendMessage(gadget, SCI_SETINDICATORCURRENT, indicator);
+    _ScintillaSendMessage(gadget, SCI_INDICATORFILLRANGE, start, length);
+}
 }  // namespace scintilla_internal

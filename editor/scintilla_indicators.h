@@ -25,4 +25,6 @@ int64_t Scintilla_IndicateRegularExpression(int64_t gadget, int regex, int64_t i
 namespace scintilla_internal {
 // Drops the editor's elements of this list (a new or closing editor starts afresh).
 void ForgetIndicators(int64_t gadget);
+// Scintilla_IndicateChars for a range already in the document's bytes.
+void IndicateBytes(int64_t gadget, int64_t start, int64_t length, int64_t indicator);
 }  // namespace scintilla_internal

@@ -308,11 +308,28 @@ void StyleTags(int64_t gadget, const std::string& body, const DeclaredStyles& de
 }
 
 // Clears the old content's styles and marks and puts the new text in.
+// Texts from this length on get room to grow by a fraction of their length.
+constexpr int64_t kRoomWorthyLength = 1 << 20;
+constexpr int64_t kRoomPerLength = 64;
+
 void ReplaceText(int64_t gadget, const std::string& text) {
     // The new text arrives unstyled, so the old one is not restyled first: for a sample of many
     // megabytes that cost a count of its characters and a pass over every byte.
     Scintilla_Unfind(gadget);
-    ScintillaSendText(gadget, SCI_SETTEXT, 0, text);
+    // The editing component leaves no room behind a text it was given whole, so that one of the
+    // next keys would copy the whole document into a larger buffer. The room is made in the
+    // emptied document (emptying it frees any room made before), as one undo step with the
+    // new text.
+    const auto length = static_cast<int64_t>(text.size());
+    if (length < kRoomWorthyLength) {
+        ScintillaSendText(gadget, SCI_SETTEXT, 0, text);
+    } else {
+        _ScintillaSendMessage(gadget, SCI_BEGINUNDOACTION);
+        _ScintillaSendMessage(gadget, SCI_DELETERANGE, 0, Scintilla_GetTextLength(gadget));
+        _ScintillaSendMessage(gadget, SCI_ALLOCATE, length + length / kRoomPerLength);
+        ScintillaSendText(gadget, SCI_SETTEXT, 0, text);
+        _ScintillaSendMessage(gadget, SCI_ENDUNDOACTION);
+    }
     Scintilla_ForgetTextCache();
 }
 

@@ -88,7 +88,10 @@ std::string Scintilla_GetText(int64_t gadget, int64_t ascii) {
         }
         return text;
     }
-    if (g_utf8_validate(doc.data(), static_cast<gssize>(doc.size()), nullptr)) return doc;
+    if (Scintilla_IsPlainText(gadget) ||
+        g_utf8_validate(doc.data(), static_cast<gssize>(doc.size()), nullptr)) {
+        return doc;
+    }
     gchar* valid = g_utf8_make_valid(doc.data(), static_cast<gssize>(doc.size()));
     std::string text(valid);
     g_free(valid);
@@ -101,13 +104,14 @@ std::string_view Scintilla_GetTextView(int64_t gadget) {
     const auto* text =
         reinterpret_cast<const char*>(_ScintillaSendMessage(gadget, SCI_GETCHARACTERPOINTER));
     if (!text || n <= 0) return {};
+    if (Scintilla_IsPlainText(gadget)) return {text, static_cast<size_t>(n)};
     const void* zero = std::memchr(text, 0, static_cast<size_t>(n));
     return {text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text)
                        : static_cast<size_t>(n)};
 }
 
 ScintillaTextRef::ScintillaTextRef(int64_t gadget) : view_(Scintilla_GetTextView(gadget)) {
-    if (!utf::IsValid(view_)) {
+    if (!Scintilla_IsPlainText(gadget) && !utf::IsValid(view_)) {
         owned_ = Scintilla_GetText(gadget, 0);
         view_ = owned_;
     }

@@ -186,12 +186,17 @@ StylesMapSource ReadSourceBesideLines(int64_t gadget, const StylesMapInfo* info)
     StylesMapSource source;
     const KeptSource& kept = UpdateKeptSource(gadget);
     const auto lines = static_cast<int64_t>(kept.lines.size());
-    // Without wrapping every line is one visual line: nothing to count.
+    // Without wrapping every line is one visual line: nothing to count. With it, the visual
+    // lines are those the editor has wrapped so far (what is in sight at once, the rest in its
+    // idle time; a line not yet wrapped counts one): asking it to wrap a line to count it would
+    // wrap the whole text at once, minutes for a sample of many megabytes.
     if (_ScintillaSendMessage(gadget, SCI_GETWRAPMODE) != SC_WRAP_NONE) {
         source.wrapCounts.resize(kept.lines.size());
+        int64_t first = _ScintillaSendMessage(gadget, SCI_VISIBLEFROMDOCLINE, 0);
         for (int64_t line = 0; line < lines; ++line) {
-            source.wrapCounts[static_cast<size_t>(line)] =
-                _ScintillaSendMessage(gadget, SCI_WRAPCOUNT, line);
+            const int64_t next = _ScintillaSendMessage(gadget, SCI_VISIBLEFROMDOCLINE, line + 1);
+            source.wrapCounts[static_cast<size_t>(line)] = std::max<int64_t>(next - first, 1);
+            first = next;
         }
     }
     const int64_t length = kept.length;

@@ -55,7 +55,7 @@ struct StyleColours {
 // What the strip is made from.
 struct StylesMapSource {
     std::vector<StylesMapLine> lines;  // every line of the document, in order
-    // SCI_WRAPCOUNT of every line; leave it empty when wrapping is off (one visual line each).
+    // The visual lines of every line; leave it empty when wrapping is off (one visual line each).
     std::vector<int64_t> wrapCounts;
     std::vector<StyleRun> styleRuns;
     std::vector<IndicatorRun> indicatorRuns;

@@ -45,10 +45,7 @@ void WarnUnreadable(const std::string& path) {
 
 FileText ReadAndDecode(const std::string& path, int defaultFormat) {
     std::string bytes;
-    if (!tk::ReadWholeFile(path, bytes)) {
-        WarnUnreadable(path);
-        return {};
-    }
+    if (!ReadFileBytes(path, bytes)) return {};
     FileText result = DecodeFileBytes(bytes, defaultFormat);
     result.readable = true;
     return result;
@@ -72,6 +69,19 @@ bool IsRegularFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+    if (tk::ReadWholeFile(path, bytes)) return true;
+    WarnUnreadable(path);
+    return false;
+}
+
+bool StartsWithByteOrderMark(std::string_view bytes) {
+    for (const Mark& mark : kMarks) {
+        if (bytes.starts_with(mark.bytes)) return true;
+    }
+    return false;
+}
 
 bool FindUtf8Declaration(std::string_view text) {
     pcre* regex = Utf8DeclarationRegex();

@@ -26,6 +26,11 @@ struct FileText {
 FileText DecodeFileBytes(std::string_view bytes, int defaultFormat);
 // True when the text holds a declaration of UTF-8 such as charset="utf-8" or encoding = UTF-8.
 bool FindUtf8Declaration(std::string_view text);
+// True when the bytes begin with one of the byte-order marks DecodeFileBytes knows.
+bool StartsWithByteOrderMark(std::string_view bytes);
+// The file's bytes into bytes; false, after logging the warning ReadFile2String logs, when the
+// file cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 // The file's text by the rules of DecodeFileBytes; an unreadable file logs a warning with the
 // call stack and gives the empty text.

@@ -17,6 +17,8 @@ namespace {
 uint64_t g_regexChanges = UINT64_MAX;
 uint64_t g_sampleChanges = UINT64_MAX;
 uint64_t g_sampleVersion = 0;
+// The sample editor's change counter at the pipeline's last look.
+uint64_t g_sampleLookChanges = UINT64_MAX;
 
 // The normalised copy of the sample and the version it was made from.
 std::shared_ptr<const std::string> g_normalized;
@@ -68,6 +70,13 @@ bool ReadSampleEditorText() {
     return true;
 }
 
+bool SampleEditorChangedSinceLastLook() {
+    const uint64_t changes = Scintilla_GetChangeCounter(gadget::SampleEditor);
+    if (changes == g_sampleLookChanges) return false;
+    g_sampleLookChanges = changes;
+    return true;
+}
+
 const std::string& RegexEditorText() {
     ReadRegexEditorText();
     return LastRegexText;
@@ -91,6 +100,7 @@ uint64_t SampleTextVersion() {
 void ForgetEditorTexts() {
     g_regexChanges = UINT64_MAX;
     g_sampleChanges = UINT64_MAX;
+    g_sampleLookChanges = UINT64_MAX;
     ++g_sampleVersion;
     g_normalized.reset();
     g_normalizedVersion = UINT64_MAX;

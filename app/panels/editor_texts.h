@@ -1,5 +1,6 @@
 // The two editors' texts as the pipeline holds them. Each editor is read (Scintilla_GetText)
-// only when its change counter moved since the last read, into LastRegexText and LastSampleText,
+// only when a stage asks for its text and its change counter moved since the last read, into
+// LastRegexText and LastSampleText,
 // and every stage of a pass (the check, the token view, the result list, the visualizer) takes
 // its text from there instead of reading or copying the editor again.
 #pragma once
@@ -11,6 +12,10 @@
 // the one held before.
 bool ReadRegexEditorText();
 bool ReadSampleEditorText();
+// True when the sample editor changed since the previous call, from its change counter alone:
+// a keystroke in a sample of many megabytes neither copies nor compares it. The text is read
+// when a stage needs it.
+bool SampleEditorChangedSinceLastLook();
 // The editor's whole text, read first when it changed.
 const std::string& RegexEditorText();
 const std::string& SampleEditorText();

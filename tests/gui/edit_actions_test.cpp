@@ -283,6 +283,10 @@ TEST_F(SampleFileTest, FilesLoadByTheirEncoding) {
                      6),
          "a\xC3\xA9"},
         {"plain.txt", "line 1\r\nline 2", "line 1\r\nline 2"},
+        // Declared UTF-8 that is not valid gets U+FFFD; valid declared text stays.
+        {"declared.html", "<meta charset=\"UTF-8\"> \xFF", "<meta charset=\"UTF-8\"> \xEF\xBF\xBD"},
+        {"declaredvalid.html", "<meta charset=\"UTF-8\"> \xC3\xA9",
+         "<meta charset=\"UTF-8\"> \xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +326,13 @@ TEST_F(SampleFileTest, FileCutAtANulCharacterSaysSo) {
     const Case cases[] = {
         {"nul.txt", std::string("abc\0def", 7), "abc", true},
         {"nul-first.bin", std::string("\0\x89PNG", 5), "", true},
+        // Whatever follows the first zero byte, and 8-bit text before it.
+        {"zero.txt",
+         std::string("ab\0\xFF"
+                     "c",
+                     5),
+         "ab", true},
+        {"latin1zero.txt", std::string("\xE9\0x", 3), "\xC3\xA9", true},
         {"utf16-nul.txt",
          std::string("\xFF\xFE"
                      "a\0\0\0b\0",

@@ -2,9 +2,14 @@
 // wrapping, the change counter and the right-click event.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_styles.h"
+#include "editor/scintilla_text.h"
 #include "tests/gui/editor_test_fixture.h"
 
 TEST_F(EditorTest, DirectEntriesAreFetchedOnlyWhenTheTargetEditorChanges) {
@@ -99,6 +104,58 @@ TEST_F(EditorTest, ChangeCounterMovesOnInsertAndDeleteOnly) {
     Send(e, SCI_DELETERANGE, 0, 1);
     EXPECT_EQ(Scintilla_GetChangeCounter(e), afterSet + 2);
     EXPECT_EQ(Scintilla_GetChangeCounter(999999), 0u);
+}
+
+// Whether the document is its own text, known from each change where it happened: what breaks
+// a character or brings in a zero byte ends it, and only emptying the document restores it.
+TEST_F(EditorTest, PlainTextIsKnownFromTheChangesAlone) {
+    struct Step {
+        const char* what;
+        std::function<void(int64_t)> edit;
+        bool plain;
+        std::string text;
+    };
+    auto append = [](std::string bytes) {
+        return [bytes](int64_t e) {
+            _ScintillaSendMessage(e, SCI_APPENDTEXT, static_cast<int64_t>(bytes.size()),
+                                  reinterpret_cast<int64_t>(bytes.data()));
+        };
+    };
+    auto remove = [](int64_t from, int64_t length) {
+        return [from, length](int64_t e) { Send(e, SCI_DELETERANGE, from, length); };
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{"typed", append("ab\xc3\xa9"), true, "ab\xc3\xa9"},
+         {"a whole character deleted", remove(2, 2), true, "ab"}},
+        {{"invalid byte", append("a\xff"), false, "a\xef\xbf\xbd"},
+         {"still there after a valid insertion", append("b"), false,
+          "a\xef\xbf\xbd"
+          "b"},
+         {"emptied", remove(0, 3), true, ""}},
+        {{"zero byte", append(std::string("a\0b", 3)), false, "a"}},
+        {{"two-byte character", append("x\xc3\xa9y"), true, "x\xc3\xa9y"},
+         {"half of it deleted", remove(2, 1), false, "x\xef\xbf\xbdy"}},
+        {{"two-byte character", append("\xc3\xa9"), true, "\xc3\xa9"},
+         {"text inserted inside it",
+          [](int64_t e) { ScintillaSendText(e, SCI_INSERTTEXT, 1, "z"); }, false,
+          "\xef\xbf\xbd"
+          "z\xef\xbf\xbd"}},
+        {{"set as a whole", [](int64_t e) { Scintilla_SetPlainText(e, "set \xe2\x82\xac"); }, true,
+          "set \xe2\x82\xac"}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<Step>& steps = cases[c];
+        int64_t e = MakeEditor(101 + static_cast<int>(c));
+        EXPECT_TRUE(Scintilla_IsPlainText(e));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.edit(e);
+            EXPECT_EQ(Scintilla_IsPlainText(e), step.plain);
+            EXPECT_EQ(Scintilla_GetText(e, 0), step.text);
+            EXPECT_EQ(std::string(ScintillaTextRef(e).View()), step.text);
+        }
+    }
+    EXPECT_FALSE(Scintilla_IsPlainText(999999));
 }
 
 TEST_F(EditorTest, RightClickPostsAGadgetEvent) {

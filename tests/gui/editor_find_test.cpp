@@ -70,6 +70,18 @@ TEST_F(FindTest, PlainFindsIgnoreCaseAndMarkTheHitApartFromTheOtherOccurrences) 
         // U+0130 lower-cases to two characters; positions must not move.
         {"\xC4\xB0x", "x", 0, 1, "..c"},
         {"\xC4\xB0x", "\xC4\xB0", 0, 0, "cc."},
+        // The Kelvin sign folds to "k"; the hit covers its three bytes.
+        {"a\xE2\x84\xAA", "K", 0, 1, ".ccc"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89", 1, 2, "aa.cc"},
+        // A byte that is no character counts as one (U+FFFD), as the editor's text gives it.
+        {"\xFF"
+         "ab\xFF"
+         "b",
+         "B", 0, 2, "..c.a"},
+        {"\xFF"
+         "ab\xFF"
+         "b",
+         "b", 3, 4, "..a.c"},
     };
     for (const PlainCase& c : cases) {
         Scintilla_SetPlainText(e_, c.text);
@@ -126,6 +138,24 @@ TEST_F(FindTest, HitPutsTheCaretAtItsEndAndAFailedFindClearsTheMarksAndKeepsTheC
     EXPECT_EQ(Scintilla_FindRegularExpression(e_, Regex("f+"), 0, kCurrent, kAll, 0), -1);
     EXPECT_EQ(Marks(), std::string(17, '.'));
     EXPECT_EQ(Send(e_, SCI_GETCURRENTPOS), 3);
+}
+
+// Finding the next occurrence again and again, and after the text changed under the same search.
+TEST_F(FindTest, FindNextFollowsTheOccurrencesAndAChangedText) {
+    Scintilla_SetPlainText(e_, "abcb");
+    EXPECT_EQ(Scintilla_FindString(e_, "b", 0, kCurrent, kAll), 1);
+    EXPECT_EQ(Scintilla_FindString(e_, "b", 2, kCurrent, kAll), 3);
+    EXPECT_EQ(Marks(), ".a.c");
+    EXPECT_EQ(Scintilla_FindString(e_, "b", 4, kCurrent, kAll), -1);
+    EXPECT_EQ(Marks(), ".a.a");
+    ScintillaSendText(e_, SCI_INSERTTEXT, 0, "B");
+    EXPECT_EQ(Scintilla_FindString(e_, "b", 0, kCurrent, kAll), 0);
+    EXPECT_EQ(Marks(), "c.a.a");
+    Send(e_, SCI_DELETERANGE, 0, 3);
+    EXPECT_EQ(Scintilla_FindString(e_, "b", 0, kCurrent, kAll), 1);
+    EXPECT_EQ(Marks(), ".c");
+    EXPECT_EQ(Scintilla_FindString(e_, "c", 0, kCurrent, tk::kNone), 0);
+    EXPECT_EQ(Marks(), "c.");
 }
 
 TEST_F(FindTest, WithoutIndicatorsNothingIsMarkedButTheCaretMoves) {

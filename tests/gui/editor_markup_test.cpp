@@ -2,6 +2,8 @@
 // tags, link styles whose clicks post the hyperlink event and whose href reads back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
@@ -55,6 +57,27 @@ TEST_F(MarkupTest, PlainSetterKeepsMarkupLikeUserText) {
     EXPECT_EQ(RawText(e_), text);
     EXPECT_EQ(Scintilla_CountStyles(e_), 1);
     EXPECT_EQ(Styles(e_), std::vector<int>(text.size(), 0));
+}
+
+// A text of megabytes, set with room to grow, replaces the old one in a single undo step, and
+// text typed after it reaches the document whole.
+TEST_F(MarkupTest, ALargeTextReplacesTheOldOneInOneUndoStep) {
+    const std::string large(3 << 20, 'x');
+    for (const std::string& old : {std::string(), std::string("old text")}) {
+        SCOPED_TRACE(old);
+        Scintilla_SetPlainText(e_, old);
+        Send(e_, SCI_EMPTYUNDOBUFFER);
+        Scintilla_SetPlainText(e_, large);
+        EXPECT_EQ(RawText(e_), large);
+        Send(e_, SCI_DOCUMENTEND);
+        ScintillaSendText(e_, SCI_REPLACESEL, 0, std::string(100, 'y'));
+        EXPECT_EQ(RawText(e_), large + std::string(100, 'y'));
+        Send(e_, SCI_UNDO);
+        EXPECT_EQ(RawText(e_), large);
+        Send(e_, SCI_UNDO);
+        EXPECT_EQ(RawText(e_), old);
+        EXPECT_EQ(Send(e_, SCI_CANUNDO), 0);
+    }
 }
 
 TEST_F(MarkupTest, DeclaredStyleColoursItsTaggedText) {

@@ -13,6 +13,7 @@
 #include "app/gadget_numbers.h"
 #include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
+#include "tests/gui/xdotool.h"
 #include "tests/support/settle_windows.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadgets.h"
@@ -21,16 +22,7 @@
 
 namespace {
 
-// Runs the input tool of the X server; false when it cannot be run.
-bool Xdotool(const std::vector<std::string>& args) {
-    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
-    for (const std::string& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
-    argv.push_back(nullptr);
-    gint status = 0;
-    return g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                        nullptr, nullptr, &status, nullptr) &&
-           g_spawn_check_wait_status(status, nullptr);
-}
+using xinput::Xdotool;
 
 bool RunUntil(const std::function<bool()>& done) { return testwait::RunPassesUntil(done); }
 

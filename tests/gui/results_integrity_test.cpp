@@ -5,15 +5,21 @@
 // again nor examines it twice.
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/panels/regex_check.h"
 #include "app/panels/result_list.h"
 #include "app/panels/result_visualizer.h"
+#include "app/session.h"
 #include "editor/scintilla_text.h"
 #include "editor/workbench_styles.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/run_until.h"
+#include "tests/gui/xdotool.h"
+#include "tests/support/settle_windows.h"
+#include "toolkit/gadgets.h"
 
 namespace {
 
@@ -238,6 +244,48 @@ TEST_F(ResultsIntegrityTest, StylesFromTheListEqualThoseOfTheExpression) {
         EXPECT_EQ(Indicated(v, static_cast<int>(GroupIndicator)), marked);
     }
     SetGroupId(0);
+}
+
+// A key typed into the sample (through the X server) re-arms the refresh and marks the title
+// modified without the pass reading the sample: the text held for the results stays the one read
+// last until the refresh reads the new one.
+TEST_F(ResultsIntegrityTest, AKeyInTheSampleIsSeenWithoutReadingTheSample) {
+    ASSERT_TRUE(xinput::Xdotool({"version"})) << "xdotool is needed (scripts/setup.sh installs it)";
+    SetSample("1 22 ");
+    TypeRegex("\\d+");
+    ASSERT_TRUE(workbench_test::RunUntilSettled());
+    ASSERT_EQ(tk::CountGadgetItems(gadget::ResultList), 2);
+    testsupport::SettleWindows();
+    GtkWidget* editor = tk::FindGadget(gadget::SampleEditor)->outer;
+    GtkWidget* top = gtk_widget_get_toplevel(editor);
+    int x = 0, y = 0, originX = 0, originY = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(editor, top, 40, 10, &x, &y));
+    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+    ASSERT_TRUE(xinput::Xdotool({"mousemove", "--sync", std::to_string(originX + x),
+                                 std::to_string(originY + y), "click", "1"}));
+    ASSERT_TRUE(testwait::RunPassesUntil(
+        [] { return gtk_widget_has_focus(tk::GadgetWidget(gadget::SampleEditor)); }));
+    ASSERT_TRUE(workbench_test::RunUntilSettled());
+    Send(gadget::SampleEditor, SCI_DOCUMENTEND);
+    ASSERT_TRUE(SaveSession());
+    ASSERT_FALSE(tk::GetWindowTitle(gadget::MainWindow).ends_with("*]"));
+    const std::shared_ptr<const std::string> held = LastSampleText;
+    ASSERT_EQ(*held, "1 22 ");
+
+    // Every pass runs the title check, so the pass that sees the key runs it too; nothing is
+    // looked at between that pass and the checks below, so no refresh can come in between.
+    ASSERT_TRUE(xinput::Xdotool({"key", "3"}));
+    ASSERT_TRUE(testwait::RunPassesUntil([] {
+        LastTitleCheck = 0;
+        return tk::HasWindowTimer(gadget::MainWindow, 2);
+    }));
+    EXPECT_EQ(LastSampleText, held);
+    EXPECT_EQ(RawText(gadget::SampleEditor), "1 22 3");
+    EXPECT_TRUE(tk::GetWindowTitle(gadget::MainWindow).ends_with("*]"));
+
+    ASSERT_TRUE(workbench_test::RunUntilSettled());
+    EXPECT_EQ(*LastSampleText, "1 22 3");
+    EXPECT_EQ(tk::CountGadgetItems(gadget::ResultList), 3);
 }
 
 }  // namespace

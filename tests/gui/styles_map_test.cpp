@@ -100,6 +100,27 @@ TEST_F(StylesMapTest, LinesMapToBoxesWithColumnsAndAMiddleStripe) {
 
 // Styles are read a megabyte at a time; a run across that boundary, one ending on it and one
 // beginning right after it come back as the editor holds them.
+// With wrapping on, a line counts the visual lines the editor wrapped it into, which it does for
+// what is in sight at once and for the rest in its idle time: the strip asks it for nothing more.
+TEST_F(StylesMapTest, AWrappedLineTakesTheHeightOfItsVisualLines) {
+    Scintilla_SetPlainText(kEditor, "");
+    std::string text;
+    for (int line = 0; line < 100; ++line)
+        text += line == 10 ? std::string(300, 'w') + "\n" : "a\n";
+    Scintilla_SetPlainText(kEditor, text);
+    Scintilla_EnableLineWrapping(kEditor, SC_WRAP_CHAR, 0);
+    Scintilla_StyleChars(kEditor, 10 * 2, 1, redBlue_);
+    auto visual = [](int64_t line) { return Send(kEditor, SCI_VISIBLEFROMDOCLINE, line); };
+    ASSERT_TRUE(testwait::PumpGtkUntil([&] { return visual(11) - visual(10) > 1; }));
+    const double px = 300.0 / static_cast<double>(visual(101));
+    const double bottom = static_cast<double>(visual(11)) * px;
+    cairo_surface_t* strip = Render(nullptr);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(Row(strip, static_cast<int>(10 * px) + 1)[0], kRed);
+    EXPECT_EQ(Row(strip, static_cast<int>(bottom) - 1)[0], kRed);
+    EXPECT_EQ(Row(strip, static_cast<int>(bottom) + 2), Runs({{20, kWhite}}));
+}
+
 TEST_F(StylesMapTest, StyleRunsAcrossTheReadingBoundaryStayWhole) {
     constexpr int64_t kMb = 1 << 20;
     Scintilla_SetPlainText(kEditor, std::string(2 * kMb + 100, 'a'));
