@@ -140,12 +140,15 @@ bool CloseRequester() {
 struct Script {
     std::vector<Step> steps;
     size_t next = 0;
+    int ticks = 0;
     std::string failure;
     bool Done() const { return next >= steps.size() || !failure.empty(); }
 };
 
 gboolean RunScript(gpointer data) {
     auto* script = static_cast<Script*>(data);
+    // A program that never answers must not hold the suite (a generous bound, not a timing).
+    if (!script->Done() && ++script->ticks > 6000) script->failure = "the program did not answer";
     if (!script->Done() && script->steps[script->next]()) ++script->next;
     // A failed script still closes the requester it ran in.
     if (!script->failure.empty()) CloseRequester();
