@@ -101,13 +101,15 @@ void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer da
     if (record->callback) record->callback(GPOINTER_TO_INT(data), notification);
 }
 
-gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
-    if (event->type == GDK_BUTTON_PRESS && event->button == 3 && RecordOfWidget(widget, data)) {
+// A right click is reported when the button comes up, so that the popup menu it opens meets no
+// button still held (whose release would close it again).
+gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    if (event->type == GDK_BUTTON_RELEASE && event->button == 3 && RecordOfWidget(widget, data)) {
         int gadget = GPOINTER_TO_INT(data);
         tk::PostEvent(tk::EventGadget, tk::FindGadget(gadget)->window, gadget,
                       tk::EventTypeRightClick);
     }
-    return FALSE;  // the editor still places the caret
+    return FALSE;  // the editor still sees the release
 }
 
 // A destroyed editor must not stay behind in the channel's cache.
@@ -169,7 +171,7 @@ int64_t Scintilla_Convert2Scintilla(int64_t gadget, ScintillaCallback callback) 
     // The main window opens its own popup menus on the right-click event instead.
     scintilla_send_message(SCINTILLA(widget), SCI_USEPOPUP, SC_POPUP_NEVER, 0);
     g_signal_connect(widget, SCINTILLA_NOTIFY, G_CALLBACK(OnNotify), GINT_TO_POINTER(number));
-    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress),
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease),
                      GINT_TO_POINTER(number));
     g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), GINT_TO_POINTER(number));
     return 0;

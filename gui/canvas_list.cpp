@@ -283,6 +283,8 @@ int64_t CanvasListGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
             d->canvas =
                 tk::CanvasGadget(static_cast<int>(tk::kNone), win, 0, 0, std::max(0, w - 17),
                                  std::max(0, h - 17), tk::CanvasKeyboard);
+            // Its own keys; Tab and the rest move on.
+            tk::SetCanvasKeys(d->canvas, {tk::KeyUp, tk::KeyDown, tk::KeyPageUp, tk::KeyPageDown});
             d->items = items;
             const int n = std::max(0, static_cast<int>(items.size()) - 1);
             d->verticalScrollBar = tk::ScrollBarGadget(static_cast<int>(tk::kNone), win, w - 17, 0,

@@ -426,8 +426,10 @@ End RunLoop(Requester& r) {
     for (bool first = true; end == End::Running; first = false) {
         if (!first) g_openDialog = r.dialog;
         // Brought back to the front unless it already is (activating an active window again
-        // would feed the loop its own activation events).
-        if (tk::GetActiveWindow() != r.window) tk::SetActiveWindow(r.window);
+        // would feed the loop its own activation events) or its popup menu is open: the menu
+        // holds the keyboard, and the window raised over it would take the clicks meant for it.
+        const bool popupShown = tk::IsPopupMenuShown(r.menuA) || tk::IsPopupMenuShown(r.menuB);
+        if (tk::GetActiveWindow() != r.window && !popupShown) tk::SetActiveWindow(r.window);
         const int event = first ? tk::EventNone : tk::WaitWindowEvent();
         // A termination signal cancels, so that the program's own loop can end in order.
         if (tk::EndSignalReceived()) return End::Cancelled;

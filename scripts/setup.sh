@@ -12,9 +12,9 @@ MODE=${1:-build}
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev
-  libgtk-3-dev libpcre3-dev libpng-dev zlib1g-dev libexpat1-dev
+  libgtk-3-dev libxtst-dev libpcre3-dev libpng-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-liberation publicsuffix scrot x11-utils
+  xvfb xauth xdotool openbox fonts-liberation publicsuffix scrot x11-utils
   clang libclang-rt-14-dev clang-format
   wget python3 openssl libsodium-dev
 )

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,7 +24,8 @@ struct CanvasKind {
     // Canvas.
     cairo_surface_t* backing = nullptr;
     GadgetCursor cursor = CursorDefault;
-    double wheelRest = 0;  // smooth scrolling not yet a whole notch (+ down)
+    std::vector<int> keys;  // the keys the canvas's owner handles (SetCanvasKeys)
+    double wheelRest = 0;   // smooth scrolling not yet a whole notch (+ down)
     // Scroll bar.
     GtkAdjustment* adjustment = nullptr;
     int minimum = 0, maximum = 0, pageLength = 0;
@@ -128,7 +130,10 @@ gboolean OnCanvasScroll(GtkWidget*, GdkEventScroll* ev, gpointer data) {
 
 gboolean OnCanvasKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     QueueInput(data, EventTypeKeyDown, 0, 0, 0, static_cast<int>(ev->keyval));
-    return TRUE;
+    // Every other key goes on to the window: Tab moves the focus on, shortcuts act.
+    const CanvasKind* k = Kind(FindGadget(GPOINTER_TO_INT(data)));
+    return k &&
+           std::find(k->keys.begin(), k->keys.end(), static_cast<int>(ev->keyval)) != k->keys.end();
 }
 
 const char* CursorName(GadgetCursor cursor) {
@@ -324,6 +329,10 @@ int CanvasGadget(int number, int window, int x, int y, int width, int height, un
                     &kCanvasOperations)
                ? number
                : -1;
+}
+
+void SetCanvasKeys(int gadget, const std::vector<int>& keys) {
+    if (CanvasKind* k = Kind(FindGadget(gadget))) k->keys = keys;
 }
 
 int ScrollBarGadget(int number, int window, int x, int y, int width, int height, int minimum,

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/gadgets.h"
 
@@ -28,6 +29,11 @@ int ContainerGadget(int number, int window, int x, int y, int width, int height,
 // AttributeWheelDelta and AttributeKey reads them from the current event. A double press is two
 // button-downs; two notches or two key strokes are two events (none merges with the one before).
 int CanvasGadget(int number, int window, int x, int y, int width, int height, unsigned flags = 0);
+// The keys (key symbols such as KeyUp) that the canvas's owner handles: they end with the canvas.
+// Every key still queues EventTypeKeyDown, but the others then go on to the window as well, so
+// that Tab, Shift+Tab and Ctrl+Tab move the focus on and the window's shortcuts act. None until
+// set.
+void SetCanvasKeys(int gadget, const std::vector<int>& keys);
 // A scroll bar whose state runs from the minimum to maximum - pageLength + 1 (to the maximum for
 // a page length of 0). The minimum, maximum and page length are attributes; a maximum below the
 // minimum counts as the minimum, a page length below 0 as 0. A move by the user delivers

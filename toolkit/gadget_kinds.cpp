@@ -153,17 +153,26 @@ void QueueGadgetEvent(gpointer data, int type) {
     QueueEvent(EventRecord{EventGadget, g->window, number, type, 0});
 }
 
+namespace {
+
 gboolean OnItemButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
     if (ev->type == GDK_2BUTTON_PRESS && ev->button == 1) {
         QueueGadgetEvent(data, EventTypeLeftDoubleClick);
     } else if (ev->type == GDK_BUTTON_PRESS && ev->button == 1) {
         QueueGadgetEvent(data, EventTypeLeftClick);
-    } else if (ev->type == GDK_BUTTON_PRESS && ev->button == 3) {
+    } else if (ev->type == GDK_BUTTON_RELEASE && ev->button == 3) {
         QueueGadgetEvent(data, EventTypeRightClick);
     } else if (ev->type == GDK_2BUTTON_PRESS && ev->button == 3) {
         QueueGadgetEvent(data, EventTypeRightDoubleClick);
     }
     return FALSE;
+}
+
+}  // namespace
+
+void ConnectItemButtons(GtkWidget* view, int number) {
+    for (const char* signal : {"button-press-event", "button-release-event"})
+        g_signal_connect(view, signal, G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
 }
 
 GtkWidget* FramedScrolledWindow() {

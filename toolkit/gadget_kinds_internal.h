@@ -70,8 +70,10 @@ struct Silence {
 };
 // Queues an event of the type for the gadget whose number is the signal's data, unless silenced.
 void QueueGadgetEvent(gpointer gadgetNumber, int type);
-// "button-press-event" of a list or tree view: left and right clicks and double clicks.
-gboolean OnItemButton(GtkWidget*, GdkEventButton* ev, gpointer gadgetNumber);
+// The clicks of a list or tree view become its gadget's events: left clicks and double clicks
+// when pressed, a right click when the right button comes up (the release goes to the view that
+// took the press), so that the popup menu it usually opens meets no button still held.
+void ConnectItemButtons(GtkWidget* view, int gadgetNumber);
 // A scrolled window with a frame, as lists and trees sit in.
 GtkWidget* FramedScrolledWindow();
 

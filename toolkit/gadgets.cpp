@@ -45,6 +45,12 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     WindowData* w = FindWindow(window);
     if (!w || !outer) return nullptr;
     if (number == static_cast<int>(kNone)) number = AllocateGadgetNumber();
+    // A gadget made anew in place of one that had the window's keyboard focus keeps it: the
+    // next Tab goes on from there, not from the top of the window.
+    bool hadFocus = false;
+    if (GadgetData* old = FindGadget(number); old && old->window == window) {
+        hadFocus = gtk_window_get_focus(GTK_WINDOW(w->widget)) == old->inner;
+    }
     FreeGadget(number);
     GtkWidget* container = g_gadgetListStack.empty() ? w->content : g_gadgetListStack.back();
     gtk_widget_set_size_request(outer, width > 0 ? width : 1, height > 0 ? height : 1);
@@ -64,6 +70,7 @@ GadgetData* AddGadget(int window, int number, GadgetKind kind, GtkWidget* outer,
     g.height = height;
     ApplyLabel(number);
     FitGadgetToBox(g);
+    if (hadFocus && gtk_widget_get_can_focus(g.inner)) gtk_widget_grab_focus(g.inner);
     return &g;
 }
 

@@ -82,7 +82,7 @@ int ListIconGadget(int number, int window, int x, int y, int width, int height,
     ListViewSetMultiSelect(view, (flags & ListMultiSelect) != 0);
     ListViewSetCheckBoxes(view, (flags & ListCheckBoxes) != 0);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
-    g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
+    ConnectItemButtons(view, number);
     g_signal_connect(view, "marks-changed", G_CALLBACK(OnMarksChanged), GINT_TO_POINTER(number));
     return Register(number, window, GadgetListIcon, scrolled, view, x, y, width, height, k);
 }

@@ -53,10 +53,58 @@ std::pair<int, int> RowsInSight(GtkWidget* view) {
     return {first, last - first + 1};
 }
 
-// A cell as a leaf object named by its text.
+// A cell: a leaf object named by its text, whose states follow the row it stands for.
+struct TkListCellAccessible {
+    AtkObject parent;
+    int row;
+};
+struct TkListCellAccessibleClass {
+    AtkObjectClass parent_class;
+};
+
+G_DEFINE_TYPE(TkListCellAccessible, tk_list_cell_accessible, ATK_TYPE_OBJECT)
+
+// The selected row, or in a multi-select list any row marked selected.
+bool RowSelected(GtkWidget* view, int row) {
+    return row >= 0 && (tk::ListViewSelected(view) == row ||
+                        (tk::ListViewItemState(view, row) & tk::ListMarkSelected));
+}
+
+AtkStateSet* CellStates(AtkObject* accessible) {
+    AtkStateSet* states =
+        ATK_OBJECT_CLASS(tk_list_cell_accessible_parent_class)->ref_state_set(accessible);
+    const int row = reinterpret_cast<TkListCellAccessible*>(accessible)->row;
+    AtkObject* table = atk_object_get_parent(accessible);
+    GtkWidget* view = table ? ViewOf(table) : nullptr;
+    if (!view || row >= Rows(view)) {
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
+    atk_state_set_add_state(states, ATK_STATE_TRANSIENT);
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    if (gtk_widget_is_sensitive(view)) {
+        atk_state_set_add_state(states, ATK_STATE_ENABLED);
+        atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+    }
+    const auto [first, count] = RowsInSight(view);
+    if (gtk_widget_get_visible(view) && row >= first && row < first + count) {
+        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        if (gtk_widget_get_mapped(view)) atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
+    if (RowSelected(view, row)) atk_state_set_add_state(states, ATK_STATE_SELECTED);
+    return states;
+}
+
+void tk_list_cell_accessible_class_init(TkListCellAccessibleClass* klass) {
+    ATK_OBJECT_CLASS(klass)->ref_state_set = CellStates;
+}
+
+void tk_list_cell_accessible_init(TkListCellAccessible* cell) { cell->row = -1; }
+
 AtkObject* NewCell(AtkObject* table, int row, int column) {
     GtkWidget* view = ViewOf(table);
-    AtkObject* cell = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
+    AtkObject* cell = ATK_OBJECT(g_object_new(tk_list_cell_accessible_get_type(), nullptr));
+    reinterpret_cast<TkListCellAccessible*>(cell)->row = row;
     atk_object_set_role(cell, ATK_ROLE_TABLE_CELL);
     atk_object_set_parent(cell, table);
     const std::string text =
@@ -148,8 +196,18 @@ void TableInit(AtkTableIface* iface) {
     iface->add_row_selection = TableSelectRow;
 }
 
+// GTK reports the focus only of widgets its own focus tracking follows: the list says so itself.
+AtkStateSet* TableStates(AtkObject* accessible) {
+    AtkStateSet* states =
+        ATK_OBJECT_CLASS(tk_list_view_accessible_parent_class)->ref_state_set(accessible);
+    GtkWidget* view = ViewOf(accessible);
+    if (view && gtk_widget_has_focus(view)) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    return states;
+}
+
 void tk_list_view_accessible_class_init(TkListViewAccessibleClass* klass) {
     AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->ref_state_set = TableStates;
     atk->initialize = Initialize;
     atk->get_n_children = NChildren;
     atk->ref_child = RefChild;

@@ -274,11 +274,14 @@ void DisplayPopupMenu(int menu, int window) {
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (pointer) gdk_window_get_device_position(gdkWindow, pointer, &rect.x, &rect.y, nullptr);
     // Without a triggering event GTK has no device to grab and leaves the menu unmapped, so the
-    // menu gets a button press of its own at the pointer, as the right click would have been.
+    // menu gets a button press of its own at the pointer. Its time is 0: GTK takes a release
+    // within half a second of the trigger's time for the end of a quick click and otherwise
+    // closes the menu on it, but a right click is reported once its button is up, so the next
+    // release is the one of a click on an entry, and it must act however quickly it comes.
     GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
     trigger->button.window = GDK_WINDOW(g_object_ref(gdkWindow));
     trigger->button.send_event = TRUE;
-    trigger->button.time = gtk_get_current_event_time();
+    trigger->button.time = GDK_CURRENT_TIME;
     trigger->button.x = rect.x;
     trigger->button.y = rect.y;
     trigger->button.button = GDK_BUTTON_SECONDARY;

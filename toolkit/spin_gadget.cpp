@@ -3,6 +3,7 @@
 // (its buttons alone took most of a 45-pixel box) and, made read-only, it ignores its buttons and
 // keys too; here a read-only spin only refuses typing. The value changes by the buttons, Up and
 // Down (one step), Page Up and Page Down (ten) and the wheel, always within the range.
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
 #include <cmath>
@@ -73,8 +74,83 @@ struct SpinKind : KindData {
 
 SpinKind* SpinOf(gpointer number) { return KindOf<SpinKind>(GPOINTER_TO_INT(number)); }
 
+// What a screen reader meets: the field is a spin button whose value it can read and set within
+// the range (GTK's entry would report a plain text).
+const char kAdjustmentKey[] = "tk-spin-adjustment";
+
+struct TkSpinEntry {
+    GtkEntry parent;
+};
+struct TkSpinEntryClass {
+    GtkEntryClass parent_class;
+};
+struct TkSpinAccessible {
+    GtkEntryAccessible parent;
+};
+struct TkSpinAccessibleClass {
+    GtkEntryAccessibleClass parent_class;
+};
+
+void ValueInit(AtkValueIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(TkSpinAccessible, tk_spin_accessible, GTK_TYPE_ENTRY_ACCESSIBLE,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, ValueInit))
+G_DEFINE_TYPE(TkSpinEntry, tk_spin_entry, GTK_TYPE_ENTRY)
+
+GtkAdjustment* AdjustmentOf(gpointer accessible) {
+    GtkWidget* entry = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+    return entry ? static_cast<GtkAdjustment*>(g_object_get_data(G_OBJECT(entry), kAdjustmentKey))
+                 : nullptr;
+}
+
+void GetValueAndText(AtkValue* value, gdouble* current, gchar** text) {
+    GtkAdjustment* a = AdjustmentOf(value);
+    const double v = a ? gtk_adjustment_get_value(a) : 0;
+    if (current) *current = v;
+    if (text) *text = g_strdup_printf("%ld", std::lround(v));
+}
+
+AtkRange* GetRange(AtkValue* value) {
+    GtkAdjustment* a = AdjustmentOf(value);
+    return a ? atk_range_new(gtk_adjustment_get_lower(a), gtk_adjustment_get_upper(a), nullptr)
+             : nullptr;
+}
+
+gdouble GetIncrement(AtkValue*) { return 1; }
+
+// Set as the buttons would: a whole number, within the range.
+void SetValue(AtkValue* value, gdouble v) {
+    GtkAdjustment* a = AdjustmentOf(value);
+    if (a && std::isfinite(v)) gtk_adjustment_set_value(a, std::round(v));
+}
+
+void ValueInit(AtkValueIface* iface) {
+    iface->get_value_and_text = GetValueAndText;
+    iface->get_range = GetRange;
+    iface->get_increment = GetIncrement;
+    iface->set_value = SetValue;
+}
+
+AtkRole SpinRole(AtkObject*) { return ATK_ROLE_SPIN_BUTTON; }
+
+void tk_spin_accessible_class_init(TkSpinAccessibleClass* klass) {
+    ATK_OBJECT_CLASS(klass)->get_role = SpinRole;
+}
+void tk_spin_accessible_init(TkSpinAccessible*) {}
+
+void tk_spin_entry_class_init(TkSpinEntryClass* klass) {
+    gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), tk_spin_accessible_get_type());
+}
+void tk_spin_entry_init(TkSpinEntry*) {}
+
 void OnValueChanged(GtkAdjustment*, gpointer number) {
-    if (SpinKind* k = SpinOf(number)) k->Show();
+    if (SpinKind* k = SpinOf(number)) {
+        k->Show();
+        // A screen reader hears of the new value.
+        const double v = gtk_adjustment_get_value(k->adjustment);
+        g_signal_emit_by_name(gtk_widget_get_accessible(k->entry), "value-changed", v,
+                              gtk_entry_get_text(GTK_ENTRY(k->entry)));
+    }
     QueueGadgetEvent(number, EventTypeChange);
 }
 
@@ -140,9 +216,11 @@ void OnDown(GtkButton*, gpointer number) {
     if (SpinKind* k = SpinOf(number)) k->Step(-1);
 }
 
-GtkWidget* StepButton(const char* name, const char* icon, GCallback onClick, gpointer number) {
+GtkWidget* StepButton(const char* name, const char* label, const char* icon, GCallback onClick,
+                      gpointer number) {
     GtkWidget* button = gtk_button_new();
     gtk_widget_set_name(button, name);
+    atk_object_set_name(gtk_widget_get_accessible(button), label);
     GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
     gtk_image_set_pixel_size(GTK_IMAGE(image), 8);
     gtk_container_add(GTK_CONTAINER(button), image);
@@ -162,12 +240,12 @@ int SpinGadget(int number, int window, int x, int y, int width, int height, int 
     auto* k = new SpinKind;
     k->adjustment = GTK_ADJUSTMENT(
         g_object_ref_sink(gtk_adjustment_new(minimum, minimum, maximum, 1, kPage, 0)));
-    k->entry = gtk_entry_new();
+    k->entry = GTK_WIDGET(g_object_new(tk_spin_entry_get_type(), nullptr));
+    g_object_set_data(G_OBJECT(k->entry), kAdjustmentKey, k->adjustment);
     gtk_entry_set_width_chars(GTK_ENTRY(k->entry), 1);
     gtk_editable_set_editable(GTK_EDITABLE(k->entry), (flags & SpinReadOnly) == 0);
     if (flags & SpinNumeric)
         gtk_entry_set_input_purpose(GTK_ENTRY(k->entry), GTK_INPUT_PURPOSE_NUMBER);
-    atk_object_set_role(gtk_widget_get_accessible(k->entry), ATK_ROLE_SPIN_BUTTON);
     gtk_widget_add_events(k->entry, GDK_SCROLL_MASK);
     g_signal_connect(k->entry, "key-press-event", G_CALLBACK(OnKey), key);
     g_signal_connect(k->entry, "scroll-event", G_CALLBACK(OnScroll), key);
@@ -177,12 +255,14 @@ int SpinGadget(int number, int window, int x, int y, int width, int height, int 
 
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_set_homogeneous(GTK_BOX(buttons), TRUE);
-    gtk_box_pack_start(GTK_BOX(buttons),
-                       StepButton("tk-spin-up", "pan-up-symbolic", G_CALLBACK(OnUp), key), TRUE,
-                       TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(buttons),
-                       StepButton("tk-spin-down", "pan-down-symbolic", G_CALLBACK(OnDown), key),
-                       TRUE, TRUE, 0);
+    gtk_box_pack_start(
+        GTK_BOX(buttons),
+        StepButton("tk-spin-up", "Increase", "pan-up-symbolic", G_CALLBACK(OnUp), key), TRUE, TRUE,
+        0);
+    gtk_box_pack_start(
+        GTK_BOX(buttons),
+        StepButton("tk-spin-down", "Decrease", "pan-down-symbolic", G_CALLBACK(OnDown), key), TRUE,
+        TRUE, 0);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_style_context_add_class(gtk_widget_get_style_context(box), "tk-spin");
     gtk_box_pack_start(GTK_BOX(box), k->entry, TRUE, TRUE, 0);

@@ -193,7 +193,7 @@ int TreeGadget(int number, int window, int x, int y, int width, int height) {
                                         kTreeFront, "cell-background-rgba", kTreeBack, nullptr);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
-    g_signal_connect(view, "button-press-event", G_CALLBACK(OnItemButton), GINT_TO_POINTER(number));
+    ConnectItemButtons(view, number);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnArrowPress), GINT_TO_POINTER(number));
     g_signal_connect(view, "expand-collapse-cursor-row", G_CALLBACK(OnExpandCollapseCursorRow),
                      GINT_TO_POINTER(number));

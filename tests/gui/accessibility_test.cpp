@@ -1,6 +1,7 @@
 // What a screen reader finds in the main window, read through ATK: the result list as a table
-// with its column titles, the cells of the rows in sight and the selected row, and every input
-// gadget named by the text above it.
+// with its column titles, the cells of the rows in sight with their states and the selected row,
+// a list that keeps the focus when it is filled again, the Group-ID spin as a spin button with
+// its value and named buttons, and every input gadget named by the text above it.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,7 +10,9 @@
 
 #include "app/panels/result_list.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/support/x_input.h"
 #include "toolkit/gadgets.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -82,6 +85,100 @@ TEST_F(AccessibilityTest, EveryInputGadgetIsNamedByTheTextAboveIt) {
         EXPECT_TRUE(atk_relation_set_contains(relations, ATK_RELATION_LABELLED_BY));
         g_object_unref(relations);
     }
+}
+
+bool HasState(AtkObject* object, AtkStateType state) {
+    AtkStateSet* states = atk_object_ref_state_set(object);
+    const bool has = atk_state_set_contains_state(states, state);
+    g_object_unref(states);
+    return has;
+}
+
+TEST_F(AccessibilityTest, CellsReportTheirStatesAsTheyAre) {
+    SetRegex("a");
+    SetSample("a a a");
+    FillResultList();
+    while (gtk_events_pending()) gtk_main_iteration();
+    tk::SetGadgetState(gadget::ResultList, 1);
+    AtkTable* table = ATK_TABLE(Accessible(gadget::ResultList));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        AtkObject* cell = atk_table_ref_at(table, row, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(HasState(cell, ATK_STATE_VISIBLE));
+        EXPECT_TRUE(HasState(cell, ATK_STATE_SHOWING));
+        EXPECT_TRUE(HasState(cell, ATK_STATE_SELECTABLE));
+        EXPECT_EQ(HasState(cell, ATK_STATE_SELECTED), row == 1);
+        g_object_unref(cell);
+    }
+}
+
+TEST_F(AccessibilityTest, AListWithTheFocusKeepsItWhenFilledAgain) {
+    ASSERT_TRUE(testsupport::XInputAvailable());
+    SetRegex("a");
+    SetSample("a a");
+    FillResultList();
+    testsupport::GiveKeyboardTo(tk::WindowWidget(gadget::MainWindow));
+    tk::SetActiveGadget(gadget::ResultList);
+    ASSERT_TRUE(HasState(Accessible(gadget::ResultList), ATK_STATE_FOCUSED));
+    for (const char* sample : {"a a a", "a"}) {
+        SCOPED_TRACE(sample);
+        SetSample(sample);
+        FillResultList();
+        while (gtk_events_pending()) gtk_main_iteration();
+        EXPECT_TRUE(HasState(Accessible(gadget::ResultList), ATK_STATE_FOCUSED));
+    }
+}
+
+// The objects of the subtree with the role, depth first.
+void Collect(AtkObject* object, AtkRole role, std::vector<AtkObject*>& out) {
+    const int n = atk_object_get_n_accessible_children(object);
+    for (int i = 0; i < n; ++i) {
+        AtkObject* child = atk_object_ref_accessible_child(object, i);
+        if (!child) continue;
+        if (atk_object_get_role(child) == role) out.push_back(child);
+        Collect(child, role, out);
+        g_object_unref(child);
+    }
+}
+
+TEST_F(AccessibilityTest, TheGroupIdSpinIsASpinButtonWhoseValueAReaderReadsAndSets) {
+    AtkObject* spin = Accessible(gadget::GroupId);
+    EXPECT_EQ(atk_object_get_role(spin), ATK_ROLE_SPIN_BUTTON);
+    EXPECT_EQ(Name(spin), "Group-ID ...");
+    ASSERT_TRUE(ATK_IS_VALUE(spin));
+    AtkValue* value = ATK_VALUE(spin);
+    AtkRange* range = atk_value_get_range(value);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(atk_range_get_lower_limit(range), -2);
+    EXPECT_EQ(atk_range_get_upper_limit(range), 99);
+    atk_range_free(range);
+
+    SetGroupId(3);
+    double current = 0;
+    gchar* text = nullptr;
+    atk_value_get_value_and_text(value, &current, &text);
+    EXPECT_EQ(current, 3);
+    EXPECT_STREQ(text, "3");
+    g_free(text);
+    // Set by the reader: the gadget takes the value, within the range, and says it changed.
+    const std::pair<double, int64_t> sets[] = {{-1, -1}, {42, 42}, {120, 99}, {-7, -2}};
+    for (const auto& [asked, got] : sets) {
+        SCOPED_TRACE(asked);
+        tk::FlushEvents();
+        atk_value_set_value(value, asked);
+        EXPECT_EQ(tk::GetGadgetState(gadget::GroupId), got);
+        EXPECT_EQ(tk::GetGadgetText(gadget::GroupId), std::to_string(got));
+        EXPECT_EQ(tk::WindowEvent(), tk::EventGadget);
+        EXPECT_EQ(tk::EventGadgetNumber(), gadget::GroupId);
+    }
+
+    // Its two buttons are named by what they do.
+    std::vector<AtkObject*> buttons;
+    Collect(atk_object_get_parent(spin), ATK_ROLE_PUSH_BUTTON, buttons);
+    std::vector<std::string> names;
+    for (AtkObject* b : buttons) names.push_back(Name(b));
+    EXPECT_EQ(names, (std::vector<std::string>{"Increase", "Decrease"}));
 }
 
 }  // namespace

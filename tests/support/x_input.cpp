@@ -1,0 +1,162 @@
+// Input through the X server's test extension for the GUI tests.
+#include "tests/support/x_input.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "tests/support/test_support.h"
+
+namespace testsupport {
+namespace {
+
+Display* XDisplayOf() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+
+// The request has been carried out by the server when this returns.
+void Sent() { XSync(XDisplayOf(), False); }
+
+void Key(unsigned keysym, bool press) {
+    Display* d = XDisplayOf();
+    const KeyCode code = XKeysymToKeycode(d, keysym);
+    if (code) XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+}
+
+}  // namespace
+
+bool XInputAvailable() {
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(XDisplayOf(), &event, &error, &major, &minor);
+}
+
+void MovePointer(int rootX, int rootY) {
+    XTestFakeMotionEvent(XDisplayOf(), -1, rootX, rootY, CurrentTime);
+    Sent();
+}
+
+bool MovePointerOver(GtkWidget* widget, int x, int y) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = gtk_widget_get_window(top);
+    int inTopX = 0, inTopY = 0, originX = 0, originY = 0;
+    if (!window || !gtk_widget_get_mapped(widget) ||
+        !gtk_widget_translate_coordinates(widget, top, x, y, &inTopX, &inTopY))
+        return false;
+    gdk_window_get_origin(window, &originX, &originY);
+    MovePointer(originX + inTopX, originY + inTopY);
+    return true;
+}
+
+bool MovePointerOverCentre(GtkWidget* widget) {
+    return MovePointerOver(widget, gtk_widget_get_allocated_width(widget) / 2,
+                           gtk_widget_get_allocated_height(widget) / 2);
+}
+
+void PressButton(unsigned button) {
+    XTestFakeButtonEvent(XDisplayOf(), button, True, CurrentTime);
+    Sent();
+}
+
+void ReleaseButton(unsigned button) {
+    XTestFakeButtonEvent(XDisplayOf(), button, False, CurrentTime);
+    Sent();
+}
+
+void TapKey(unsigned keysym, bool shift, bool control) {
+    if (control) Key(XK_Control_L, true);
+    if (shift) Key(XK_Shift_L, true);
+    Key(keysym, true);
+    Key(keysym, false);
+    if (shift) Key(XK_Shift_L, false);
+    if (control) Key(XK_Control_L, false);
+    Sent();
+}
+
+void GiveKeyboardTo(GtkWidget* widget) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = gtk_widget_get_window(top);
+    if (!window) return;
+    XSetInputFocus(XDisplayOf(), gdk_x11_window_get_xid(window), RevertToParent, CurrentTime);
+    Sent();
+    const int64_t guard = RealMilliseconds() + 10'000;
+    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && RealMilliseconds() < guard) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+}
+
+namespace {
+HandledInput* g_handled = nullptr;
+
+void CountAndHandle(GdkEvent* event, gpointer) {
+    gtk_main_do_event(event);
+    if (!g_handled) return;
+    if (event->type == GDK_BUTTON_PRESS && event->button.button < 6)
+        ++g_handled->presses[event->button.button];
+    if (event->type == GDK_BUTTON_RELEASE && event->button.button < 6)
+        ++g_handled->releases[event->button.button];
+    if (event->type == GDK_KEY_RELEASE) ++g_handled->keyReleases;
+}
+
+void HandleOnly(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+}  // namespace
+
+HandledInput::HandledInput() {
+    g_handled = this;
+    gdk_event_handler_set(CountAndHandle, nullptr, nullptr);
+}
+
+HandledInput::~HandledInput() {
+    gdk_event_handler_set(HandleOnly, nullptr, nullptr);
+    g_handled = nullptr;
+}
+
+bool XWindowViewable(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    if (!window) return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(XDisplayOf(), gdk_x11_window_get_xid(window), &attributes))
+        return false;
+    return attributes.map_state == IsViewable;
+}
+
+WindowManager::WindowManager() {
+    gchar* argv[] = {const_cast<gchar*>("openbox"), nullptr};
+    const auto flags =
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+    if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &pid_, nullptr)) {
+        pid_ = 0;
+        return;
+    }
+    // The manager announces itself on the root window once it has taken over.
+    const int64_t guard = RealMilliseconds() + 20'000;
+    while (!Running() && RealMilliseconds() < guard) g_usleep(10'000);
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    g_spawn_close_pid(pid_);
+    // Its frames are gone from the windows before the next test lays them out.
+    XSync(XDisplayOf(), False);
+}
+
+bool WindowManager::Running() const {
+    if (pid_ <= 0) return false;
+    Display* d = XDisplayOf();
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+}  // namespace testsupport
