@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -75,9 +76,12 @@ constexpr size_t kWindowedSubject = 64 * 1024;
 constexpr int kRequiredCharacterReach = 2048;
 std::atomic<int> g_windowBytes{0};  // a window size forced for testing, 0: none
 
+std::atomic<testing::RegexClock> g_clock{nullptr};  // a clock set by a test, null: the real one
+
 // A coarse clock is enough for a budget of seconds and costs a few nanoseconds, which matters
 // because it is read at every start position.
 int64_t NowNs() {
+    if (const testing::RegexClock clock = g_clock.load(std::memory_order_relaxed)) return clock();
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
@@ -241,6 +245,8 @@ std::shared_ptr<RegexObject> Find(int regex) {
 }
 
 thread_local RegexBudget* t_sharedBudget = nullptr;
+thread_local bool t_untimed = false;
+constexpr int64_t kNoBudgetNs = std::numeric_limits<int64_t>::max();
 
 const char* ErrorName(int rc) {
     switch (rc) {
@@ -370,6 +376,7 @@ void SetRegexWarningHandler(RegexWarningHandler handler) { g_warningHandler = ha
 namespace testing {
 void SetRegexTimeBudget(int64_t ms) { g_timeBudgetMs = ms < 0 ? kRegexTimeBudgetMs : ms; }
 void SetRegexWindowBytes(int bytes) { g_windowBytes = bytes > 0 ? bytes : 0; }
+void SetRegexClock(RegexClock clock) { g_clock = clock; }
 }  // namespace testing
 
 void RegexBudget::Restart() {
@@ -382,6 +389,10 @@ RegexBudgetScope::RegexBudgetScope(RegexBudget& budget) : previous_(t_sharedBudg
 }
 
 RegexBudgetScope::~RegexBudgetScope() { t_sharedBudget = previous_; }
+
+RegexUntimedScope::RegexUntimedScope() : previous_(t_untimed) { t_untimed = true; }
+
+RegexUntimedScope::~RegexUntimedScope() { t_untimed = previous_; }
 
 std::string RegexStopReason(int error) {
     std::string name = ErrorName(error);
@@ -399,6 +410,7 @@ int RegexCallout(pcre_callout_block* block) {
 
 int RegexMatcher::CheckBudget() const {
     calloutsToClock_ = kCalloutsPerClockReading;
+    if (budgetNs_ == kNoBudgetNs) return 0;
     return SpentNs() + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
 }
 
@@ -424,7 +436,9 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
     }
     groups_ = report == Report::Groups ? object_->groups : 0;
     shared_ = t_sharedBudget;
-    budgetNs_ = shared_ ? shared_->budgetNs_ : g_timeBudgetMs.load() * 1000000;
+    budgetNs_ = shared_     ? shared_->budgetNs_
+                : t_untimed ? kNoBudgetNs
+                            : g_timeBudgetMs.load() * 1000000;
     jit_ = object_->jit;
     interpreter_ = object_->interpreter;
     for (pcre_extra* extra : {&jit_, &interpreter_}) {

@@ -67,6 +67,10 @@ void SetRegexTimeBudget(int64_t ms);
 // Large subjects are searched in windows (see RegexMatcher): windows of this many bytes, on
 // subjects of any size, for the examinations that begin after the call; 0 restores the default.
 void SetRegexWindowBytes(int bytes);
+// The clock the budget is measured with, in nanoseconds (tests make time pass as they need);
+// null restores the real one.
+using RegexClock = int64_t (*)();
+void SetRegexClock(RegexClock clock);
 }  // namespace testing
 
 class RegexMatcher;
@@ -98,6 +102,21 @@ class RegexBudgetScope {
 
   private:
     RegexBudget* previous_;
+};
+
+// While it lives, the examinations this thread begins without a shared budget (see
+// RegexBudgetScope, which keeps its budget) have no time budget: a caller that asked for every
+// match gets every match. The match and recursion limits still end a hopeless try at one start
+// position.
+class RegexUntimedScope {
+  public:
+    RegexUntimedScope();
+    ~RegexUntimedScope();
+    RegexUntimedScope(const RegexUntimedScope&) = delete;
+    RegexUntimedScope& operator=(const RegexUntimedScope&) = delete;
+
+  private:
+    bool previous_;
 };
 
 // The short name of a PCRE error that ended an examination early, for the user: "match limit",
