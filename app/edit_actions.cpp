@@ -116,6 +116,9 @@ int ReplaceSampleDataToClipboard() {
         ReplacementFromAnswer(tk::InputRequester(kTitle, kReplacementPrompt, ""));
     if (!replacement) return 0;
     std::string sample = Scintilla_GetText(gadget::SampleEditor, 0);
+    // The library gives every match; the workbench holds a hopeless expression to one budget.
+    tk::RegexBudget budget;
+    const tk::RegexBudgetScope budgetScope(budget);
     tk::SetClipboardText(ReplaceRegularExpressionEnhanced(CompiledRegex, sample, *replacement));
     tk::MessageRequester(kTitle, kReplacedMessage);
     return 0;

@@ -10,7 +10,7 @@
 //
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
-//   bench_pipeline --freeze    (one edit of a hopeless expression on a 5 MB log, see RunFreeze)
+//   bench_pipeline --freeze    (one edit of expressions whose tries run long, see RunFreeze)
 //   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
 //   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
@@ -36,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -579,24 +580,24 @@ class PrivateHome {
     std::string path_;
 };
 
-// How long one edit freezes the window when the expression backtracks without end at every
-// word of a 5 MB log whose only match is at its very end: the pass that checks the expression
-// and the pass that refreshes the results, run as the loop runs them when their debounce timers
-// expire, then what GTK does before it can process the next event. The sum is the time from the
-// edit to the next processed event.
-int RunFreeze() {
-    if (!StartWorkbench()) return 1;
-    std::string sample = MakeSampleData(5u << 20, 20261214u);
-    sample += "marker#";
-    Scintilla_SetPlainText(gadget::RegexEditor, "(");
-    CheckRegularExpression();
-    Scintilla_SetPlainText(gadget::SampleEditor, sample);
-    RunIdlePass();
-    SpendDebounceTimers();
-    using Clock = std::chrono::steady_clock;
-    Scintilla_SetPlainText(gadget::RegexEditor, "(\\w+)*(\\w+)*(\\w+)*[!#]");
+// How long one edit freezes the window when a try of the expression runs long: the pass that
+// checks the expression and the pass that refreshes the results, run as the loop runs them when
+// their debounce timers expire, then what GTK does before it can process the next event. The sum
+// is the time from the edit to the next processed event. Each case is held to the time budget of
+// one edit plus one pass: the same edit with an expression that finds nothing at once, on the
+// same sample.
+struct FreezeCase {
+    const char* label;
+    std::string sample;
+    const char* expression;
+};
+
+// Returns the check pass's and the whole edit's time.
+std::pair<double, double> TimeEdit(const std::string& expression) {
+    Scintilla_SetPlainText(gadget::RegexEditor, expression);
     RunIdlePass();  // the pass that sees the edit and arms the timers
     SpendDebounceTimers();
+    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     RegexCheckPending = true;
     RunIdlePass();
@@ -607,11 +608,39 @@ int RunFreeze() {
     const double total = Milliseconds(Clock::now() - start);
     SpendDebounceTimers();
     RunIdlePass();  // sets the status the user then reads
-    std::printf(
-        "5 MB log, (\\w+)*(\\w+)*(\\w+)*[!#]: check pass %.0f ms, refresh pass %.0f ms, "
-        "edit to next event %.0f ms; %d rows, status \"%s\"\n",
-        check, total - check, total, tk::CountGadgetItems(gadget::ResultList),
-        tk::GetStatusBarText(gadget::MainWindow, 0).c_str());
+    return {check, total};
+}
+
+int RunFreeze() {
+    if (!StartWorkbench()) return 1;
+    std::string csv;
+    for (int field = 0; csv.size() < 2500; ++field) csv += "field" + std::to_string(field) + ",";
+    csv.resize(2500);
+    const FreezeCase cases[] = {
+        {"5 MB log", MakeSampleData(5u << 20, 20261214u) + "marker#", "(\\w+)*(\\w+)*(\\w+)*[!#]"},
+        {"2,000 R", std::string(2000, 'R'), ".+.+R\\H+#"},
+        {"2,610 R", std::string(2610, 'R'), ".+.+R\\H+#"},
+        {"2,500-byte CSV line", csv, ".+.+,\\S+;"},
+    };
+    bool ok = true;
+    for (const FreezeCase& c : cases) {
+        Scintilla_SetPlainText(gadget::RegexEditor, "(");
+        CheckRegularExpression();
+        Scintilla_SetPlainText(gadget::SampleEditor, c.sample);
+        RunIdlePass();
+        SpendDebounceTimers();
+        const double pass = TimeEdit("qx{3}zj").second;
+        const auto [check, total] = TimeEdit(c.expression);
+        const double bound = static_cast<double>(tk::kRegexTimeBudgetMs) + pass;
+        ok = ok && total <= bound;
+        std::printf(
+            "%s, %s: check pass %.0f ms, refresh pass %.0f ms, edit to next event %.0f ms "
+            "(bound %.0f: budget + one pass of %.0f)%s; %d rows, status \"%s\"\n",
+            c.label, c.expression, check, total - check, total, bound, pass,
+            total <= bound ? "" : " OVER", tk::CountGadgetItems(gadget::ResultList),
+            tk::GetStatusBarText(gadget::MainWindow, 0).c_str());
+    }
+    if (!ok) std::printf("An edit took longer than its bound.\n");
     EndProgram(0);
     return 0;
 }

@@ -90,6 +90,7 @@ int64_t ForEachRegularExpressionMatch(int regex, std::string_view text,
     CallstackScope s("ForEachRegularExpressionMatch");
     EnsureWarningsLogged();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text);
     int64_t count = 0;
     while (matcher.NextMatch()) {
@@ -104,6 +105,7 @@ int64_t CountRegularExpressionMatches(int regex, std::string_view text, int* sto
     CallstackScope s("CountRegularExpressionMatches");
     EnsureWarningsLogged();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text, tk::RegexMatcher::Report::WholeMatch);
     int64_t count = 0;
     while (matcher.NextMatch()) ++count;
@@ -117,6 +119,7 @@ int64_t ExtractRegularExpression2RegExResultList(int regex, std::string_view tex
     CallstackScope s("ExtractRegularExpression2RegExResultList");
     EnsureWarningsLogged();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text);
     const int n = matcher.GroupCount();
     // The elements already in the list are overwritten rather than released and made again:
@@ -147,6 +150,7 @@ int64_t ExtractRegularExpression2List(int regex, std::string_view text,
     EnsureWarningsLogged();
     results.clear();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text);
     if (!matcher.Valid()) return 0;
     const int chosen = ChooseGroup(group, matcher.GroupCount());
@@ -160,6 +164,7 @@ std::string ExtractRegularExpression1(int regex, std::string_view text, int grou
     CallstackScope s("ExtractRegularExpression1");
     EnsureWarningsLogged();
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text);
     if (!matcher.NextMatch()) return {};
     const int chosen = ChooseGroup(group, matcher.GroupCount());
@@ -172,6 +177,7 @@ std::string ReplaceRegularExpressionEnhanced(int regex, std::string_view text,
     EnsureWarningsLogged();
     const std::vector<Piece> pieces = ParseReplacement(replacement);
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+    const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text);
     if (!matcher.Valid()) return std::string(text);
     const std::string_view subject = matcher.Subject();

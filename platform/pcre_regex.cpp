@@ -5,9 +5,11 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -22,12 +24,22 @@ struct RegexObject {
     pcre_extra interpreter{};     // the same without JIT code, with the recursion limit too
     bool hasJit = false;
     int groups = 0;
+    std::string pattern;  // as written, terminated, for the forms below
+    unsigned options = 0;
+
+    // The watched form (see RegexMatcher::Exec): the pattern with a callout before every item,
+    // made for the first try that needs more than a slice.
+    std::once_flag watchedMade;
+    pcre* watched = nullptr;
+    pcre_extra* watchedStudy = nullptr;
+    pcre_extra watchedJit{};          // its JIT code with the match limit
+    pcre_extra watchedInterpreter{};  // the same without JIT code, with the recursion limit too
+    bool watchedHasJit = false;
+    bool watchedReady = false;
 
     // The windowed examination of large subjects (see RegexMatcher::Search): whether the
     // pattern may take it, and what it needs, made on first use.
     bool windowable = false;
-    std::string pattern;  // as written, terminated, for the callout-free form
-    unsigned options = 0;
     std::once_flag windowsMade;
     bool windowsReady = false;
     pcre* plain = nullptr;             // the pattern without the callout
@@ -39,6 +51,8 @@ struct RegexObject {
     ~RegexObject() {
         if (plainStudy) pcre_free_study(plainStudy);
         if (plain) pcre_free(plain);
+        if (watchedStudy) pcre_free_study(watchedStudy);
+        if (watched) pcre_free(watched);
         if (study) pcre_free_study(study);
         if (code) pcre_free(code);
     }
@@ -47,6 +61,24 @@ struct RegexObject {
 namespace {
 
 constexpr unsigned long kMatchLimit = 10000000;
+// The guarded pattern runs its tries under a small match limit, and a try that reaches it runs
+// again in the watched form (RegexMatcher::Exec). One step of PCRE's count may scan the rest of
+// the subject, so the limit is this many bytes of scanning over the subject's length, within the
+// bounds below: some milliseconds at most, and ordinary tries on samples of a few KB stay below
+// it.
+constexpr int64_t kSliceScanBytes = 16 << 20;
+constexpr unsigned long kSliceMatchLimitMin = 10;
+constexpr unsigned long kSliceMatchLimitMax = 10000;
+
+// A small match limit for searches over the given number of bytes (see kSliceScanBytes).
+unsigned long SliceMatchLimit(int64_t bytes, unsigned long most) {
+    const int64_t limit = kSliceScanBytes / std::max<int64_t>(bytes, 1);
+    return static_cast<unsigned long>(std::clamp<int64_t>(
+        limit, static_cast<int64_t>(kSliceMatchLimitMin), static_cast<int64_t>(most)));
+}
+// What a callout of the watched form returns once the search moved on to the next start
+// position (any negative number PCRE does not use itself).
+constexpr int kMovedOn = -1000;
 constexpr int kJitStackStart = 64 * 1024;
 // The callout in front of every pattern makes backtracking frames larger; 8 MB lets the JIT go
 // at least as deep as a plain pattern on 4 MB.
@@ -75,9 +107,12 @@ constexpr size_t kWindowedSubject = 64 * 1024;
 constexpr int kRequiredCharacterReach = 2048;
 std::atomic<int> g_windowBytes{0};  // a window size forced for testing, 0: none
 
+std::atomic<testing::RegexClock> g_clock{nullptr};  // a clock set by a test, null: the real one
+
 // A coarse clock is enough for a budget of seconds and costs a few nanoseconds, which matters
 // because it is read at every start position.
 int64_t NowNs() {
+    if (const testing::RegexClock clock = g_clock.load(std::memory_order_relaxed)) return clock();
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
@@ -192,6 +227,38 @@ unsigned long RecursionLimit() {
     return limit;
 }
 
+// Compiles and studies the watched form, once per expression: the pattern with a callout before
+// each of its items (PCRE's automatic callouts), which PCRE compiles to the same items with the
+// callouts between them, so a try finds what the guarded pattern's try finds, and PCRE calls
+// back at every step of it, backtracking included. (Its JIT code counts every step against the
+// match limit, as the interpreter does.)
+void MakeWatched(RegexObject& object) {
+    const char* error = nullptr;
+    int offset = 0;
+    object.watched = pcre_compile(
+        object.pattern.c_str(),
+        static_cast<int>(object.options) | PCRE_UTF8 | PCRE_NO_UTF8_CHECK | PCRE_AUTO_CALLOUT,
+        &error, &offset, nullptr);
+    if (!object.watched) return;
+    object.watchedStudy = pcre_study(object.watched, PCRE_STUDY_JIT_COMPILE, &error);
+    if (object.watchedStudy) {
+        object.watchedJit = *object.watchedStudy;
+        int jit = 0;
+        if (pcre_fullinfo(object.watched, object.watchedStudy, PCRE_INFO_JIT, &jit) == 0 && jit) {
+            object.watchedHasJit = true;
+            pcre_assign_jit_stack(object.watchedStudy, JitStackCallback, nullptr);
+        }
+    }
+    object.watchedJit.flags |= PCRE_EXTRA_MATCH_LIMIT;
+    object.watchedJit.match_limit = kMatchLimit;
+    object.watchedInterpreter = object.watchedJit;
+    object.watchedInterpreter.flags &= ~static_cast<unsigned long>(PCRE_EXTRA_EXECUTABLE_JIT);
+    object.watchedInterpreter.executable_jit = nullptr;
+    object.watchedInterpreter.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    object.watchedInterpreter.match_limit_recursion = RecursionLimit();
+    object.watchedReady = true;
+}
+
 // Compiles and studies what the windowed examination needs, once per expression.
 void MakeWindows(RegexObject& object) {
     const char* error = nullptr;
@@ -241,6 +308,8 @@ std::shared_ptr<RegexObject> Find(int regex) {
 }
 
 thread_local RegexBudget* t_sharedBudget = nullptr;
+thread_local bool t_untimed = false;
+constexpr int64_t kNoBudgetNs = std::numeric_limits<int64_t>::max();
 
 const char* ErrorName(int rc) {
     switch (rc) {
@@ -300,10 +369,8 @@ int CreateRegularExpression(std::string_view pattern, unsigned options) {
     auto object = std::make_shared<RegexObject>();
     object->code = code;
     object->windowable = windowable;
-    if (windowable) {
-        object->pattern = terminated;
-        object->options = options;
-    }
+    object->pattern = terminated;
+    object->options = options;
     pcre_fullinfo(code, nullptr, PCRE_INFO_CAPTURECOUNT, &object->groups);
     const char* studyError = nullptr;
     object->study = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &studyError);
@@ -370,6 +437,7 @@ void SetRegexWarningHandler(RegexWarningHandler handler) { g_warningHandler = ha
 namespace testing {
 void SetRegexTimeBudget(int64_t ms) { g_timeBudgetMs = ms < 0 ? kRegexTimeBudgetMs : ms; }
 void SetRegexWindowBytes(int bytes) { g_windowBytes = bytes > 0 ? bytes : 0; }
+void SetRegexClock(RegexClock clock) { g_clock = clock; }
 }  // namespace testing
 
 void RegexBudget::Restart() {
@@ -383,6 +451,10 @@ RegexBudgetScope::RegexBudgetScope(RegexBudget& budget) : previous_(t_sharedBudg
 
 RegexBudgetScope::~RegexBudgetScope() { t_sharedBudget = previous_; }
 
+RegexUntimedScope::RegexUntimedScope() : previous_(t_untimed) { t_untimed = true; }
+
+RegexUntimedScope::~RegexUntimedScope() { t_untimed = previous_; }
+
 std::string RegexStopReason(int error) {
     std::string name = ErrorName(error);
     if (name.ends_with(" reached")) name.resize(name.size() - 8);
@@ -392,13 +464,24 @@ std::string RegexStopReason(int error) {
 int RegexCallout(pcre_callout_block* block) {
     const auto* matcher = static_cast<const RegexMatcher*>(block->callout_data);
     if (!matcher) return 0;
+    if (matcher->watchedStart_ >= 0) return matcher->WatchedStep(block->start_match);
     matcher->attemptStart_ = block->start_match;
-    if (--matcher->calloutsToClock_ != 0) return 0;
     return matcher->CheckBudget();
 }
 
+int RegexMatcher::WatchedStep(int attempt) const {
+    // The watched form runs one try: the first call back from the next start position ends it.
+    if (attempt != watchedStart_) {
+        movedTo_ = attempt;
+        return kMovedOn;
+    }
+    if (--calloutsToClock_ != 0) return 0;
+    calloutsToClock_ = kWatchedCalloutsPerClockReading;
+    return CheckBudget();
+}
+
 int RegexMatcher::CheckBudget() const {
-    calloutsToClock_ = kCalloutsPerClockReading;
+    if (budgetNs_ == kNoBudgetNs) return 0;
     return SpentNs() + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
 }
 
@@ -424,13 +507,9 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
     }
     groups_ = report == Report::Groups ? object_->groups : 0;
     shared_ = t_sharedBudget;
-    budgetNs_ = shared_ ? shared_->budgetNs_ : g_timeBudgetMs.load() * 1000000;
-    jit_ = object_->jit;
-    interpreter_ = object_->interpreter;
-    for (pcre_extra* extra : {&jit_, &interpreter_}) {
-        extra->flags |= PCRE_EXTRA_CALLOUT_DATA;
-        extra->callout_data = this;
-    }
+    budgetNs_ = shared_     ? shared_->budgetNs_
+                : t_untimed ? kNoBudgetNs
+                            : g_timeBudgetMs.load() * 1000000;
     ovector_.assign(static_cast<size_t>(groups_ + 1) * 3, -1);
     if (text.data() == nullptr) text = "";  // PCRE refuses a null subject even when it is empty
     if (utf::IsValid(text, &ascii_)) {
@@ -446,12 +525,17 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
         Warn(error_);
         return;
     }
+    jit_ = WithCallouts(object_->jit);
+    jit_.match_limit = SliceMatchLimit(static_cast<int64_t>(subject_.size()), kSliceMatchLimitMax);
+    interpreter_ = WithCallouts(object_->interpreter);
+    interpreter_.match_limit = jit_.match_limit;
     const int forced = g_windowBytes.load();
     if (object_->windowable && object_->hasJit &&
         (forced > 0 || subject_.size() >= kWindowedSubject)) {
         std::call_once(object_->windowsMade, MakeWindows, std::ref(*object_));
         windowed_ = object_->windowsReady;
         windowBytes_ = forced > 0 ? forced : kWindowBytes;
+        windowJit_ = object_->plainJit;
     }
 }
 
@@ -482,12 +566,63 @@ int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack*
     return rc;
 }
 
+pcre_extra RegexMatcher::WithCallouts(pcre_extra extra) const {
+    extra.flags |= PCRE_EXTRA_CALLOUT_DATA;
+    extra.callout_data = const_cast<RegexMatcher*>(this);
+    return extra;
+}
+
+// The guarded pattern reads the clock only where a try begins, and one try can run for seconds
+// below the match limit: PCRE's JIT counts a step of its limit where a repeat or a group begins,
+// and one such step may cost a scan of the line (a repeat inside a repeat over a long line). So
+// the guarded pattern runs the tries under a small match limit, and a try that reaches it (or
+// runs out of JIT stack) runs again alone in the watched form: the pattern with a callout before
+// each of its items, so that PCRE calls back at every step of the try, backtracking included,
+// and the clock is read every few microseconds. The search then goes on where PCRE would have
+// gone next. Up to the small limit the guarded pattern finds what the watched form finds: the
+// match limit counts per start position, and nothing else carries over from one start position
+// to the next (the callout in front switches off PCRE's one skip that does, over a failed
+// leading repeat). Beyond it the watched form's limit counts every step, as PCRE's interpreter
+// does, so a try that needs that many steps ends at the limit however cheap PCRE's count of it.
 int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
+    int from = start;
+    while (true) {
+        const bool jit = object_->hasJit;
+        int rc = jit ? Run(object_->code, &jit_, JitStackCallback(nullptr), from, length)
+                     : Run(object_->code, &interpreter_, nullptr, from, length);
+        if (rc != PCRE_ERROR_MATCHLIMIT && rc != PCRE_ERROR_JIT_STACKLIMIT) return rc;
+        // A try that ran out of JIT stack runs in the interpreter, as ever.
+        rc = Watched(attemptStart_, jit && rc == PCRE_ERROR_MATCHLIMIT);
+        if (rc != kMovedOn) return rc;
+        from = movedTo_;
+    }
+}
+
+// The try at the start position at in the watched form, made on first use: the JIT code when jit
+// is set, the interpreter without it or after a JIT stack overflow. The run ends at the first
+// call back from a later start position. A pattern that does not compile with the callouts runs
+// the try in the guarded form under the real limits.
+int RegexMatcher::Watched(int at, bool jit) {
+    std::call_once(object_->watchedMade, MakeWatched, std::ref(*object_));
+    const RegexObject& object = *object_;
+    const bool ready = object.watchedReady;
+    const pcre* code = ready ? object.watched : object.code;
+    const int length = static_cast<int>(subject_.size());
+    watchedStart_ = at;
+    calloutsToClock_ = kWatchedCalloutsPerClockReading;
     int rc = PCRE_ERROR_JIT_STACKLIMIT;
-    if (object_->hasJit) rc = Run(object_->code, &jit_, JitStackCallback(nullptr), start, length);
-    if (rc == PCRE_ERROR_JIT_STACKLIMIT)
-        rc = Run(object_->code, &interpreter_, nullptr, start, length);
+    if (jit && (ready ? object.watchedHasJit : object.hasJit)) {
+        const pcre_extra extra = WithCallouts(ready ? object.watchedJit : object.jit);
+        rc = Run(code, &extra, JitStackCallback(nullptr), at, length);
+    }
+    if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
+        const pcre_extra extra =
+            WithCallouts(ready ? object.watchedInterpreter : object.interpreter);
+        rc = Run(code, &extra, nullptr, at, length);
+    }
+    watchedStart_ = -1;
+    attemptStart_ = at;
     return rc;
 }
 
@@ -533,8 +668,12 @@ int RegexMatcher::Search(int start) {
         }
         const int stop = static_cast<int>(end);
         if (fresh) windowEnd_ = stop;
-        const int rc =
-            Run(object.plain, &object.plainJit, PlainJitStackCallback(nullptr), pos, stop);
+        // One step of PCRE's count may scan the whole window.
+        if (window != windowLimitFor_) {
+            windowJit_.match_limit = SliceMatchLimit(window, kWindowMatchLimit);
+            windowLimitFor_ = window;
+        }
+        const int rc = Run(object.plain, &windowJit_, PlainJitStackCallback(nullptr), pos, stop);
         if (rc >= 0 && (stop == length || (ovector_[0] < stop && ovector_[1] < stop))) return rc;
         if (rc == PCRE_ERROR_NOMATCH) {
             if (stop == length) return rc;

@@ -67,6 +67,10 @@ void SetRegexTimeBudget(int64_t ms);
 // Large subjects are searched in windows (see RegexMatcher): windows of this many bytes, on
 // subjects of any size, for the examinations that begin after the call; 0 restores the default.
 void SetRegexWindowBytes(int bytes);
+// The clock the budget is measured with, in nanoseconds (tests make time pass as they need);
+// null restores the real one.
+using RegexClock = int64_t (*)();
+void SetRegexClock(RegexClock clock);
 }  // namespace testing
 
 class RegexMatcher;
@@ -100,6 +104,21 @@ class RegexBudgetScope {
     RegexBudget* previous_;
 };
 
+// While it lives, the examinations this thread begins without a shared budget (see
+// RegexBudgetScope, which keeps its budget) have no time budget: a caller that asked for every
+// match gets every match. The match and recursion limits still end a hopeless try at one start
+// position.
+class RegexUntimedScope {
+  public:
+    RegexUntimedScope();
+    ~RegexUntimedScope();
+    RegexUntimedScope(const RegexUntimedScope&) = delete;
+    RegexUntimedScope& operator=(const RegexUntimedScope&) = delete;
+
+  private:
+    bool previous_;
+};
+
 // The short name of a PCRE error that ended an examination early, for the user: "match limit",
 // "recursion limit", "JIT stack limit", "time limit", "out of memory", "invalid UTF-8" or
 // "match error".
@@ -119,7 +138,9 @@ struct RegexObject;
 // The callout that keeps the time budget costs more than the search itself where a pattern may
 // start at nearly every byte, so a large subject is searched in windows with the callout-free
 // pattern instead, the clock read between them (see Search); the matches, the errors and the
-// warning are those of the guarded search over the whole subject.
+// warning are those of the guarded search over the whole subject. A try that needs more than a
+// small match limit runs in a form that calls back at every step (see Exec), so the budget ends
+// an examination soon after it is spent however long one try would run.
 class RegexMatcher {
   public:
     // What each match reports: every group, or the whole match only. PCRE copies the groups
@@ -190,9 +211,15 @@ class RegexMatcher {
 
   private:
     friend int RegexCallout(pcre_callout_block* block);
-    // One search from start with the guarded pattern over the whole subject, the interpreter
-    // taking over after a JIT stack overflow.
+    // One search from start with the guarded pattern over the whole subject, a try that needs
+    // more than a small match limit in the watched form.
     int Exec(int start);
+    // The one try at the start position at in the watched form (in the JIT code, or in the
+    // interpreter when jit is false); kMovedOn when it failed, with movedTo_ where the search
+    // goes on.
+    int Watched(int at, bool jit);
+    // The settings given with this matcher as callout data.
+    pcre_extra WithCallouts(pcre_extra extra) const;
     // One search from start, the same as Exec(start), in windows where the subject and the
     // pattern allow.
     int Search(int start);
@@ -201,11 +228,15 @@ class RegexMatcher {
     // takes is spent from the budget.
     int Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack* stack, int start, int end);
     void Warn(int rc) const;
-    // Reading the clock at every 16th callout keeps the cost small; one start position cannot
-    // run long because of the match limit.
-    static constexpr unsigned kCalloutsPerClockReading = 16;
+    // The watched form calls back at every step of a try: reading the clock at every 256th
+    // step keeps its cost small, a few microseconds between readings. (The guarded pattern calls
+    // back where a try begins, and a try of it is short because of its small match limit: the
+    // clock is read there every time, a few nanoseconds.)
+    static constexpr unsigned kWatchedCalloutsPerClockReading = 256;
     // PCRE_ERROR_CALLOUT once the time spent in PCRE passed the budget, else 0.
     int CheckBudget() const;
+    // A callout of the watched form, at a try from the start position attempt.
+    int WatchedStep(int attempt) const;
     // Character positions are counted only when asked for: a caller that only counts matches
     // or wants byte offsets never walks the text.
     void CountUpToMatch() const;
@@ -219,11 +250,14 @@ class RegexMatcher {
     std::string_view subject_;
     int groups_ = 0;
     std::vector<int> ovector_;
-    pcre_extra jit_{};  // the expression's settings with this matcher as callout data
+    // The expression's settings with this matcher as callout data and the small match limit.
+    pcre_extra jit_{};
     pcre_extra interpreter_{};
-    bool windowed_ = false;  // the subject is searched in windows
-    int windowBytes_ = 0;    // their size
-    int windowEnd_ = -1;     // where the last window of that size ended
+    bool windowed_ = false;       // the subject is searched in windows
+    int windowBytes_ = 0;         // their size
+    int windowEnd_ = -1;          // where the last window of that size ended
+    pcre_extra windowJit_{};      // the callout-free pattern's settings ...
+    int64_t windowLimitFor_ = 0;  // ... with the match limit for windows of this size
     // Where the walk goes on after a limit at the start position failedAt.
     int ResumeAfterLimit(int failedAt);
     int64_t SpentNs() const { return shared_ ? shared_->spentNs_ : spentNs_; }
@@ -233,6 +267,8 @@ class RegexMatcher {
     int64_t spentNs_ = 0;            // ... the time spent in earlier calls ...
     int64_t execStartNs_ = 0;        // ... and when the running call began
     mutable int attemptStart_ = 0;   // the start position PCRE tried last (from the callout)
+    mutable int watchedStart_ = -1;  // the start position of the watched try, -1: none running
+    mutable int movedTo_ = 0;        // where the search went after it
     mutable bool warned_ = false;    // the one warning of the examination was given
     int limitStep_ = 1;              // the step after the next limit failure
     int start_ = 0;                  // where the next search begins
@@ -243,9 +279,8 @@ class RegexMatcher {
     mutable int64_t countedChars_ = 0;  // ... and how many characters lie before it
     mutable int64_t matchPosition_ = 0;
     mutable bool positionKnown_ = false;
-    // Callouts left until the clock is read again. PCRE calls back at every start position it
-    // tries, millions of times over a large text: the callback must stay a decrement.
-    mutable unsigned calloutsToClock_ = kCalloutsPerClockReading;
+    // Callouts of the watched form left until the clock is read again.
+    mutable unsigned calloutsToClock_ = kWatchedCalloutsPerClockReading;
     bool ascii_ = false;  // every character one byte: positions are byte offsets
 };
 

@@ -19,7 +19,15 @@ struct ReportCase {
     const char* report;
 };
 
-class InformationReportTest : public ::testing::TestWithParam<ReportCase> {};
+// The reports are those of examinations that the time budget does not end: the clock stands
+// still.
+int64_t StandingClock() { return 0; }
+
+class InformationReportTest : public ::testing::TestWithParam<ReportCase> {
+  protected:
+    void SetUp() override { tk::testing::SetRegexClock(StandingClock); }
+    void TearDown() override { tk::testing::SetRegexClock(nullptr); }
+};
 
 TEST_P(InformationReportTest, FourLinesForACompiledExpressionTwoForAFailedOne) {
     const ReportCase& c = GetParam();

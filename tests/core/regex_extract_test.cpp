@@ -2,7 +2,9 @@
 #include "foundation/regex_extract.h"
 
 #include <gtest/gtest.h>
+#include <pcre.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +219,53 @@ TEST_F(ExtractionWarning, AMatchErrorKeepsTheMatchesFoundAndLogsOneWarning) {
     EXPECT_EQ(calls[0].back(),
               "Warning: Regular expression matching stopped after 3 matches: match limit "
               "reached (-8)");
+}
+
+// A clock on which a whole second passes at every reading: any time budget is spent at once.
+int64_t g_fastNs = 0;
+int64_t SecondPerReading() { return g_fastNs += 1000000000; }
+
+class SpentBudget : public ::testing::Test {
+  protected:
+    void SetUp() override { tk::testing::SetRegexClock(SecondPerReading); }
+    void TearDown() override { tk::testing::SetRegexClock(nullptr); }
+};
+
+// The library's callers asked for every match: the time budget of the workbench's edits does not
+// cut them short, on a sample searched in one piece or in windows.
+TEST_F(SpentBudget, LibraryExtractionsGiveEveryMatch) {
+    Compiled regex("(\\d+)");
+    for (int64_t count : {int64_t{500}, int64_t{50000}}) {
+        SCOPED_TRACE(std::to_string(count) + " matches");
+        std::string text;
+        for (int64_t i = 0; i < count; ++i) text += "n " + std::to_string(i % 1000) + "\n";
+        std::vector<RegExResult> results;
+        EXPECT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, false, false),
+                  count);
+        std::vector<std::string> list;
+        EXPECT_EQ(ExtractRegularExpression2List(regex, text, list, 1, false, false), count);
+        EXPECT_EQ(list.back(), std::to_string((count - 1) % 1000));
+        const std::string replaced = ReplaceRegularExpressionEnhanced(regex, text, "<$1>");
+        EXPECT_EQ(std::count(replaced.begin(), replaced.end(), '<'), count);
+        int stopError = -1;
+        EXPECT_EQ(CountRegularExpressionMatches(regex, text, &stopError), count);
+        EXPECT_EQ(stopError, 0);
+    }
+}
+
+// The workbench's edit passes run the extractions in a budget of their own, which still ends
+// them with the time limit.
+TEST_F(SpentBudget, AnEditsBudgetStillEndsTheExtractionsInIt) {
+    Compiled regex("\\d+");
+    std::string text;
+    while (text.size() < (256u << 10)) text += "n 12\n";
+    tk::RegexBudget budget;
+    const tk::RegexBudgetScope scope(budget);
+    int stopError = 0;
+    const int64_t found = ForEachRegularExpressionMatch(
+        regex, text, [](const tk::RegexMatcher&) {}, &stopError);
+    EXPECT_LT(found, static_cast<int64_t>(text.size() / 5));
+    EXPECT_EQ(stopError, PCRE_ERROR_CALLOUT);
 }
 
 }  // namespace

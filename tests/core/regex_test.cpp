@@ -14,6 +14,7 @@ class Regex : public ::testing::Test {
     void TearDown() override {
         for (int r : made_) tk::FreeRegularExpression(r);
         tk::SetRegexWarningHandler(nullptr);
+        tk::testing::SetRegexClock(nullptr);
     }
     int Make(const std::string& pattern, unsigned options = 0) {
         const int r = tk::CreateRegularExpression(pattern, options);
@@ -38,6 +39,9 @@ class Regex : public ::testing::Test {
 
 std::vector<std::string> g_warnings;
 void CollectWarning(const std::string& text) { g_warnings.push_back(text); }
+
+// A clock that stands still: the time budget never ends an examination, whatever the machine.
+int64_t StandingClock() { return 0; }
 
 TEST_F(Regex, CompileErrorsGivePcreTextAndCharacterOffset) {
     EXPECT_EQ(tk::CreateRegularExpression("\xC3\xA9(a"), 0);
@@ -127,6 +131,7 @@ TEST_F(Regex, AMatchErrorEndsTheIterationWithTheMatchesFoundAndOneWarning) {
 TEST_F(Regex, AfterALimitAtOneStartPositionTheWalkGoesOnToLaterLines) {
     g_warnings.clear();
     tk::SetRegexWarningHandler(CollectWarning);
+    tk::testing::SetRegexClock(StandingClock);
     const int r = Make("(a+)+$", tk::RegexMultiLine);
     const std::string text = std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa";
     EXPECT_EQ(All(r, text), (std::vector<Found>{{3006, 3, "aaa"}, {3020, 4, "aaaa"}}));

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Backtracking {
     std::string text;                // repeated up to ...
     size_t size;                     // ... this many bytes (made when the case runs)
     std::vector<std::string> found;  // the matches before matching gave up
+    bool inEditBudget = false;       // run in a budget as the workbench's edit passes do
 };
 
 void PrintTo(const Backtracking& c, std::ostream* os) { *os << c.name; }
@@ -41,8 +43,13 @@ TEST_P(CatastrophicBacktracking, EndsWithTheMatchesFoundAndOneWarningInTheLog) {
     const int regex = tk::CreateRegularExpression(c.pattern, c.options);
     ASSERT_NE(regex, 0);
     std::vector<RegExResult> results;
-    const int64_t count =
-        ExtractRegularExpression2RegExResultList(regex, text, results, false, false);
+    int64_t count = 0;
+    {
+        tk::RegexBudget budget;
+        std::optional<tk::RegexBudgetScope> scope;
+        if (c.inEditBudget) scope.emplace(budget);
+        count = ExtractRegularExpression2RegExResultList(regex, text, results, false, false);
+    }
     ASSERT_EQ(count, static_cast<int64_t>(c.found.size()));
     for (size_t i = 0; i < c.found.size(); ++i) EXPECT_EQ(results[i].groups[0], c.found[i]);
 
@@ -78,15 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      "2026-12-14 error at 10.0.0.1 in worker 7\n",
                      1u << 20,
-                     {}},
+                     {},
+                     true},
         // Each run of "a" stays far below the match limit, but there are half a million of them:
-        // only the time budget of the whole examination ends this.
+        // only the time budget of the whole examination ends this (the library's callers get
+        // every match; the workbench's edits have a budget).
         Backtracking{"NestedPlusOverTenMegabytesOfShortRuns",
                      "(a+)+$",
                      0,
                      std::string(19, 'a') + "b\n",
                      10u << 20,
-                     {}}),
+                     {},
+                     true}),
     [](const ::testing::TestParamInfo<Backtracking>& info) { return info.param.name; });
 
 class TimeBudget : public testsupport::LoggerStubTest {
@@ -108,7 +118,12 @@ TEST_F(TimeBudget, EndsTheExaminationWithTheMatchesFoundAndSaysWhy) {
     const int regex = tk::CreateRegularExpression("a|(b+)+$");
     ASSERT_NE(regex, 0);
     std::vector<RegExResult> results;
-    ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, false, false), 1);
+    {
+        // As in the workbench's edit passes: the library's callers get every match.
+        tk::RegexBudget budget;
+        const tk::RegexBudgetScope scope(budget);
+        ASSERT_EQ(ExtractRegularExpression2RegExResultList(regex, text, results, false, false), 1);
+    }
     EXPECT_EQ(results[0].groups[0], "a");
     const auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 1u);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/memory_strings.h"
+#include "platform/pcre_regex.h"
 #include "resources/resources.h"
 #include "tests/support/test_support.h"
 
@@ -122,6 +123,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, Addresses,
                                            AddressCase{"\xC3\xA9"
                                                        "255.0.10.99\xC3\xA9",
                                                        {"255.0.10.99"}}));
+
+// A clock on which a whole second passes at every reading: any time budget is spent at once.
+int64_t g_fastNs = 0;
+int64_t SecondPerReading() { return g_fastNs += 1000000000; }
+
+// A caller asked for every address: the time budget of the workbench's edits does not cut the
+// list short, however long the search takes.
+TEST(AddressesInALargeText, AreAllFoundWhateverTheTimeTaken) {
+    std::string text;
+    constexpr int kCount = 40000;
+    for (int i = 0; i < kCount; ++i) {
+        text += "host " + std::to_string(i % 250) + ".0.2." + std::to_string(i % 200) + " up\n";
+    }
+    tk::testing::SetRegexClock(SecondPerReading);
+    Texts list;
+    const int64_t found = ExtractIPsFromString(text, list);
+    tk::testing::SetRegexClock(nullptr);
+    EXPECT_EQ(found, kCount);
+    ASSERT_EQ(list.size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(list.back(), "249.0.2.199");
+}
 
 // Stub "host" and "whois" programs in a private folder first on PATH.
 class LookupStubTest : public ::testing::Test {

@@ -1,0 +1,98 @@
+// The time budget of an examination, on a clock the tests drive: however long a single try of
+// the pattern would run, in windows of any size or in one piece, the clock is read while it runs,
+// and the examination ends on the time limit once its budget is spent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pcre_regex.h"
+
+namespace {
+
+// A clock that moves on by one millisecond at every reading: time passes with the work done,
+// the same on every machine.
+constexpr int64_t kStepNs = 1000000;
+int64_t g_nowNs = 0;
+int64_t SteppingClock() { return g_nowNs += kStepNs; }
+
+void Quiet(const std::string&) {}
+
+struct SlowTry {
+    const char* name;
+    std::string pattern;
+    std::string subject;
+    std::vector<int> windowSizes;  // 0: the search in one piece (or the default windows)
+};
+
+void PrintTo(const SlowTry& c, std::ostream* os) { *os << c.name; }
+
+std::string CsvLine(size_t size) {
+    std::string line;
+    for (int field = 0; line.size() < size; ++field) line += "field" + std::to_string(field) + ",";
+    line.resize(size);
+    return line;
+}
+
+std::string Repeated(const std::string& piece, size_t size) {
+    std::string text;
+    while (text.size() < size) text += piece;
+    return text;
+}
+
+// An input of the windows' fuzz target: the pattern holds invalid UTF-8 (each bad byte matches
+// as U+FFFD), the subject is the piece after the pattern repeated past 2,600 bytes.
+const char kFuzzPattern[] =
+    "\x78\x3b\x2a\x7c\x5c\xa8\xca\xff\x5c\x58\x2b\x5c\x58\x2b\xff\x5c\x48\x2b\x02";
+const char kFuzzPiece[] =
+    "\x28\x29\x63\x7c\x61\x28\x00\x00\x6c\x00\x00\x00\x6c\x6c\x6c\x6c\x6c\x6c\x6c\x6c\x6c\x6c"
+    "\x6c\x3a\x6c\x6c\x6c\x6c\x6c\x6c\x94\x93\xff\xff\xff\xff\xff\xfe\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x78\x3b\x2a\x7c\x5c\xa8\xca\xff\x5c\x58\x2b\x5c\x58\x00"
+    "\x97";
+
+class SlowTries : public ::testing::TestWithParam<SlowTry> {
+  protected:
+    void SetUp() override {
+        tk::SetRegexWarningHandler(Quiet);
+        tk::testing::SetRegexClock(SteppingClock);
+    }
+    void TearDown() override {
+        tk::testing::SetRegexClock(nullptr);
+        tk::testing::SetRegexWindowBytes(0);
+        tk::SetRegexWarningHandler(nullptr);
+    }
+};
+
+TEST_P(SlowTries, EndOnTheTimeLimit) {
+    const SlowTry& c = GetParam();
+    const int regex = tk::CreateRegularExpression(c.pattern);
+    ASSERT_NE(regex, 0) << tk::RegularExpressionError();
+    for (int windowBytes : c.windowSizes) {
+        SCOPED_TRACE("windows of " + std::to_string(windowBytes) + " bytes");
+        tk::testing::SetRegexWindowBytes(windowBytes);
+        g_nowNs = 0;
+        tk::RegexMatcher matcher(regex, c.subject);
+        EXPECT_FALSE(matcher.NextMatch());
+        EXPECT_EQ(matcher.Error(), PCRE_ERROR_CALLOUT);
+    }
+    tk::FreeRegularExpression(regex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlowTries,
+    ::testing::Values(
+        // Each try from a start position runs for seconds below PCRE's match limit.
+        SlowTry{
+            "RepeatsOverALineOfTwoThousandCharacters", ".+.+R\\H+#", std::string(2000, 'R'), {0}},
+        SlowTry{"RepeatsOverACsvLine", ".+.+,\\S+;", CsvLine(2500), {0}},
+        SlowTry{"RepeatsOverLinesOfALargeSample",
+                ".+.+R\\H+#",
+                Repeated(std::string(2000, 'R') + "\n", 100 * 1024),
+                {0}},
+        SlowTry{"GraphemesAndInvalidUtf8InSmallWindows",
+                kFuzzPattern,
+                Repeated(std::string(kFuzzPiece, sizeof kFuzzPiece - 1), 2600),
+                {0, 1, 2, 7, 20, 64, 200}}),
+    [](const ::testing::TestParamInfo<SlowTry>& info) { return info.param.name; });
+
+}  // namespace
