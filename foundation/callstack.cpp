@@ -117,6 +117,9 @@ void QueueEntry(const std::string& tag, std::string entry) {
         if (!w.started) {
             w.started = true;
             std::thread(WriteEntries, &w).detach();
+            // Every end of the process, also one that skips the finalizers, first hands the
+            // queued entries to logger: a warning written just before an end is not lost.
+            tk::SetBeforeImmediateEnd(+[] { FlushSystemLog(kEndFlushMs); });
         }
     }
     w.work.notify_one();
@@ -204,7 +207,6 @@ int64_t CallstackDepth() { return t_callstack.offset / kSlotSize + t_callstack.o
 int ErrorWithCallstack(const std::string& text, bool end) {
     LogError(text + "\n\nCallstack: " + GetCallstack());
     if (end) {
-        FlushSystemLog(kEndFlushMs);
         // A fatal error must not report success to the shell.
         tk::ImmediateEnd(1);
     }
@@ -272,12 +274,10 @@ void EndProgram(int64_t exitCode) {
     Callstack("EndProgram");
     if (g_endProgramRunning) {
         // A finalizer ended the program again: walking the list once more would repeat it.
-        FlushSystemLog(kEndFlushMs);
         tk::ImmediateEnd(static_cast<int>(exitCode));
     }
     g_endProgramRunning = true;
     for (Finalizer f : g_finalizers) f();
-    FlushSystemLog(kEndFlushMs);
     g_exitStatus = exitCode;
     tk::ImmediateEnd(static_cast<int>(g_exitStatus));
 }

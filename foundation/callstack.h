@@ -24,8 +24,9 @@ int LogWarning(const std::string& text);
 // entry too long for one argument is cut with the mark " [cut]".
 int Syslog(const std::string& prefix, const std::string& text);
 // Waits until every entry logged so far has been handed to logger, at most maxWaitMs
-// milliseconds (a negative value: until then). True when nothing is left. The fatal end and
-// the orderly end call it before the process goes.
+// milliseconds (a negative value: until then). True when nothing is left. Every immediate end
+// (the fatal end, the orderly end, the self-update's ends) runs it, bounded, before the process
+// goes.
 bool FlushSystemLog(int64_t maxWaitMs = -1);
 // The executable's file name without directory and extension (cached).
 std::string GetProgramName();

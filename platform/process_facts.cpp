@@ -22,6 +22,7 @@ extern "C" const char* __lsan_default_suppressions() { return kLsanSuppressions;
 namespace tk {
 namespace {
 int64_t g_clockOverride = -1;
+void (*g_beforeImmediateEnd)() = nullptr;
 
 // The arguments as GLib's spawn functions take them, ending with a null pointer.
 std::vector<gchar*> ArgumentVector(const std::vector<std::string>& argv) {
@@ -115,7 +116,10 @@ int64_t ElapsedMilliseconds() {
     return g_get_monotonic_time() / 1000;
 }
 
+void SetBeforeImmediateEnd(void (*procedure)()) { g_beforeImmediateEnd = procedure; }
+
 void ImmediateEnd(int status) {
+    if (g_beforeImmediateEnd) g_beforeImmediateEnd();
     std::fflush(nullptr);
 #ifdef TEKAVO_LEAK_CHECK
     // _exit skips the sanitizer's check at exit; a leak ends the process with its report.

@@ -33,8 +33,11 @@ namespace testing {
 void SetElapsedMillisecondsOverride(int64_t ms);
 }  // namespace testing
 
-// Ends the process with this status, without running anything registered by the program.
-// Does not return.
+// Ends the process with this status, without running anything registered by the program except
+// the one procedure below. Does not return.
 [[noreturn]] void ImmediateEnd(int status);
+// A procedure the immediate end runs first, for work a layer above must finish before the
+// process goes (the system log's queued entries); a later call replaces it, nullptr removes it.
+void SetBeforeImmediateEnd(void (*procedure)());
 
 }  // namespace tk

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process_facts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -236,6 +237,23 @@ TEST_F(CallstackDeathTest, FatalErrorEndsWithStatusOneAndNoFinalizers) {
             ReportError("broken", true);
         },
         ::testing::ExitedWithCode(1), "^$");
+}
+
+// An end that skips the finalizers (the self-update's hand-over, a fatal error) still waits for
+// the entries logged before it: the stub marks its run as ended, and the mark is there as soon
+// as the process has gone.
+TEST_F(CallstackDeathTest, AnImmediateEndWaitsForTheEntriesLoggedBeforeIt) {
+    testsupport::WriteStubProgram(dir_, "logger", "touch '" + dir_ + "/ended'");
+    EXPECT_EXIT(
+        {
+            LogWarning("Couldn't start the updater copy");
+            tk::ImmediateEnd(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(Exists("ended"));
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].back(), "Warning: Couldn't start the updater copy");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
