@@ -80,7 +80,7 @@ int RunProgramWait(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs) {
+int RunProgramWait(const std::vector<std::string>& argv, const std::function<bool()>& giveUp) {
     if (argv.empty()) return -1;
     std::vector<gchar*> args = ArgumentVector(argv);
     GPid pid = 0;
@@ -94,13 +94,10 @@ int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs) {
         g_clear_error(&error);
         return -1;
     }
-    // Polled rather than waited for: the caller's thread must come back after the time-out.
-    const int64_t end = g_get_monotonic_time() / 1000 + timeoutMs;
+    // Polled rather than waited for: the caller's thread must come back when it gives up.
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && g_get_monotonic_time() / 1000 < end) {
-        g_usleep(2000);
-    }
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && !giveUp()) g_usleep(2000);
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

@@ -3,6 +3,7 @@
 // elapsed-time clock and the immediate end. The launcher with handles is platform/process.h.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ std::string HomeDirectory();  // HOME with a "/" appended when missing
 // "/"), never through a shell, and waits for its end. Returns its exit status, or -1 when it
 // could not be started. Output goes nowhere.
 int RunProgramWait(const std::vector<std::string>& argv);
-// The same with a time-out: a program still running after timeoutMs milliseconds of real time
-// is killed, and the result is -1.
-int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs);
+// The same, asking giveUp every few milliseconds while the program runs: once it says so, the
+// program is killed and the result is -1 (the caller decides on its own clock when to give up).
+int RunProgramWait(const std::vector<std::string>& argv, const std::function<bool()>& giveUp);
 
 // Milliseconds of an elapsed-time clock (monotonic).
 int64_t ElapsedMilliseconds();
