@@ -115,9 +115,13 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     tk::StatusBarText(gadget::MainWindow, 1, "[F1] ... Cheatsheet");
     tk::StatusBarText(gadget::MainWindow, 2, kMakersNotice);
     // 24. The update check, which may end the program, then the news of the builds the user has
-    // not seen yet, over the shown main window.
-    CheckForUpdate();
-    ShowUpdateNews(Preferences.previously_used_build, SavePreferences);
+    // not seen yet, over the shown main window. A program asked to end while it started (a
+    // dialog of the start-up was cancelled by it) neither asks the server nor marks the news as
+    // seen: its loop ends at once.
+    if (!tk::EndSignalReceived()) {
+        CheckForUpdate();
+        ShowUpdateNews(Preferences.previously_used_build, SavePreferences);
+    }
     // 25. The heartbeat.
     StartHeartbeat();
     return true;

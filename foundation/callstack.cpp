@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,19 +41,38 @@ int64_t g_exitStatus = 0;
 std::string g_programNameCache;
 
 // The system log is written by one writer thread that hands the entries to "logger" in order,
-// so that a slow logger (a busy journal) never holds up the thread that logs.
-// Each run of logger gets this long before it is killed.
-std::atomic<int64_t> g_loggerTimeoutMs{2000};
+// so that a slow logger (a busy journal) never holds up the thread that logs. A slow logger is
+// waited for; one that has not ended after this long is taken as hung and killed, so that the
+// entries after it still go out.
+constexpr int64_t kLoggerRunLimitMs = 30'000;
+std::atomic<int64_t> g_loggerRunLimitMs{kLoggerRunLimitMs};
+// The clock of that limit; tests set it (a negative value: the real one).
+std::atomic<int64_t> g_loggerClockOverride{-1};
+// While logger lags, at most this many entries wait; when more come the oldest are dropped, and
+// a warning in their place says how many.
+constexpr size_t kMaxQueuedEntries = 500;
+std::atomic<size_t> g_maxQueuedEntries{kMaxQueuedEntries};
 // An argument of a program is at most 128 KiB on Linux; a longer entry is cut, with a mark.
 constexpr size_t kMaxEntryBytes = 100'000;
 const char kCutMark[] = " [cut]";
 // How long the end of the program waits for entries still queued.
-constexpr int64_t kEndFlushMs = 5000;
+constexpr int64_t kEndFlushMs = 10'000;
+
+int64_t LoggerClockMs() {
+    const int64_t override = g_loggerClockOverride.load();
+    if (override >= 0) return override;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct LogWriter {
     std::mutex mutex;
     std::condition_variable work, idle;
     std::deque<std::vector<std::string>> queue;
+    // Entries dropped from the head of a full queue since the last note about them.
+    int64_t dropped = 0;
+    std::string droppedTag;
     bool busy = false;
     bool started = false;
 };
@@ -81,18 +101,32 @@ LogWriter& Writer() {
     return *g_writer;
 }
 
+std::vector<std::string> LoggerArguments(const std::string& tag, std::string entry) {
+    // "--" keeps an entry that begins with "-" from being read as an option.
+    return {"logger", "-t", tag, "--", std::move(entry)};
+}
+
 void WriteEntries(LogWriter* w) {
     while (true) {
         std::vector<std::string> argv;
         {
             std::unique_lock<std::mutex> lock(w->mutex);
             w->work.wait(lock, [w] { return !w->queue.empty(); });
-            argv = std::move(w->queue.front());
-            w->queue.pop_front();
+            if (w->dropped > 0) {
+                // The note takes the place of the entries it counts, before the ones kept.
+                argv = LoggerArguments(w->droppedTag,
+                                       "Warning: " + std::to_string(w->dropped) +
+                                           " log entries were dropped: logger did not keep up");
+                w->dropped = 0;
+            } else {
+                argv = std::move(w->queue.front());
+                w->queue.pop_front();
+            }
             w->busy = true;
         }
         // A failure to start logger, or one that logger reports, loses the entry and no more.
-        tk::RunProgramWait(argv, g_loggerTimeoutMs.load());
+        const int64_t start = LoggerClockMs();
+        tk::RunProgramWait(argv, [start] { return LoggerClockMs() - start > g_loggerRunLimitMs; });
         {
             std::lock_guard<std::mutex> lock(w->mutex);
             w->busy = false;
@@ -112,11 +146,18 @@ void QueueEntry(const std::string& tag, std::string entry) {
     LogWriter& w = Writer();
     {
         std::lock_guard<std::mutex> lock(w.mutex);
-        // "--" keeps an entry that begins with "-" from being read as an option.
-        w.queue.push_back({"logger", "-t", tag, "--", std::move(entry)});
+        w.queue.push_back(LoggerArguments(tag, std::move(entry)));
+        while (w.queue.size() > std::max<size_t>(g_maxQueuedEntries, 1)) {
+            w.queue.pop_front();
+            ++w.dropped;
+            w.droppedTag = tag;
+        }
         if (!w.started) {
             w.started = true;
             std::thread(WriteEntries, &w).detach();
+            // Every end of the process, also one that skips the finalizers, first hands the
+            // queued entries to logger: a warning written just before an end is not lost.
+            tk::SetBeforeImmediateEnd(+[] { FlushSystemLog(kEndFlushMs); });
         }
     }
     w.work.notify_one();
@@ -204,7 +245,6 @@ int64_t CallstackDepth() { return t_callstack.offset / kSlotSize + t_callstack.o
 int ErrorWithCallstack(const std::string& text, bool end) {
     LogError(text + "\n\nCallstack: " + GetCallstack());
     if (end) {
-        FlushSystemLog(kEndFlushMs);
         // A fatal error must not report success to the shell.
         tk::ImmediateEnd(1);
     }
@@ -272,18 +312,20 @@ void EndProgram(int64_t exitCode) {
     Callstack("EndProgram");
     if (g_endProgramRunning) {
         // A finalizer ended the program again: walking the list once more would repeat it.
-        FlushSystemLog(kEndFlushMs);
         tk::ImmediateEnd(static_cast<int>(exitCode));
     }
     g_endProgramRunning = true;
     for (Finalizer f : g_finalizers) f();
-    FlushSystemLog(kEndFlushMs);
     g_exitStatus = exitCode;
     tk::ImmediateEnd(static_cast<int>(g_exitStatus));
 }
 
 namespace testing_hooks {
-void SetLoggerTimeout(int64_t ms) { g_loggerTimeoutMs = ms < 0 ? 2000 : ms; }
+void SetLoggerTimeout(int64_t ms) { g_loggerRunLimitMs = ms < 0 ? kLoggerRunLimitMs : ms; }
+void SetLoggerClock(int64_t ms) { g_loggerClockOverride = ms; }
+void SetLogQueueLimit(int64_t entries) {
+    g_maxQueuedEntries = entries < 0 ? kMaxQueuedEntries : static_cast<size_t>(entries);
+}
 void ResetProgramNameCache() { g_programNameCache.clear(); }
 void ClearFinalizers() { g_finalizers.clear(); }
 }  // namespace testing_hooks

@@ -20,12 +20,15 @@ int LogError(const std::string& text);
 int LogWarning(const std::string& text);
 // One system-log entry per line of the text; continuation lines are indented under the first.
 // The entries are queued and handed to "logger" in order by a writer thread of their own, so
-// the caller never waits for logger; each run of logger is killed after a time-out, and an
-// entry too long for one argument is cut with the mark " [cut]".
+// the caller never waits for logger. A slow logger is waited for; one still running after 30
+// seconds is taken as hung and killed. At most 500 entries wait: beyond that the oldest are
+// dropped, and a warning in their place says how many. An entry too long for one argument is
+// cut with the mark " [cut]".
 int Syslog(const std::string& prefix, const std::string& text);
 // Waits until every entry logged so far has been handed to logger, at most maxWaitMs
-// milliseconds (a negative value: until then). True when nothing is left. The fatal end and
-// the orderly end call it before the process goes.
+// milliseconds (a negative value: until then). True when nothing is left. Every immediate end
+// (the fatal end, the orderly end, the self-update's ends) runs it, bounded, before the process
+// goes.
 bool FlushSystemLog(int64_t maxWaitMs = -1);
 // The executable's file name without directory and extension (cached).
 std::string GetProgramName();
@@ -48,6 +51,11 @@ class CallstackScope {
 namespace testing_hooks {
 // How long one run of logger may take before it is killed (a negative value: the default).
 void SetLoggerTimeout(int64_t ms);
+// Sets the clock by which that time is measured, in milliseconds (a negative value: the real
+// clock).
+void SetLoggerClock(int64_t ms);
+// How many entries may wait for logger (a negative value: the default).
+void SetLogQueueLimit(int64_t entries);
 // Forgets the cached program name, so tests can observe the first call again.
 void ResetProgramNameCache();
 // Empties the finalizer list.

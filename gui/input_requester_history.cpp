@@ -111,6 +111,8 @@ Requester Open(const std::string& title, const std::string& message, int64_t par
 // other windows are taken and dropped.
 bool RunLoop(const Requester& r) {
     while (true) {
+        // A termination signal cancels, so that the program's own loop can end in order.
+        if (tk::EndSignalReceived()) return false;
         if (tk::WaitWindowEvent() == tk::EventNone || tk::EventWindow() != r.window) continue;
         switch (tk::CurrentEvent().event) {
             case tk::EventCloseWindow:

@@ -23,6 +23,7 @@ extern "C" const char* __lsan_default_suppressions() { return kLsanSuppressions;
 namespace tk {
 namespace {
 int64_t g_clockOverride = -1;
+void (*g_beforeImmediateEnd)() = nullptr;
 
 int64_t CalendarNowNs() {
     struct timespec now;
@@ -90,7 +91,7 @@ int RunProgramWait(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs) {
+int RunProgramWait(const std::vector<std::string>& argv, const std::function<bool()>& giveUp) {
     if (argv.empty()) return -1;
     std::vector<gchar*> args = ArgumentVector(argv);
     GPid pid = 0;
@@ -104,13 +105,10 @@ int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs) {
         g_clear_error(&error);
         return -1;
     }
-    // Polled rather than waited for: the caller's thread must come back after the time-out.
-    const int64_t end = g_get_monotonic_time() / 1000 + timeoutMs;
+    // Polled rather than waited for: the caller's thread must come back when it gives up.
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && g_get_monotonic_time() / 1000 < end) {
-        g_usleep(2000);
-    }
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && !giveUp()) g_usleep(2000);
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -126,7 +124,10 @@ int64_t ElapsedMilliseconds() {
     return g_get_monotonic_time() / 1000;
 }
 
+void SetBeforeImmediateEnd(void (*procedure)()) { g_beforeImmediateEnd = procedure; }
+
 void ImmediateEnd(int status) {
+    if (g_beforeImmediateEnd) g_beforeImmediateEnd();
     std::fflush(nullptr);
 #ifdef TEKAVO_LEAK_CHECK
     // _exit skips the sanitizer's check at exit; a leak ends the process with its report.

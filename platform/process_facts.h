@@ -3,6 +3,7 @@
 // elapsed-time clock and the immediate end. The launcher with handles is platform/process.h.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ std::string HomeDirectory();  // HOME with a "/" appended when missing
 // "/"), never through a shell, and waits for its end. Returns its exit status, or -1 when it
 // could not be started. Output goes nowhere.
 int RunProgramWait(const std::vector<std::string>& argv);
-// The same with a time-out: a program still running after timeoutMs milliseconds of real time
-// is killed, and the result is -1.
-int RunProgramWait(const std::vector<std::string>& argv, int64_t timeoutMs);
+// The same, asking giveUp every few milliseconds while the program runs: once it says so, the
+// program is killed and the result is -1 (the caller decides on its own clock when to give up).
+int RunProgramWait(const std::vector<std::string>& argv, const std::function<bool()>& giveUp);
 
 // The calendar time at which the program was loaded, in nanoseconds since the epoch: files
 // older than it were left by an earlier run.
@@ -37,8 +38,11 @@ namespace testing {
 void SetElapsedMillisecondsOverride(int64_t ms);
 }  // namespace testing
 
-// Ends the process with this status, without running anything registered by the program.
-// Does not return.
+// Ends the process with this status, without running anything registered by the program except
+// the one procedure below. Does not return.
 [[noreturn]] void ImmediateEnd(int status);
+// A procedure the immediate end runs first, for work a layer above must finish before the
+// process goes (the system log's queued entries); a later call replaces it, nullptr removes it.
+void SetBeforeImmediateEnd(void (*procedure)());
 
 }  // namespace tk

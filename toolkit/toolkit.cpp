@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "toolkit/desktop.h"
 #include "toolkit/fixed_area.h"
@@ -197,10 +199,38 @@ size_t QueuedEventCount() { return g_queue.size(); }
 namespace {
 bool g_endSignal = false;
 bool g_watchingEndSignals = false;
+// The dialogs whose modal loops run now, the innermost last.
+std::vector<GtkWidget*> g_runningDialogs;
+
+// Answers every running dialog as closed, and the modal dialogs GTK opened over them itself (a
+// file chooser's question before it overwrites), the innermost first: each modal loop returns
+// as cancelled.
+void CancelRunningDialogs() {
+    std::vector<GtkWidget*> dialogs;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next) {
+        GtkWindow* window = GTK_WINDOW(l->data);
+        GtkWindow* parent = gtk_window_get_transient_for(window);
+        if (GTK_IS_DIALOG(window) && gtk_window_get_modal(window) && parent &&
+            std::find(g_runningDialogs.begin(), g_runningDialogs.end(), GTK_WIDGET(parent)) !=
+                g_runningDialogs.end() &&
+            std::find(g_runningDialogs.begin(), g_runningDialogs.end(), GTK_WIDGET(window)) ==
+                g_runningDialogs.end()) {
+            dialogs.push_back(GTK_WIDGET(window));
+        }
+    }
+    g_list_free(toplevels);
+    dialogs.insert(dialogs.end(), g_runningDialogs.rbegin(), g_runningDialogs.rend());
+    for (GtkWidget* dialog : dialogs) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    }
+}
 
 gboolean OnEndSignal(gpointer) {
-    // A waiting fetch returns after this dispatch, without an event.
+    // A waiting fetch returns after this dispatch, without an event; a dialog that waits for an
+    // answer would hold the end until somebody answered it.
     g_endSignal = true;
+    CancelRunningDialogs();
     return G_SOURCE_CONTINUE;
 }
 }  // namespace
@@ -432,6 +462,8 @@ int RunDialog(GtkWidget* dialog) {
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     }
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    // A program that was asked to end asks nothing more: the dialog counts as cancelled.
+    if (g_endSignal) return GTK_RESPONSE_DELETE_EVENT;
     if (g_dialogHook) {
         // Once the dialog runs, so that what the hook does reaches the dialog's own loop.
         g_idle_add_full(
@@ -442,7 +474,10 @@ int RunDialog(GtkWidget* dialog) {
             },
             g_object_ref(dialog), g_object_unref);
     }
-    return gtk_dialog_run(GTK_DIALOG(dialog));
+    g_runningDialogs.push_back(dialog);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    g_runningDialogs.pop_back();
+    return response;
 }
 
 namespace {

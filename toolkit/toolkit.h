@@ -98,7 +98,8 @@ void FlushEvents();
 size_t QueuedEventCount();
 // From this call on, SIGTERM, SIGINT and SIGHUP no longer end the process at once: the toolkit
 // notes them in its loop, so that the program can end in order. Queued events may be dropped
-// without losing the note. Each call forgets a signal noted before it.
+// without losing the note. Each call forgets a signal noted before it. A signal cancels the
+// dialogs open at that moment and every one opened after it.
 void WatchEndSignals();
 // True once one of those signals has arrived.
 bool EndSignalReceived();

@@ -41,7 +41,8 @@ void KeepInnerSize(WindowData& w);
 // Forgets the gadgets of a window that is being closed (its widgets go with the window).
 void FreeWindowGadgets(int window);
 // Runs a requester dialog modally, transient for the window that opened it (the active window,
-// else the first one shown), and returns its response.
+// else the first one shown), and returns its response. After a termination signal (see
+// WatchEndSignals) it returns GTK_RESPONSE_DELETE_EVENT, as if the dialog had been closed.
 int RunDialog(GtkWidget* dialog);
 // Forgets the menu bar and shortcuts of a window that is being closed.
 void FreeWindowMenus(int window);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/process_facts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -26,6 +28,8 @@ class LoggerStub : public ::testing::Test {
     void TearDown() override {
         FlushSystemLog();
         testing_hooks::SetLoggerTimeout(-1);
+        testing_hooks::SetLoggerClock(-1);
+        testing_hooks::SetLogQueueLimit(-1);
         testsupport::RemoveTree(dir_);
     }
     bool Exists(const std::string& name) const {
@@ -34,6 +38,34 @@ class LoggerStub : public ::testing::Test {
     std::vector<std::vector<std::string>> Calls() {
         FlushSystemLog();
         return ReadStubCalls(dir_, "logger");
+    }
+    // A logger that records its entry, then runs until the test creates the file "release" (a
+    // generous bound against a test that never does), and notes each run that ended in "ended".
+    void WriteLoggerHeldUntilReleased() {
+        testsupport::WriteStubProgram(dir_, "logger",
+                                      "i=0; while [ ! -e '" + dir_ +
+                                          "/release' ] && [ $i -lt 12000 ]; "
+                                          "do sleep 0.01; i=$((i+1)); done; echo x >> '" +
+                                          dir_ + "/ended'");
+    }
+    void Release() { testsupport::WriteFile(dir_ + "/release", ""); }
+    // Waits until logger has been started this many times.
+    void WaitForLoggerRuns(size_t runs) {
+        const int64_t guard = testsupport::RealMilliseconds() + 120'000;
+        while (ReadStubCalls(dir_, "logger").size() < runs &&
+               testsupport::RealMilliseconds() < guard) {
+            usleep(5'000);
+        }
+        ASSERT_GE(ReadStubCalls(dir_, "logger").size(), runs);
+    }
+    size_t EndedRuns() const {
+        const std::string ended = testsupport::ReadFile(dir_ + "/ended");
+        return static_cast<size_t>(std::count(ended.begin(), ended.end(), '\n'));
+    }
+    std::vector<std::string> Entries() {
+        std::vector<std::string> entries;
+        for (const auto& call : Calls()) entries.push_back(call.back());
+        return entries;
     }
     std::string dir_;
 };
@@ -140,6 +172,48 @@ TEST_F(LoggerStub, ALoggerThatHangsIsEndedAndTheNextEntryGoesOut) {
     EXPECT_EQ(calls.back().back(), "Warning: after");
 }
 
+// A logger that takes long (a busy journal) is waited for, by the writer's own clock far beyond
+// the seconds a slow journal needs; only one that is still running after the limit is taken as
+// hung and killed, and the entries after it still go out, in order.
+TEST_F(LoggerStub, ASlowLoggerIsWaitedForAndOnlyAHungOneIsKilled) {
+    testing_hooks::SetLoggerClock(0);
+    // The first run ends when the test releases it, the second never ends by itself.
+    const std::string log = dir_ + "/logger.log";
+    testsupport::WriteStubProgram(
+        dir_, "logger",
+        "n=$(grep -c '^<end of call>$' '" + log + "'); if [ $n -eq 1 ]; then i=0; while [ ! -e '" +
+            dir_ + "/release' ] && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done; fi; " +
+            "if [ $n -eq 2 ]; then exec sleep 600; fi; echo x >> '" + dir_ + "/ended'");
+    LogWarning("slow");
+    LogWarning("hung");
+    LogWarning("after");
+    WaitForLoggerRuns(1);
+    testing_hooks::SetLoggerClock(29'000);
+    Release();
+    WaitForLoggerRuns(2);
+    EXPECT_EQ(EndedRuns(), 1u);
+    testing_hooks::SetLoggerClock(29'000 + 30'001);
+    ASSERT_TRUE(FlushSystemLog(120'000));
+    EXPECT_EQ(EndedRuns(), 2u);
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Warning: slow", "Warning: hung", "Warning: after"}));
+}
+
+// While logger lags, the queue keeps the newest entries; a note in place of the dropped ones
+// counts them.
+TEST_F(LoggerStub, AFullQueueDropsTheOldestEntriesAndSaysHowMany) {
+    testing_hooks::SetLogQueueLimit(3);
+    WriteLoggerHeldUntilReleased();
+    LogWarning("held");
+    WaitForLoggerRuns(1);
+    for (int i = 1; i <= 5; ++i) LogWarning("e" + std::to_string(i));
+    Release();
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{
+                  "Warning: held", "Warning: 2 log entries were dropped: logger did not keep up",
+                  "Warning: e3", "Warning: e4", "Warning: e5"}));
+}
+
 TEST_F(LoggerStub, AnEntryLikeAnOptionOrTooLongForAnArgumentStaysOneWholeEntry) {
     Syslog("", "-n not an option");
     const std::string tooLong(200'000, 'x');
@@ -236,6 +310,44 @@ TEST_F(CallstackDeathTest, FatalErrorEndsWithStatusOneAndNoFinalizers) {
             ReportError("broken", true);
         },
         ::testing::ExitedWithCode(1), "^$");
+}
+
+// An end that skips the finalizers (the self-update's hand-over, a fatal error) still waits for
+// the entries logged before it: the stub marks its run as ended, and the mark is there as soon
+// as the process has gone.
+TEST_F(CallstackDeathTest, AnImmediateEndWaitsForTheEntriesLoggedBeforeIt) {
+    testsupport::WriteStubProgram(dir_, "logger", "touch '" + dir_ + "/ended'");
+    EXPECT_EXIT(
+        {
+            LogWarning("Couldn't start the updater copy");
+            tk::ImmediateEnd(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(Exists("ended"));
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].back(), "Warning: Couldn't start the updater copy");
+}
+
+// The orderly end waits for a slow logger to take the last entries: the stub is released by
+// the program's last finalizer, so every entry can only go out while the program ends.
+TEST_F(CallstackDeathTest, TheOrderlyEndWaitsForTheLastEntriesOfASlowLogger) {
+    WriteLoggerHeldUntilReleased();
+    g_marker = dir_ + "/release";
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            RegisterFinalizer(
+                +[] { testsupport::WriteFile(g_marker, ""); }, false);
+            LogWarning("one");
+            LogWarning("two");
+            LogWarning("last");
+            EndProgram(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(EndedRuns(), 3u);
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Warning: one", "Warning: two", "Warning: last"}));
 }
 
 #if defined(__SANITIZE_ADDRESS__)
