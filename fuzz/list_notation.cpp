@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (bool markup : {false, true}) {
             const ListRow row = ListDataLineRow(line, global, markup);
             if (row.cells.empty() || row.cellColors.size() != row.cells.size()) std::abort();
+            // Every line fed back as the preselection marks its own row.
+            if (!ListDataLineMatches(line, PrepareListPreselection(line, global, markup)))
+                std::abort();
         }
-        if (!ListDataLineMatches(line, PrepareListPreselection(line))) std::abort();
         if (end == std::string::npos) break;
         from = end + 1;
     }

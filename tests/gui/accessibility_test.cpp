@@ -10,6 +10,7 @@
 
 #include "app/panels/result_list.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/run_until.h"
 #include "tests/support/x_input.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
@@ -95,12 +96,21 @@ bool HasState(AtkObject* object, AtkStateType state) {
 }
 
 TEST_F(AccessibilityTest, CellsReportTheirStatesAsTheyAre) {
+    // Room for all three rows: the list's 45 pixels show two of them under the headers.
+    tk::ResizeGadget(gadget::ResultList, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone),
+                     static_cast<int>(tk::kNone), 200);
     SetRegex("a");
     SetSample("a a a");
     FillResultList();
-    while (gtk_events_pending()) gtk_main_iteration();
     tk::SetGadgetState(gadget::ResultList, 1);
     AtkTable* table = ATK_TABLE(Accessible(gadget::ResultList));
+    // GTK lays the list out in its own time; the last row is in sight once it has.
+    EXPECT_TRUE(testwait::PumpGtkUntil([&] {
+        AtkObject* last = atk_table_ref_at(table, 2, 0);
+        const bool shown = last && HasState(last, ATK_STATE_SHOWING);
+        if (last) g_object_unref(last);
+        return shown;
+    }));
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         AtkObject* cell = atk_table_ref_at(table, row, 0);
