@@ -15,6 +15,7 @@
 //   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 //   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
+//   bench_pipeline --start    (the start with a saved session, see RunStart)
 #include <Scintilla.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -224,14 +225,20 @@ void VisualizerStage(EditState&) { RefreshResultVisualizer(); }
 // steps between which events are handled.
 double g_longestToolkitStep = 0;
 
+// One step of GTK's work, if any is waiting; false when none was.
+bool TimedToolkitStep() {
+    if (!gtk_events_pending()) return false;
+    const auto start = std::chrono::steady_clock::now();
+    gtk_main_iteration_do(FALSE);
+    g_longestToolkitStep =
+        std::max(g_longestToolkitStep,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+    return true;
+}
+
 void ToolkitStage(EditState&) {
-    while (gtk_events_pending()) {
-        const auto start = std::chrono::steady_clock::now();
-        gtk_main_iteration_do(FALSE);
-        g_longestToolkitStep = std::max(
-            g_longestToolkitStep,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+    while (TimedToolkitStep()) {
     }
 }
 
@@ -323,6 +330,10 @@ struct Options {
     bool find = false;
     bool load = false;
     bool wrap = false;  // View > Linewrapping on in every case
+    bool start = false;
+    std::string phase;   // set in a child of --start: "save" or "time"
+    bool quick = false;  // set in a child of --start: the session holds an expression that finds
+                         // nothing at once
 };
 
 size_t ParseSize(const std::string& text) {
@@ -362,6 +373,12 @@ Options ParseOptions(int argc, char** argv) {
             options.load = true;
         } else if (arg == "--wrap") {
             options.wrap = true;
+        } else if (arg == "--start") {
+            options.start = true;
+        } else if (arg.rfind("--phase=", 0) == 0) {
+            options.phase = arg.substr(8);
+        } else if (arg == "--quick") {
+            options.quick = true;
         } else if (arg.rfind("--report=", 0) == 0) {
             options.report = arg.substr(9);
         } else if (arg.rfind("--case=", 0) == 0) {
@@ -525,14 +542,10 @@ void PrintGrowth(const std::string& report) {
     }
 }
 
-// Runs one case in a process of its own and waits for it: memory that one case's allocations
-// leave in the allocators' free lists would otherwise lower the next case's figure.
-bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat,
-                    const std::string& report, bool wrap) {
-    std::vector<std::string> args = {self, "--sizes=" + std::to_string(size),
-                                     "--case=" + std::to_string(caseIndex),
-                                     "--repeat=" + std::to_string(repeat), "--report=" + report};
-    if (wrap) args.push_back("--wrap");
+// Runs the benchmark with these arguments in a process of its own and waits for it: memory that
+// one case's allocations leave in the allocators' free lists would otherwise lower the next
+// case's figure, and a start-up is timed in a fresh process.
+bool RunChildProcess(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -543,6 +556,15 @@ bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat,
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunCaseProcess(const char* self, size_t size, size_t caseIndex, int repeat,
+                    const std::string& report, bool wrap) {
+    std::vector<std::string> args = {self, "--sizes=" + std::to_string(size),
+                                     "--case=" + std::to_string(caseIndex),
+                                     "--repeat=" + std::to_string(repeat), "--report=" + report};
+    if (wrap) args.push_back("--wrap");
+    return RunChildProcess(std::move(args));
 }
 
 // The workbench started as the user starts it, in the benchmark's own home: a start-up there
@@ -611,25 +633,31 @@ std::pair<double, double> TimeEdit(const std::string& expression) {
     return {check, total};
 }
 
-int RunFreeze() {
-    if (!StartWorkbench()) return 1;
+std::vector<FreezeCase> FreezeCases() {
     std::string csv;
     for (int field = 0; csv.size() < 2500; ++field) csv += "field" + std::to_string(field) + ",";
     csv.resize(2500);
-    const FreezeCase cases[] = {
+    return {
         {"5 MB log", MakeSampleData(5u << 20, 20261214u) + "marker#", "(\\w+)*(\\w+)*(\\w+)*[!#]"},
         {"2,000 R", std::string(2000, 'R'), ".+.+R\\H+#"},
         {"2,610 R", std::string(2610, 'R'), ".+.+R\\H+#"},
         {"2,500-byte CSV line", csv, ".+.+,\\S+;"},
     };
+}
+
+// An expression that finds nothing at once: the pass it costs is what an edit costs anyway.
+const char kQuickExpression[] = "qx{3}zj";
+
+int RunFreeze() {
+    if (!StartWorkbench()) return 1;
     bool ok = true;
-    for (const FreezeCase& c : cases) {
+    for (const FreezeCase& c : FreezeCases()) {
         Scintilla_SetPlainText(gadget::RegexEditor, "(");
         CheckRegularExpression();
         Scintilla_SetPlainText(gadget::SampleEditor, c.sample);
         RunIdlePass();
         SpendDebounceTimers();
-        const double pass = TimeEdit("qx{3}zj").second;
+        const double pass = TimeEdit(kQuickExpression).second;
         const auto [check, total] = TimeEdit(c.expression);
         const double bound = static_cast<double>(tk::kRegexTimeBudgetMs) + pass;
         ok = ok && total <= bound;
@@ -643,6 +671,193 @@ int RunFreeze() {
     if (!ok) std::printf("An edit took longer than its bound.\n");
     EndProgram(0);
     return 0;
+}
+
+// ---- Starting with a saved session ------------------------------------------------------
+
+// The start of the workbench with a saved session, as a person starts it. One process saves the
+// session (the workbench started, the expression and the sample put in, View > Linewrapping as
+// the case asks, File > Save session); a fresh process then starts with it and is timed from its
+// own start: when the main window first draws itself (it is shown), when the first pass of the
+// loop is done (the refresh of the loaded session; the start-up checked its expression), when the
+// next event is handled, and the longest GTK step and loop pass in the 3 s after. The cases of
+// --freeze are held to the time budget plus the same start with an expression that finds nothing
+// at once on the same sample; a 100 MB log with wrapping on is held to answering within 2 s of
+// its window showing.
+struct StartCase {
+    std::string label;
+    std::string sample;  // left empty where only the label is wanted
+    std::string expression;
+    bool wrap = false;
+};
+
+StartCase StartCaseAt(size_t index, bool withSample) {
+    std::vector<FreezeCase> freeze = FreezeCases();
+    if (index < freeze.size()) {
+        return {freeze[index].label, withSample ? std::move(freeze[index].sample) : "",
+                freeze[index].expression, false};
+    }
+    return {"100 MB log, wrapped", withSample ? MakeSampleData(100u << 20, 20261214u) : "", "ERROR",
+            true};
+}
+
+size_t StartCaseCount() { return FreezeCases().size() + 1; }
+
+// The first time each top-level window drew itself. GTK emits "draw" only to a widget with a
+// handler of its own, so each window gets one when it is mapped.
+std::vector<std::pair<void*, std::chrono::steady_clock::time_point>> g_firstDraws;
+
+bool HasDrawn(void* window) {
+    return std::any_of(g_firstDraws.begin(), g_firstDraws.end(),
+                       [window](const auto& draw) { return draw.first == window; });
+}
+
+gboolean NoteFirstDraw(GtkWidget* widget, cairo_t*, gpointer) {
+    if (!HasDrawn(widget)) g_firstDraws.emplace_back(widget, std::chrono::steady_clock::now());
+    return FALSE;
+}
+
+gboolean WatchFirstDraw(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    void* widget = g_value_get_object(&params[0]);
+    if (GTK_IS_WINDOW(widget)) g_signal_connect(widget, "draw", G_CALLBACK(NoteFirstDraw), nullptr);
+    return TRUE;
+}
+
+// Saves the session of the case in the benchmark's home and ends.
+int SaveStartSession(const Options& options) {
+    StartCase c = StartCaseAt(static_cast<size_t>(options.caseIndex), true);
+    if (!StartWorkbench()) return 1;
+    // Before the sample is in: wrapping a large one at once is not what is timed here.
+    if (c.wrap) ToggleLineWrapping();
+    Scintilla_SetPlainText(gadget::RegexEditor, options.quick ? kQuickExpression : c.expression);
+    Scintilla_SetPlainText(gadget::SampleEditor, c.sample);
+    EndProgram(SaveSession() ? 0 : 1);
+}
+
+// What one timed start adds to the report, in ms from the start of the process (the window's
+// first drawing -1 when it never drew).
+struct StartFigures {
+    double shown = -1;
+    double firstPass = 0;  // the first pass and GTK's work after it
+    double handled = 0;    // the next event handled
+    double longestStep = 0;
+    double longestPass = 0;  // in the 3 s after the next event
+    long long rows = 0;
+    std::string status;
+};
+
+int TimeStart(const Options& options) {
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    if (!gtk_init_check(nullptr, nullptr)) return 1;
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, WatchFirstDraw, nullptr,
+                               nullptr);
+    if (!StartWorkbench()) return 1;
+    const auto startedUp = Clock::now();
+    void* window = tk::WindowWidget(gadget::MainWindow);
+    // The loop's first wait: GTK shows the window until the heartbeat's first event (100 ms).
+    while (!HasDrawn(window) &&
+           (TimedToolkitStep() || Clock::now() - startedUp < std::chrono::milliseconds(100))) {
+    }
+    StartFigures f;
+    RunIdlePass();  // the first pass: the loaded session's refresh
+    f.firstPass = Milliseconds(Clock::now() - begin);
+    // A person's input comes before GTK's drawing and idle work: the next pass handles it.
+    RunIdlePass();
+    const auto handled = Clock::now();
+    f.handled = Milliseconds(handled - begin);
+    f.rows = tk::CountGadgetItems(gadget::ResultList);
+    f.status = tk::GetStatusBarText(gadget::MainWindow, 0);
+    // The seconds after it, as the loop runs them: GTK's drawing and idle work step by step
+    // between passes, and the debounce timers the start armed.
+    while (Clock::now() - handled < std::chrono::seconds(3)) {
+        if (!TimedToolkitStep()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = Clock::now();
+        RunIdlePass();
+        f.longestPass = std::max(f.longestPass, Milliseconds(Clock::now() - start));
+    }
+    f.longestStep = g_longestToolkitStep;
+    for (const auto& [widget, when] : g_firstDraws) {
+        if (widget == window) f.shown = Milliseconds(when - begin);
+    }
+    std::ofstream(options.report, std::ios::app)
+        << f.shown << ' ' << f.firstPass << ' ' << f.handled << ' ' << f.longestStep << ' '
+        << f.longestPass << ' ' << f.rows << ' ' << Milliseconds(startedUp - begin) << '\t'
+        << f.status << '\n';
+    EndProgram(0);
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+int RunStart(const char* self, const PrivateHome& home) {
+    const std::string report = home.File("start");
+    // Saves the case's session, starts with it; false when a process failed.
+    auto start = [&](size_t index, bool quick, StartFigures& f, double& startUp) {
+        std::error_code ignored;
+        // The saving process would start with the previous case's session otherwise.
+        std::filesystem::remove(home.File("Tekavo/default.session"), ignored);
+        std::filesystem::remove(report, ignored);
+        std::vector<std::string> save = {self, "--start", "--phase=save",
+                                         "--case=" + std::to_string(index)};
+        if (quick) save.push_back("--quick");
+        if (!RunChildProcess(save)) return false;
+        if (!RunChildProcess({self, "--start", "--phase=time", "--report=" + report})) {
+            return false;
+        }
+        std::ifstream in(report);
+        in >> f.shown >> f.firstPass >> f.handled >> f.longestStep >> f.longestPass >> f.rows >>
+            startUp;
+        in.ignore(1);
+        std::getline(in, f.status);
+        return static_cast<bool>(in);
+    };
+    std::printf("Start with a saved session (ms from the start of the process; load average %s)\n",
+                LoadAverage().c_str());
+    bool ok = true;
+    for (size_t i = 0; i < StartCaseCount(); ++i) {
+        const StartCase c = StartCaseAt(i, false);
+        StartFigures quick, f;
+        double quickStartUp = 0, startUp = 0;
+        if ((!c.wrap && !start(i, true, quick, quickStartUp)) || !start(i, false, f, startUp)) {
+            std::printf("%s: a process failed\n", c.label.c_str());
+            ok = false;
+            continue;
+        }
+        const bool shown = f.shown >= 0;
+        std::printf(
+            "%s, %s%s: start-up %.0f, window shown %.0f, first pass done %.0f, next event "
+            "handled %.0f",
+            c.label.c_str(), c.expression.c_str(), c.wrap ? ", Linewrapping on" : "", startUp,
+            f.shown, f.firstPass, f.handled);
+        bool kept;
+        if (c.wrap) {
+            // Answering within 2 s of the window showing.
+            const double answer = f.handled - f.shown;
+            kept = shown && answer <= 2000;
+            std::printf(" = %.0f after the window showed (bound 2000)", answer);
+        } else {
+            const double bound = static_cast<double>(tk::kRegexTimeBudgetMs) + quick.handled;
+            kept = shown && f.handled <= bound;
+            std::printf(" (bound %.0f: budget + the start with %s, %.0f)", bound, kQuickExpression,
+                        quick.handled);
+        }
+        ok = ok && kept;
+        std::printf(
+            "%s%s; longest GTK step %.1f, longest pass %.1f in the 3 s after; %lld rows, "
+            "status \"%s\"\n",
+            kept ? "" : " OVER", shown ? "" : " (window never drew)", f.longestStep, f.longestPass,
+            f.rows, f.status.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("Load average at the end %s\n", LoadAverage().c_str());
+    if (!ok) std::printf("A start took longer than its bound.\n");
+    return ok ? 0 : 1;
 }
 
 // ---- Typing into the sample ------------------------------------------------------------
@@ -818,6 +1033,13 @@ int main(int argc, char** argv) {
     if (options.freeze) {
         PrivateHome home;
         return RunFreeze();
+    }
+    if (options.start) {
+        // The children work in the home of the run that started them.
+        if (options.phase == "save") return SaveStartSession(options);
+        if (options.phase == "time") return TimeStart(options);
+        PrivateHome home;
+        return RunStart(argv[0], home);
     }
     if (options.typing) {
         PrivateHome home;
