@@ -78,6 +78,17 @@ GtkRequisition TextSize(GtkWidget* widget, const char* text, PangoFontDescriptio
     } else {
         pango_font_description_set_size(font, static_cast<int>(size * PANGO_SCALE));
     }
+    if (GTK_IS_ENTRY(widget)) {
+        // An entry is as tall as its font's ascent and descent, whatever text it holds; the
+        // height of a line of letters may round a pixel apart from that at some sizes.
+        PangoContext* context = gtk_widget_get_pango_context(widget);
+        PangoFontMetrics* metrics =
+            pango_context_get_metrics(context, font, pango_context_get_language(context));
+        const int height = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
+                                        pango_font_metrics_get_descent(metrics));
+        pango_font_metrics_unref(metrics);
+        return {0, height};
+    }
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, text && *text ? text : "Ag");
     pango_layout_set_font_description(layout, font);
     PangoRectangle logical;
@@ -88,6 +99,15 @@ GtkRequisition TextSize(GtkWidget* widget, const char* text, PangoFontDescriptio
 
 double SizeOf(const PangoFontDescription* font) {
     return static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
+}
+
+// The gadget's minimum height as GTK asks for it now, without the box's size request.
+int MinimumHeight(GadgetData& g) {
+    gtk_widget_set_size_request(g.outer, -1, -1);
+    int minimum = 0;
+    gtk_widget_get_preferred_height(g.outer, &minimum, nullptr);
+    gtk_widget_set_size_request(g.outer, g.width > 0 ? g.width : 1, g.height > 0 ? g.height : 1);
+    return minimum;
 }
 
 // What the gadget takes beyond its text: its minimum size less that of its text. Measured once,
@@ -193,6 +213,12 @@ void FitGadgetToBox(GadgetData& g) {
     }
     pango_font_description_free(font);
     SetFittedSize(g, *fit, size, desktop);
+    // The measure above follows the theme's usual make-up; the widget's own request decides
+    // where a font's rounding still asks a pixel more than the box has.
+    while (size - kStepPoints >= floor && MinimumHeight(g) > g.height) {
+        size -= kStepPoints;
+        SetFittedSize(g, *fit, size, desktop);
+    }
 }
 
 void StopFittingGadget(GadgetData& g) {

@@ -31,6 +31,9 @@ const Look kLooks[] = {
     {"dark", true, nullptr, false},
     {"14 points", false, "Sans 14", false},
     {"14 points while open", false, "Sans 14", true},
+    // Sizes at which a field's font rounds a pixel taller than a line of its letters.
+    {"18 points", false, "Sans 18", false},
+    {"DejaVu Sans at 15 and a half points", false, "DejaVu Sans 15.5", false},
 };
 
 struct Placed {
