@@ -20,6 +20,10 @@ struct Hostile {
     std::string unit;  // the sample is this, repeated ...
     size_t size;       // ... up to this many bytes
     const char* why;   // how the examination ends, as the warning says
+    // The time budget: small enough to keep the test short, large enough for the honest
+    // examinations here; where the expression's own limit must end it, so large that no machine
+    // reaches it first (one hopeless try runs to the match limit step by step).
+    int budgetMs = 300;
 };
 
 void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
@@ -31,8 +35,7 @@ class HostileExpression : public workbench_test::WorkbenchTest,
         logDir_ = testsupport::MakeTempDir();
         testsupport::WriteStubProgram(logDir_, "logger");
         testsupport::PrependPath(logDir_);
-        // Small enough to keep the test short, large enough for the honest examinations here.
-        tk::testing::SetRegexTimeBudget(300);
+        tk::testing::SetRegexTimeBudget(GetParam().budgetMs);
         workbench_test::WorkbenchTest::SetUp();
     }
     void TearDown() override {
@@ -107,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileExpression,
     ::testing::Values(
         Hostile{"NestedPlusAtTheEnd", "(a+)+$", std::string(40, 'a') + "b", 0,
-                "match limit reached"},
+                "match limit reached", 600'000},
         Hostile{"AnyCharacterOrLineFeedOverOneMegabyte", "(.|\\n)*", std::string(99, 'a') + "b",
                 1u << 20, "recursion limit reached"},
         // Each run stays below the match limit; only the time budget ends the examination.
