@@ -290,6 +290,12 @@ int SyncSampleAndVisualizerScroll() {
 
 void ForgetSeenEditorTexts() { ForgetEditorTexts(); }
 
+void CheckExpressionAtStartUp() {
+    SampleEditorChangedSinceLastLook();
+    RegexCheckPending = true;
+    CheckExpressionWhenPending();
+}
+
 void StartHeartbeat() { tk::AddWindowTimer(gadget::MainWindow, kHeartbeatTimer, 100); }
 
 int RestartRegexCheckTimer() {

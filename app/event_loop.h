@@ -14,6 +14,12 @@ int RestartRegexCheckTimer();
 // Re-arms the debounce timer of the result refresh (1000 ms after the last restart).
 int RestartRefreshTimer();
 
+// The start-up's check of the loaded session: the texts just loaded count as seen (the first
+// pass refreshes them once, as it is asked to, instead of taking them for an edit that runs the
+// expression again a second later), and the first pass's refresh spends from this check's time
+// budget, as after an edit.
+void CheckExpressionAtStartUp();
+
 // Makes the editor that was not scrolled follow the one that was.
 int SyncSampleAndVisualizerScroll();
 // The next pass compares both editor texts whatever their change counters say (a new start).

@@ -184,7 +184,7 @@ bool ReadKeyFile(const std::string& path, tk::KeyValueDocument& document,
                  uint64_t maxBytes = UINT64_MAX) {
     tk::KeyValueFile file;
     const bool read = file.Open(path, maxBytes);
-    document = file.Document();
+    document = file.TakeDocument();
     file.Close();
     return read;
 }

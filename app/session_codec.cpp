@@ -27,7 +27,7 @@ bool HasRegexKeys(const tk::KeyValueDocument& file) {
 }
 
 void ReadRegexKeys(const tk::KeyValueDocument& file, SessionFields& s) {
-    s.regex = UnHexifyString(file.ReadString("regex", ""));
+    s.regex = UnHexifyString(file.ReadStringView("regex", ""));
     s.anyNewLine = ReadFlag(file, "anynewline", 0);
     s.dotAll = ReadFlag(file, "dotall", 0);
     s.extended = ReadFlag(file, "extended", 0);
@@ -41,7 +41,7 @@ SessionFields ReadSessionKeys(const tk::KeyValueDocument& file) {
     SessionFields s;
     ReadRegexKeys(file, s);
     s.groupId = ClampGroupId(file.ReadInteger("groupid", 0));
-    s.sample = UnHexifyString(file.ReadString("sampledata", ""));
+    s.sample = UnHexifyString(file.ReadStringView("sampledata", ""));
     return s;
 }
 

@@ -11,8 +11,6 @@
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
 #include "app/main_window.h"
-#include "app/panels/regex_check.h"
-#include "app/panels/token_view.h"
 #include "app/session.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_setup.h"
@@ -103,11 +101,9 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // 20. The last session, with its title.
     LoadSession();
     // 21. The first check, so that the token tree and the information panel are filled before
-    // the first event.
-    CheckRegularExpression();
-    TokenizeRegex();
-    // That was the check step 14 asked for: the first loop pass must not make it again.
-    RegexCheckPending = false;
+    // the first event. It is the check step 14 asked for: the first loop pass does not make it
+    // again, and its refresh shares this check's time budget.
+    CheckExpressionAtStartUp();
     // 22. Two layout passes, the cheat-sheet window hidden between them.
     RunStartUpLayoutPasses();
     // 23. Status bar.

@@ -87,8 +87,49 @@ void* UnHexifyData(std::string_view hex) {
     return block;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+// The UTF-16 form when its digits are ASCII, as they are in every file the workbench writes:
+// each digit is its own unit, so the units are decoded from the digits in place, and the text
+// goes straight to UTF-8 (a session's sample of many megabytes is not widened to UTF-16 twice).
+std::string UnHexifyAsciiUtf16(std::string_view digits) {
+    const size_t count = digits.size() / 4;
+    auto unitAt = [&](size_t k) {
+        const char* p = digits.data() + 4 * k;
+        return static_cast<char16_t>(PairValue(p[0], p[1]) | PairValue(p[2], p[3]) << 8);
+    };
+    std::string out;
+    out.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const char16_t u = unitAt(k);
+        if (u == 0) break;
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        const char16_t next = k + 1 < count ? unitAt(k + 1) : 0;
+        if (u >= 0xD800 && u <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            utf::AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (next - 0xDC00));
+            ++k;
+        } else {
+            utf::AppendUtf8(out, u);  // a lone surrogate becomes U+FFFD there
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string UnHexifyString(std::string_view hex) {
     CallstackScope s("UnHexifyString");
+    if (HasUtf16Prefix(hex) && IsAscii(hex)) return UnHexifyAsciiUtf16(hex.substr(4));
     if (HasUtf16Prefix(hex)) {
         const std::u16string units = utf::ToUtf16(hex.substr(4));
         if (units.size() < 2) return {};

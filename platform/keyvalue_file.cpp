@@ -1,6 +1,7 @@
 // Reading and rewriting of key = value files.
 #include "platform/keyvalue_file.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,17 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
 std::string_view TrimLeadingBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     return s;
+}
+
+// True when the decoding of a line gives its own bytes: no zero byte (where decoding stops) and
+// valid UTF-8 in a UTF-8 file, plain ASCII in an 8-bit one.
+bool DecodesToItself(std::string_view raw, bool utf8) {
+    if (std::memchr(raw.data(), 0, raw.size()) != nullptr) return false;
+    if (utf8) return g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr);
+    for (unsigned char c : raw) {
+        if (c >= 0x80) return false;
+    }
+    return true;
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -96,8 +108,15 @@ KeyValueDocument KeyValueDocument::Parse(std::string_view bytes) {
         if (end == std::string_view::npos) end = bytes.size();
         std::string_view raw = bytes.substr(start, end - start);
         start = end + 1;
-        std::string text = utf8 ? DecodeUtf8(raw) : DecodeLatin1(raw);
-        std::string_view line = TrimLeadingBlanks(text);
+        // A line that decodes to itself is parsed where it lies: a value of hundreds of
+        // megabytes (a session's sample) is copied once, into its entry.
+        std::string text;
+        std::string_view line = raw;
+        if (!DecodesToItself(raw, utf8)) {
+            text = utf8 ? DecodeUtf8(raw) : DecodeLatin1(raw);
+            line = text;
+        }
+        line = TrimLeadingBlanks(line);
         if (line.empty()) continue;
         doc.lines_.push_back(ParseLine(line));
     }
@@ -118,9 +137,14 @@ std::ptrdiff_t KeyValueDocument::Find(std::string_view key) const {
 bool KeyValueDocument::HasKey(std::string_view key) const { return Find(key) >= 0; }
 
 std::string KeyValueDocument::ReadString(std::string_view key, std::string_view fallback) const {
+    return std::string(ReadStringView(key, fallback));
+}
+
+std::string_view KeyValueDocument::ReadStringView(std::string_view key,
+                                                  std::string_view fallback) const {
     std::ptrdiff_t i = Find(key);
-    if (i < 0) return std::string(fallback);
-    return std::string(TrimTrailingBlanks(lines_[static_cast<size_t>(i)].value));
+    if (i < 0) return fallback;
+    return TrimTrailingBlanks(lines_[static_cast<size_t>(i)].value);
 }
 
 int64_t KeyValueDocument::ReadInteger(std::string_view key, int64_t fallback) const {

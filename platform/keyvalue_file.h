@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tk {
@@ -29,6 +30,9 @@ class KeyValueDocument {
     bool HasKey(std::string_view key) const;
     // The value without its trailing blanks and tabs; the fallback when the key is missing.
     std::string ReadString(std::string_view key, std::string_view fallback) const;
+    // The same, in place: valid while the document lives and is not written (a value of hundreds
+    // of megabytes is not copied to be read once).
+    std::string_view ReadStringView(std::string_view key, std::string_view fallback) const;
     // The decimal number at the start of the value (0 when it does not start with one); the
     // fallback when the key is missing.
     int64_t ReadInteger(std::string_view key, int64_t fallback) const;
@@ -85,6 +89,8 @@ class KeyValueFile {
     bool Close(std::string* error = nullptr);
 
     const KeyValueDocument& Document() const { return document_; }
+    // The document handed over: the file reads as empty afterwards.
+    KeyValueDocument TakeDocument() { return std::move(document_); }
 
   private:
     enum class Mode { Closed, Read, Write };

@@ -37,6 +37,7 @@ TEST_P(KeyValueRead, FindsKeysAndValuesByTheReadingRules) {
     KeyValueDocument doc = KeyValueDocument::Parse(c.bytes);
     EXPECT_EQ(doc.ReadInteger(c.key, c.fallback), c.number);
     EXPECT_EQ(doc.ReadString(c.key, "DEF"), c.text);
+    EXPECT_EQ(doc.ReadStringView(c.key, "DEF"), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\xEF\xBF\xBD"},
         ReadCase{"HugeNumberStopsAtLimit", "n = 99999999999999999999\n", "n", 0, INT64_MAX,
                  "99999999999999999999"},
-        ReadCase{"EmptyFile", "", "k", 3, 3, "DEF"}),
+        ReadCase{"EmptyFile", "", "k", 3, 3, "DEF"},
+        // decoding stops at a zero byte, in either kind of file
+        ReadCase{"ZeroByteEndsTheLineOfAUtf8File", kMark + std::string("k = ab\0cd\n", 10), "k", 0,
+                 0, "ab"},
+        ReadCase{"ZeroByteEndsTheLineOfAnEightBitFile",
+                 std::string("k = 7\0"
+                             "1\n",
+                             8),
+                 "k", 0, 7, "7"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyValueDocument, CommentsAndGroupsAreRecognised) {

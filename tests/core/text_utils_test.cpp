@@ -68,7 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xEF\xBF\xBD"
                    "A"},
         DecodeCase{"LoneLowSurrogate", "000000DE", "\xEF\xBF\xBD"},
-        DecodeCase{"SwappedPair", "000000DE3DD8", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
+        DecodeCase{"SwappedPair", "000000DE3DD8", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        DecodeCase{"HighSurrogateLast", "00003DD8", "\xEF\xBF\xBD"},
+        // a digit outside ASCII is one character of the text, so one digit: "\xC3\xA9" and "1"
+        // make the byte 0x21 (0xE9 counts from 55, truncated), "00" the byte above it
+        DecodeCase{"DigitOutsideAsciiIsOneDigit",
+                   "0000\xC3\xA9"
+                   "100",
+                   "!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexifyData, CoversTheGivenLengthOrTheWholeBlock) {

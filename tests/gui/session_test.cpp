@@ -17,6 +17,8 @@
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "foundation/text_utils.h"
+#include "platform/pcre_regex.h"
 #include "tests/gui/session_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/gadget_kinds.h"
@@ -41,6 +43,37 @@ TEST_F(SessionTest, FirstStartShowsDefaultsAndSavesAnEmptySessionByteForByte) {
     Menu(menu::SaveSession);
     EXPECT_EQ(testsupport::ReadFile(Session()), kEmptySession);
     EXPECT_EQ(Shown("message"), 0u);
+}
+
+// A clock that moves on by one millisecond at every reading: the regex budget is spent by the
+// work done, the same on every machine.
+int64_t g_regexNowNs = 0;
+int64_t SteppingRegexClock() { return g_regexNowNs += 1000000; }
+
+// A saved session whose expression backtracks without end costs the start one time budget: the
+// start-up's check spends it, the first pass's refresh shares it, and the loaded texts are not
+// taken for an edit that would run the expression again a second later.
+TEST_F(SessionTest, AHopelessSessionCostsTheStartOneTimeBudget) {
+    const std::string logDir = testsupport::MakeTempDir();
+    testsupport::WriteStubProgram(logDir, "logger");
+    testsupport::PrependPath(logDir);
+    std::string sample;
+    while (sample.size() < 2000) sample += "word" + std::to_string(sample.size()) + " ";
+    testsupport::WriteFile(Session(),
+                           kMark + "regex = " + HexifyString("(\\w+)*(\\w+)*(\\w+)*[!#]", true) +
+                               "\nsampledata = " + HexifyString(sample, true) + "\n");
+    tk::testing::SetRegexClock(SteppingRegexClock);
+    g_regexNowNs = 0;
+    Start();
+    const int64_t spentMs = g_regexNowNs / 1000000;
+    tk::testing::SetRegexClock(nullptr);
+    testsupport::RemoveTree(logDir);
+    EXPECT_NE(tk::GetStatusBarText(gadget::MainWindow, 0).find("time limit"), std::string::npos);
+    // One budget and the few readings around it; a budget per stage would be twice as much.
+    EXPECT_GE(spentMs, tk::kRegexTimeBudgetMs);
+    EXPECT_LT(spentMs, tk::kRegexTimeBudgetMs * 3 / 2);
+    EXPECT_FALSE(tk::HasWindowTimer(gadget::MainWindow, 1));
+    EXPECT_FALSE(tk::HasWindowTimer(gadget::MainWindow, 2));
 }
 
 TEST_F(SessionTest, TitleMarkFollowsEditsUndoAndSave) {
