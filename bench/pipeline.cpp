@@ -11,8 +11,8 @@
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of expressions whose tries run long, see RunFreeze)
-//   bench_pipeline --typing --sizes=1K,10M,100M    (keys typed into the sample, see RunTyping)
-//   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
+//   bench_pipeline --typing [--wrap] --sizes=1K,10M,100M    (keys typed into the sample, see
+//   RunTyping) bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 //   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
 //   bench_pipeline --start    (the start with a saved session, see RunStart)
@@ -888,32 +888,67 @@ int RunTyping(const Options& options) {
         RunIdlePass();
         SpendDebounceTimers();
         gtk_widget_grab_focus(editor);
-        _ScintillaSendMessage(gadget::SampleEditor, SCI_DOCUMENTEND);
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        if (options.wrap) {
+            // The keys come while the editor still wraps the sample in its idle time: the caret
+            // goes to the end without a scroll, and GTK runs only a few steps of its own.
+            const int64_t end = Scintilla_GetTextLength(gadget::SampleEditor);
+            _ScintillaSendMessage(gadget::SampleEditor, SCI_SETEMPTYSELECTION, end);
+            for (int step = 0; step < 20 && TimedToolkitStep(); ++step) {
+            }
+        } else {
+            _ScintillaSendMessage(gadget::SampleEditor, SCI_DOCUMENTEND);
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        }
         RunIdlePass();
+        g_longestToolkitStep = 0;
         std::vector<double> keys;
         const int64_t lengthBefore = Scintilla_GetTextLength(gadget::SampleEditor);
-        for (int k = 0; k < 15 * options.repeat; ++k) {
-            LastTitleCheck = 0;
-            const auto start = Clock::now();
-            tk::testing::SimulateKey(gadget::MainWindow, 'a' + k % 26);
-            RunIdlePass();
-            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-            keys.push_back(Milliseconds(Clock::now() - start));
-            SpendDebounceTimers();
+        const int letters = 15 * options.repeat;
+        for (int k = 0; k < letters; ++k) {
+            // With wrapping on, every letter is followed by the caret moving left and back: a
+            // caret key is what made the editor wrap all it still had to wrap.
+            std::vector<int> press = {'a' + k % 26};
+            if (options.wrap) press.insert(press.end(), {GDK_KEY_Left, GDK_KEY_Right});
+            for (int key : press) {
+                LastTitleCheck = 0;
+                const auto start = Clock::now();
+                tk::testing::SimulateKey(gadget::MainWindow, key);
+                RunIdlePass();
+                if (options.wrap) {
+                    // The key and its pass are timed; then GTK draws and wraps a slice or two,
+                    // each step one span in which the window answers nothing.
+                    keys.push_back(Milliseconds(Clock::now() - start));
+                    for (int step = 0; step < 20 && TimedToolkitStep(); ++step) {
+                    }
+                } else {
+                    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+                    keys.push_back(Milliseconds(Clock::now() - start));
+                }
+                SpendDebounceTimers();
+            }
         }
         const int64_t typed = Scintilla_GetTextLength(gadget::SampleEditor) - lengthBefore;
         const double median = Median(keys);
+        const double slowest = *std::max_element(keys.begin(), keys.end());
         if (smallest < 0) smallest = median;
         const double bound = std::min(2 * smallest, smallest + 20);
-        const bool kept = median <= bound && typed == static_cast<int64_t>(keys.size());
+        // With wrapping on, the keys are timed without GTK's drawing, which the steps between
+        // them hold: no key and no step may leave the window unanswered for longer than 300 ms.
+        const bool kept =
+            typed == letters &&
+            (options.wrap ? std::max(slowest, g_longestToolkitStep) <= 300 : median <= bound);
         ok = ok && kept;
-        std::printf(
-            "%-7s keys %3zu typed %3lld  median %7.2f ms  slowest %7.2f ms  (bound %.2f ms: "
-            "2x and +20 ms of the first size%s)  title \"%s\"\n",
-            SizeLabel(size).c_str(), keys.size(), static_cast<long long>(typed), median,
-            *std::max_element(keys.begin(), keys.end()), bound, kept ? "" : " OVER",
-            tk::GetWindowTitle(gadget::MainWindow).c_str());
+        std::printf("%-7s keys %3zu typed %3lld  median %7.2f ms  slowest %7.2f ms",
+                    SizeLabel(size).c_str(), keys.size(), static_cast<long long>(typed), median,
+                    slowest);
+        if (options.wrap) {
+            std::printf("  longest GTK step %.2f ms (bound: every key and step 300 ms)",
+                        g_longestToolkitStep);
+        } else {
+            std::printf("  (bound %.2f ms: 2x and +20 ms of the first size)", bound);
+        }
+        std::printf("%s  title \"%s\"\n", kept ? "" : " OVER",
+                    tk::GetWindowTitle(gadget::MainWindow).c_str());
         std::fflush(stdout);
     }
     EndProgram(0);

@@ -11,7 +11,7 @@ ROOT=$PWD
 MODE=${1:-build}
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev
+  build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev patch
   libgtk-3-dev libxtst-dev libpcre3-dev libpng-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox fonts-liberation publicsuffix scrot x11-utils

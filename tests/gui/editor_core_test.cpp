@@ -11,6 +11,9 @@
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
 #include "tests/gui/editor_test_fixture.h"
+#include "tests/gui/run_until.h"
+#include "tests/support/x_input.h"
+#include "toolkit/gadget_kinds.h"
 
 TEST_F(EditorTest, DirectEntriesAreFetchedOnlyWhenTheTargetEditorChanges) {
     int64_t a = MakeEditor(101), b = MakeEditor(102);
@@ -57,6 +60,31 @@ TEST_F(EditorTest, InitRestartsNumberingPerEditor) {
     EXPECT_EQ(Scintilla_CountIndicatorStyles(a), 0);
     EXPECT_EQ(Scintilla_CreateStyle(a, "Courier New", 10, 0, 0, tk::kNone), 0);
     EXPECT_EQ(Scintilla_CreateStyle(b, "Courier New", 10, 0, 0, tk::kNone), 1);
+}
+
+// A caret key in a large document that the editor is still wrapping in its idle time answers at
+// once: only the lines in sight are wrapped then, the others later in idle time. It used to wrap
+// every line still waiting before it moved the caret, which froze the window for seconds.
+TEST_F(EditorTest, ACaretKeyDuringIdleWrappingWrapsOnlyTheLinesInSight) {
+    ASSERT_TRUE(testsupport::XInputAvailable());
+    const int64_t e = MakeEditor(101);
+    Scintilla_EnableLineWrapping(e, SC_WRAP_CHAR, 1);
+    // Every line is several times wider than the editor: wrapped, it takes several visual lines.
+    const std::string line = std::string(300, 'x') + "\n";
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += line;
+    Scintilla_SetPlainText(e, text);
+    const int64_t lastLine = Send(e, SCI_GETLINECOUNT) - 1;
+    testsupport::GiveKeyboardTo(tk::GadgetWidget(101));
+    tk::SetActiveGadget(101);
+    {
+        testsupport::HandledInput handled;
+        testsupport::TapKey(GDK_KEY_End, false, true);  // Ctrl+End: the caret to the end
+        ASSERT_TRUE(testwait::PumpGtkUntil([&] { return handled.keyReleases >= 2; }));
+    }
+    EXPECT_EQ(Send(e, SCI_GETCURRENTPOS), Send(e, SCI_GETLENGTH));
+    // The lines before the last screen still wait: they count one visual line each so far.
+    EXPECT_LT(Send(e, SCI_VISIBLEFROMDOCLINE, lastLine), 2 * lastLine);
 }
 
 TEST_F(EditorTest, WrappingKeepsTheMarkerUntilDisabled) {
