@@ -237,8 +237,38 @@ bool TimedToolkitStep() {
     return true;
 }
 
+// With View > Linewrapping on, the editing component wraps what is out of sight in its idle
+// time for as long as a large sample takes, and GTK's queue is never empty meanwhile: the stage
+// then ends when the main window has drawn the refreshed results, and the idle wrapping is
+// watched afterwards for its longest step (see WatchIdleWrapping).
+bool g_wrapMode = false;
+bool g_mainWindowDrew = false;
+
+gboolean NoteMainWindowDraw(GtkWidget*, cairo_t*, gpointer) {
+    g_mainWindowDrew = true;
+    return FALSE;
+}
+
 void ToolkitStage(EditState&) {
-    while (TimedToolkitStep()) {
+    if (!g_wrapMode) {
+        while (TimedToolkitStep()) {
+        }
+        return;
+    }
+    static const gulong handler = g_signal_connect(tk::WindowWidget(gadget::MainWindow), "draw",
+                                                   G_CALLBACK(NoteMainWindowDraw), nullptr);
+    (void)handler;
+    g_mainWindowDrew = false;
+    while (!g_mainWindowDrew && TimedToolkitStep()) {
+    }
+}
+
+// The idle wrapping after an edit, step by step, for up to ten seconds: only its longest step
+// counts (the window answers between the steps).
+void WatchIdleWrapping() {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10) &&
+           TimedToolkitStep()) {
     }
 }
 
@@ -447,6 +477,7 @@ void RunCase(size_t size, const std::string& sample, const Expression& expressio
         }
         totalBest = std::min(totalBest, total);
     }
+    if (g_wrapMode) WatchIdleWrapping();
     SetTick(expression.checkBox, false);
 
     // The bounds the workbench is held to: the check (information panel, token tree and regex
@@ -482,7 +513,9 @@ void RunCase(size_t size, const std::string& sample, const Expression& expressio
             std::printf("%s%s -", s ? ", " : "", kStages[s].name);
         }
     }
-    std::printf("]  longest GTK step %.1f ms\n", g_longestToolkitStep);
+    // With wrapping on, the idle wrapping after the edit is held to steps of 300 ms at most.
+    std::printf("]  longest GTK step %.1f ms%s\n", g_longestToolkitStep,
+                g_wrapMode ? mark(g_longestToolkitStep <= 300) : "");
     std::fflush(stdout);
     if (!report.empty()) {
         std::ofstream out(report, std::ios::app);
@@ -1113,6 +1146,7 @@ int main(int argc, char** argv) {
     }
     if (!StartWorkbench()) return 1;
     if (options.wrap) ToggleLineWrapping();
+    g_wrapMode = options.wrap;
     const size_t size = options.sizes.front();
     const std::string sample = MakeSampleData(size, 20261214u);
     // The start-up expression is the empty one, which would list every position of the sample

@@ -2,6 +2,8 @@
 // escaping.
 #include "foundation/text_utils.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/callstack.h"
@@ -90,8 +92,15 @@ void* UnHexifyData(std::string_view hex) {
 namespace {
 
 bool IsAscii(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) return false;
+    size_t i = 0;
+    // Eight bytes at a time: none has its top bit set.
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     }
     return true;
 }
@@ -101,13 +110,29 @@ bool IsAscii(std::string_view text) {
 // goes straight to UTF-8 (a session's sample of many megabytes is not widened to UTF-16 twice).
 std::string UnHexifyAsciiUtf16(std::string_view digits) {
     const size_t count = digits.size() / 4;
+    // The digit rule as a table (values modulo 256, as the pair is truncated to a byte anyway).
+    static const auto kValue = [] {
+        std::array<uint8_t, 128> table{};
+        for (int c = 0; c < 128; ++c) table[c] = static_cast<uint8_t>(DigitValue(char16_t(c)));
+        return table;
+    }();
+    auto pair = [](const char* p) {
+        return static_cast<unsigned>(static_cast<uint8_t>(kValue[p[0]] * 16 + kValue[p[1]]));
+    };
     auto unitAt = [&](size_t k) {
         const char* p = digits.data() + 4 * k;
-        return static_cast<char16_t>(PairValue(p[0], p[1]) | PairValue(p[2], p[3]) << 8);
+        return static_cast<char16_t>(pair(p) | pair(p + 2) << 8);
     };
-    std::string out;
-    out.reserve(count);
-    for (size_t k = 0; k < count; ++k) {
+    // The run of ASCII that a sample mostly is goes straight into place.
+    std::string out(count, '\0');
+    size_t k = 0;
+    for (; k < count; ++k) {
+        const char16_t u = unitAt(k);
+        if (u == 0 || u >= 0x80) break;
+        out[k] = static_cast<char>(u);
+    }
+    out.resize(k);
+    for (; k < count; ++k) {
         const char16_t u = unitAt(k);
         if (u == 0) break;
         if (u < 0x80) {

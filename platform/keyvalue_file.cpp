@@ -51,8 +51,15 @@ bool SameKey(std::string_view a, std::string_view b) {
     return true;
 }
 
-KeyValueLine ParseLine(std::string_view line) {
-    KeyValueLine result;
+// The parts of one line, where they lie in it.
+struct LineParts {
+    KeyValueLine::Kind kind = KeyValueLine::Entry;
+    std::string_view key;
+    std::string_view value;
+};
+
+LineParts SplitLine(std::string_view line) {
+    LineParts result;
     if (line.front() == ';') {
         line.remove_prefix(1);
         if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
@@ -70,6 +77,51 @@ KeyValueLine ParseLine(std::string_view line) {
     }
     return result;
 }
+
+// Where the line from start ends: its first CR or LF, or the end of the bytes. memchr finds the
+// LF, then the CR before it, so each byte is looked at about twice (a value of hundreds of
+// megabytes is one line).
+size_t LineEnd(std::string_view bytes, size_t start) {
+    const char* from = bytes.data() + start;
+    const size_t rest = bytes.size() - start;
+    const void* lf = std::memchr(from, '\n', rest);
+    const size_t lineLength = lf ? static_cast<size_t>(static_cast<const char*>(lf) - from) : rest;
+    const void* cr = std::memchr(from, '\r', lineLength);
+    return start + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : lineLength);
+}
+
+// Calls each(parts, inPlace) for every line that is not empty, in file order; inPlace tells
+// that the parts lie in bytes (the line decodes to itself) and not in a decoded copy.
+template <class Each>
+void ForEachLine(std::string_view bytes, Each each) {
+    bool utf8 = bytes.substr(0, kMark.size()) == kMark;
+    if (utf8) bytes.remove_prefix(kMark.size());
+    size_t start = 0;
+    while (start <= bytes.size()) {
+        const size_t end = LineEnd(bytes, start);
+        std::string_view raw = bytes.substr(start, end - start);
+        start = end + 1;
+        // A line that decodes to itself is parsed where it lies: a value of hundreds of
+        // megabytes (a session's sample) is not copied to be decoded.
+        std::string text;
+        std::string_view line = raw;
+        const bool inPlace = DecodesToItself(raw, utf8);
+        if (!inPlace) {
+            text = utf8 ? DecodeUtf8(raw) : DecodeLatin1(raw);
+            line = text;
+        }
+        line = TrimLeadingBlanks(line);
+        if (line.empty()) continue;
+        each(SplitLine(line), inPlace);
+    }
+}
+
+KeyValueLine Copied(const LineParts& parts) {
+    return KeyValueLine{parts.kind, std::string(parts.key), std::string(parts.value)};
+}
+
+// From this length on, a value may take the file's own buffer instead of a copy.
+constexpr size_t kOwnedValueBytes = 64 * 1024;
 
 }  // namespace
 
@@ -100,25 +152,29 @@ int64_t LeadingDecimal(std::string_view text) {
 
 KeyValueDocument KeyValueDocument::Parse(std::string_view bytes) {
     KeyValueDocument doc;
-    bool utf8 = bytes.substr(0, kMark.size()) == kMark;
-    if (utf8) bytes.remove_prefix(kMark.size());
-    size_t start = 0;
-    while (start <= bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
-        start = end + 1;
-        // A line that decodes to itself is parsed where it lies: a value of hundreds of
-        // megabytes (a session's sample) is copied once, into its entry.
-        std::string text;
-        std::string_view line = raw;
-        if (!DecodesToItself(raw, utf8)) {
-            text = utf8 ? DecodeUtf8(raw) : DecodeLatin1(raw);
-            line = text;
+    ForEachLine(bytes, [&](const LineParts& parts, bool) { doc.lines_.push_back(Copied(parts)); });
+    return doc;
+}
+
+KeyValueDocument KeyValueDocument::ParseOwned(std::string&& bytes) {
+    KeyValueDocument doc;
+    size_t ownedLine = std::string::npos, ownedAt = 0, ownedLength = 0;
+    ForEachLine(bytes, [&](const LineParts& parts, bool inPlace) {
+        if (inPlace && parts.kind == KeyValueLine::Entry && ownedLine == std::string::npos &&
+            parts.value.size() >= kOwnedValueBytes) {
+            ownedLine = doc.lines_.size();
+            ownedAt = static_cast<size_t>(parts.value.data() - bytes.data());
+            ownedLength = parts.value.size();
+            doc.lines_.push_back(KeyValueLine{parts.kind, std::string(parts.key), {}});
+            return;
         }
-        line = TrimLeadingBlanks(line);
-        if (line.empty()) continue;
-        doc.lines_.push_back(ParseLine(line));
+        doc.lines_.push_back(Copied(parts));
+    });
+    if (ownedLine != std::string::npos) {
+        // The value usually ends the file: what goes before it moves down in place.
+        bytes.resize(ownedAt + ownedLength);
+        bytes.erase(0, ownedAt);
+        doc.lines_[ownedLine].value = std::move(bytes);
     }
     return doc;
 }
@@ -210,7 +266,7 @@ bool KeyValueFile::Open(const std::string& path, uint64_t maxBytes) {
     mode_ = Mode::Read;
     std::string bytes;
     bool ok = ReadWholeFile(path, bytes, nullptr, maxBytes);
-    document_ = KeyValueDocument::Parse(bytes);
+    document_ = KeyValueDocument::ParseOwned(std::move(bytes));
     return ok;
 }
 
@@ -236,7 +292,7 @@ bool KeyValueFile::OpenForUpdate(const std::string& path) {
     path_ = path;
     // A file of zero bytes stays without the mark.
     withMark_ = !bytes.empty();
-    document_ = KeyValueDocument::Parse(bytes);
+    document_ = KeyValueDocument::ParseOwned(std::move(bytes));
     mode_ = Mode::Write;
     return true;
 }

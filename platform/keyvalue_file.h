@@ -26,6 +26,8 @@ class KeyValueDocument {
     // A text that begins with the UTF-8 byte-order mark is UTF-8; any other is 8-bit text, each
     // byte one character. Lines end at LF or CR.
     static KeyValueDocument Parse(std::string_view bytes);
+    // The same from bytes it may keep: a long value takes their buffer instead of a copy.
+    static KeyValueDocument ParseOwned(std::string&& bytes);
 
     bool HasKey(std::string_view key) const;
     // The value without its trailing blanks and tabs; the fallback when the key is missing.

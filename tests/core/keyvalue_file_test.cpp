@@ -38,6 +38,25 @@ TEST_P(KeyValueRead, FindsKeysAndValuesByTheReadingRules) {
     EXPECT_EQ(doc.ReadInteger(c.key, c.fallback), c.number);
     EXPECT_EQ(doc.ReadString(c.key, "DEF"), c.text);
     EXPECT_EQ(doc.ReadStringView(c.key, "DEF"), c.text);
+    EXPECT_EQ(KeyValueDocument::ParseOwned(std::string(c.bytes)).Lines(), doc.Lines());
+}
+
+// A value long enough to take the file's own buffer reads as a copied one does, wherever its
+// line stands and whatever stands around it.
+TEST(KeyValueDocument, ALongValueTakenFromTheFileReadsAsACopiedOne) {
+    const std::string value(100000, 'v');
+    for (const std::string& bytes :
+         {kMark + "a = 1\nlong = \t " + value + " \t\r\nb = 2\n", "long=" + value,
+          "; note\nlong = " + value + "\n[g]\nlong = x\n",
+          // a line that does not decode to itself is decoded first, as before
+          kMark + "long = " + value + "\xFF\n",
+          "a = 1\nlong = " + value + "\n" + "other = " + value + "w\n"}) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        const KeyValueDocument copied = KeyValueDocument::Parse(bytes);
+        const KeyValueDocument owned = KeyValueDocument::ParseOwned(std::string(bytes));
+        EXPECT_EQ(owned.Lines(), copied.Lines());
+        EXPECT_EQ(owned.ReadString("long", ""), copied.ReadString("long", ""));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
