@@ -16,8 +16,9 @@ constexpr double kStepPoints = 0.5;
 constexpr const char* kFitKey = "tk-fit";
 
 struct Fit {
-    GtkCssProvider* provider = nullptr;  // the fitted size; none while the desktop's fits
+    GtkCssProvider* provider = nullptr;  // the gadget's own style (see SetFittedSize)
     double size = 0;                     // of the provider, in the desktop font's unit
+    bool reduced = false;                // the provider sets a size below the desktop's
     bool stopped = false;                // the program chose the gadget's font
     GtkRequisition chrome{};             // what the gadget takes beyond its text
 };
@@ -78,36 +79,27 @@ GtkRequisition TextSize(GtkWidget* widget, const char* text, PangoFontDescriptio
     } else {
         pango_font_description_set_size(font, static_cast<int>(size * PANGO_SCALE));
     }
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text && *text ? text : "Ag");
+    pango_layout_set_font_description(layout, font);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
     if (GTK_IS_ENTRY(widget)) {
-        // An entry is as tall as its font's ascent and descent, whatever text it holds; the
-        // height of a line of letters may round a pixel apart from that at some sizes.
+        // An entry takes the taller of its font's ascent and descent and a line of its text: at
+        // some sizes the two round a pixel apart, either way.
         PangoContext* context = gtk_widget_get_pango_context(widget);
         PangoFontMetrics* metrics =
             pango_context_get_metrics(context, font, pango_context_get_language(context));
         const int height = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
                                         pango_font_metrics_get_descent(metrics));
         pango_font_metrics_unref(metrics);
-        return {0, height};
+        return {0, std::max(height, logical.height)};
     }
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text && *text ? text : "Ag");
-    pango_layout_set_font_description(layout, font);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
     return {text ? logical.width : 0, logical.height};
 }
 
 double SizeOf(const PangoFontDescription* font) {
     return static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
-}
-
-// The gadget's minimum height as GTK asks for it now, without the box's size request.
-int MinimumHeight(GadgetData& g) {
-    gtk_widget_set_size_request(g.outer, -1, -1);
-    int minimum = 0;
-    gtk_widget_get_preferred_height(g.outer, &minimum, nullptr);
-    gtk_widget_set_size_request(g.outer, g.width > 0 ? g.width : 1, g.height > 0 ? g.height : 1);
-    return minimum;
 }
 
 // What the gadget takes beyond its text: its minimum size less that of its text. Measured once,
@@ -125,19 +117,27 @@ GtkRequisition Chrome(GadgetData& g) {
     return {minimum.width - shown.width, minimum.height - shown.height};
 }
 
+// The gadget's own style: the fitted size where the desktop's does not fit, and no transition
+// either way (the theme animates a change of font-size over a fifth of a second, during which the
+// gadget asks for sizes between the old and the new one and a measure meets the old one).
 void SetFittedSize(GadgetData& g, Fit& fit, double size, double desktop) {
-    if (size == (fit.provider ? fit.size : desktop)) return;
+    const bool reduced = size != desktop;
+    if (fit.provider && fit.reduced == reduced && (!reduced || fit.size == size)) return;
     if (fit.provider) {
         ApplyFontCss(g.outer, fit.provider, false);
         g_object_unref(fit.provider);
         fit.provider = nullptr;
     }
-    if (size == desktop) return;
-    char css[64];
-    std::snprintf(css, sizeof css, "* { font-size: %.1fpt; }", size);
+    char css[96];
+    if (reduced) {
+        std::snprintf(css, sizeof css, "* { font-size: %.1fpt; transition: none; }", size);
+    } else {
+        std::snprintf(css, sizeof css, "* { transition: none; }");
+    }
     fit.provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(fit.provider, css, -1, nullptr);
     fit.size = size;
+    fit.reduced = reduced;
     ApplyFontCss(g.outer, fit.provider, true);
 }
 
@@ -213,12 +213,6 @@ void FitGadgetToBox(GadgetData& g) {
     }
     pango_font_description_free(font);
     SetFittedSize(g, *fit, size, desktop);
-    // The measure above follows the theme's usual make-up; the widget's own request decides
-    // where a font's rounding still asks a pixel more than the box has.
-    while (size - kStepPoints >= floor && MinimumHeight(g) > g.height) {
-        size -= kStepPoints;
-        SetFittedSize(g, *fit, size, desktop);
-    }
 }
 
 void StopFittingGadget(GadgetData& g) {

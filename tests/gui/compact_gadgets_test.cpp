@@ -144,6 +144,34 @@ TEST_P(CompactGadgetsTest, EachKindDrawsWholeInTheSmallestBoxItIsGiven) {
     }
 }
 
+// A desktop font set before the window opens fits each gadget's text as the same font set while
+// it is open does: the largest size that fits, not the smallest readable one.
+TEST_P(CompactGadgetsTest, FitsAsTheSameFontSetWhileTheWindowIsOpen) {
+    const Look& look = GetParam();
+    if (!look.font || look.fontChangedLater) GTEST_SKIP() << "no font set before the window opens";
+    SetFont(look.font);
+    ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 600, 200, "compact"));
+    const std::vector<int> gadgets = {
+        tk::ButtonGadget(tk::kNone, kWindow, 10, 10, 75, 25, "Cancel"),
+        tk::ButtonGadget(tk::kNone, kWindow, 100, 10, 90, 20, "Upload"),
+        tk::CheckBoxGadget(tk::kNone, kWindow, 200, 10, 100, 15, "AnyNewLine"),
+        tk::StringGadget(tk::kNone, kWindow, 10, 50, 140, 20, "Title"),
+        tk::ComboBoxGadget(tk::kNone, kWindow, 160, 50, 280, 20),
+        tk::SpinGadget(tk::kNone, kWindow, 450, 50, 45, 20, -2, 99),
+    };
+    testsupport::SettleWindows();
+    std::vector<double> before;
+    for (int g : gadgets) before.push_back(FontPoints(TextOf(g)));
+    SetFont("Sans 9");
+    testsupport::SettleWindows();
+    SetFont(look.font);
+    testsupport::SettleWindows();
+    for (size_t i = 0; i < gadgets.size(); ++i) {
+        SCOPED_TRACE("gadget " + std::to_string(i));
+        EXPECT_EQ(before[i], FontPoints(TextOf(gadgets[i])));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, CompactGadgetsTest, ::testing::ValuesIn(kLooks),
                          [](const ::testing::TestParamInfo<Look>& info) {
                              std::string name;
