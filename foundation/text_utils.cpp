@@ -91,23 +91,9 @@ void* UnHexifyData(std::string_view hex) {
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-    size_t i = 0;
-    // Eight bytes at a time: none has its top bit set.
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (word & 0x8080808080808080ull) return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-    }
-    return true;
-}
-
 // The UTF-16 form when its digits are ASCII, as they are in every file the workbench writes:
 // each digit is its own unit, so the units are decoded from the digits in place, and the text
-// goes straight to UTF-8 (a session's sample of many megabytes is not widened to UTF-16 twice).
+// goes to UTF-8 without the digits widened to UTF-16 first (a session holds many megabytes).
 std::string UnHexifyAsciiUtf16(std::string_view digits) {
     const size_t count = digits.size() / 4;
     // The digit rule as a table (values modulo 256, as the pair is truncated to a byte anyway).
@@ -132,21 +118,14 @@ std::string UnHexifyAsciiUtf16(std::string_view digits) {
         out[k] = static_cast<char>(u);
     }
     out.resize(k);
+    // The rest, up to a zero unit, as UTF-16 (a lone surrogate becomes U+FFFD there).
+    std::u16string rest;
     for (; k < count; ++k) {
         const char16_t u = unitAt(k);
         if (u == 0) break;
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        const char16_t next = k + 1 < count ? unitAt(k + 1) : 0;
-        if (u >= 0xD800 && u <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-            utf::AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (next - 0xDC00));
-            ++k;
-        } else {
-            utf::AppendUtf8(out, u);  // a lone surrogate becomes U+FFFD there
-        }
+        rest += u;
     }
+    out += utf::FromUtf16(rest.data(), rest.size());
     return out;
 }
 
@@ -154,7 +133,10 @@ std::string UnHexifyAsciiUtf16(std::string_view digits) {
 
 std::string UnHexifyString(std::string_view hex) {
     CallstackScope s("UnHexifyString");
-    if (HasUtf16Prefix(hex) && IsAscii(hex)) return UnHexifyAsciiUtf16(hex.substr(4));
+    bool ascii = false;
+    if (HasUtf16Prefix(hex) && utf::IsValid(hex, &ascii) && ascii) {
+        return UnHexifyAsciiUtf16(hex.substr(4));
+    }
     if (HasUtf16Prefix(hex)) {
         const std::u16string units = utf::ToUtf16(hex.substr(4));
         if (units.size() < 2) return {};

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/text_formats.h"
+#include "platform/unicode.h"
 
 namespace tk {
 
@@ -35,10 +36,8 @@ std::string_view TrimLeadingBlanks(std::string_view s) {
 bool DecodesToItself(std::string_view raw, bool utf8) {
     if (std::memchr(raw.data(), 0, raw.size()) != nullptr) return false;
     if (utf8) return g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr);
-    for (unsigned char c : raw) {
-        if (c >= 0x80) return false;
-    }
-    return true;
+    bool ascii = false;
+    return utf::IsValid(raw, &ascii) && ascii;
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
