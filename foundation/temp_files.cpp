@@ -168,11 +168,17 @@ void CleanUpTemporaryDirectory4HalvikPbi() {
     }
 }
 
-bool RemoveTreeWithoutLinks(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+bool RemoveTreeWithoutLinks(const std::string& directory) {
+    const std::string path = WithoutTrailingSlashes(directory);
+    int fd = OpenDirectoryWithoutLinks(path);
     if (fd < 0) return false;
     bool ok = RemoveContents(fd);
     return rmdir(path.c_str()) == 0 && ok;
+}
+
+int OpenDirectoryWithoutLinks(const std::string& path) {
+    return open(WithoutTrailingSlashes(path).c_str(),
+                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int64_t CreateTempFile(bool closeFile, bool deleteFile, const std::string& extension) {

@@ -65,6 +65,9 @@ std::string GetTempFileName(const std::string& directory);
 // Removes a directory tree without following any link inside it or in its place. False when
 // something could not be removed.
 bool RemoveTreeWithoutLinks(const std::string& path);
+// Opens a directory for reading without following a link in its place, also when the path ends
+// in "/" (which would make the system follow it). The descriptor, or -1.
+int OpenDirectoryWithoutLinks(const std::string& path);
 
 namespace testing_hooks {
 // Forgets the directory path, the registry and the pending finalizer registration.

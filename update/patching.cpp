@@ -286,7 +286,8 @@ void RemoveLeftOvers(const std::string& self) {
     RemoveOwnFile(InstallFileBeside(self));
     const std::string usual = DefaultUpdateDirectory();
     for (const std::string& folder : OwnUpdateFolders()) {
-        const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A link of a folder's name (to some other private folder of ours) is never followed.
+        const int dirFd = OpenDirectoryWithoutLinks(folder);
         if (dirFd < 0) continue;
         struct stat st;
         // Nothing in a folder that someone else could have written is touched.
@@ -304,7 +305,9 @@ void RemoveLeftOvers(const std::string& self) {
                 g_usleep(kAttemptPauseUs);
             }
             // A folder of a unique name goes when nothing else is in it.
-            if (folder != usual) unlinkat(AT_FDCWD, folder.c_str(), AT_REMOVEDIR);
+            if (folder != usual) {
+                unlinkat(AT_FDCWD, folder.substr(0, folder.size() - 1).c_str(), AT_REMOVEDIR);
+            }
         }
         close(dirFd);
     }
@@ -323,7 +326,7 @@ int OpenUpdateDirectory(std::string* error) {
         SetError(error, "no private update folder can be made in " + PlatformTemporaryDirectory());
         return -1;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenDirectoryWithoutLinks(path);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & 077) != 0) {

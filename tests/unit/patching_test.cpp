@@ -184,6 +184,34 @@ TEST_F(Patching, OrdinaryStartNeitherMakesNorTrustsAnUpdateFolder) {
     EXPECT_TRUE(Exists(files.updaterCopy));
 }
 
+TEST_F(Patching, OrdinaryStartNeverFollowsALinkOfAnUpdateFolderName) {
+    const std::string program = dir_ + "/prog";
+    testing_hooks::SetRunningProgram(program, "");
+    // A private folder of this user elsewhere, holding files of the names a clean-up removes.
+    const std::string victim = dir_ + "/private";
+    ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
+    const std::vector<std::string> names = {"prog_updater", "prog_updater.bin", "prog_updater.dat"};
+    for (const std::string& name : names) testsupport::WriteFile(victim + "/" + name, "keep");
+    // Links of the usual name and of a unique name, as another user puts them into a shared
+    // temporary folder; each is tried with and without a trailing slash of its own.
+    for (const std::string& link : {Folder(), Folder() + ".Qw34Er"}) {
+        for (const char* target : {"/private", "/private/"}) {
+            SCOPED_TRACE(link + " -> " + target);
+            unlink(link.c_str());
+            ASSERT_EQ(symlink((dir_ + target).c_str(), link.c_str()), 0);
+            if (geteuid() == 0) {
+                ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+            }
+            PatchCompletion();
+            for (const std::string& name : names) {
+                EXPECT_EQ(testsupport::ReadFile(victim + "/" + name), "keep") << name;
+            }
+            EXPECT_TRUE(Exists(link)) << "the link itself stays";
+            unlink(link.c_str());
+        }
+    }
+}
+
 TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
     const std::string bin = dir_ + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
