@@ -389,6 +389,12 @@ bool SaveUpdateDownload(const std::string& bytes, std::string* error) {
     return true;
 }
 
+void RemoveUpdateDownload() {
+    const int dirFd = OpenUpdateDirectory();
+    if (dirFd >= 0)
+        RemoveOwnFileAt(dirFd, FileNameOf(UpdateFilesFor(RunningProgramPath()).download));
+}
+
 bool PrepareHandOver(const std::string& newExecutable, const std::string& runningExecutable,
                      const std::string& runningImage, std::string* error) {
     CallstackScope s("PrepareHandOver");

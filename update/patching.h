@@ -45,6 +45,9 @@ bool ProgramFileReplaced(const std::string& reportedPath, const std::string& ima
 // an earlier file of ours), mode 0600. False with the reason in *error.
 bool SaveUpdateDownload(const std::string& bytes, std::string* error = nullptr);
 
+// Removes the saved download of the running program from the update folder, if it is there.
+void RemoveUpdateDownload();
+
 // Writes the updater copy (the bytes of runningImage, mode 0700) and the hand-over file naming
 // newExecutable and runningExecutable, each checked. On failure removes what it wrote and gives
 // false with the reason in *error.
