@@ -76,6 +76,16 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     return false;
 }
 
+bool ReadOwnFileBytes(const std::string& path, std::string& bytes, uint64_t maxBytes,
+                      bool* tooLarge) {
+    std::string reason;
+    const bool read = tk::ReadOwnRegularFile(path, bytes, &reason, maxBytes);
+    const bool large = !read && reason == tk::kTooLarge;
+    if (tooLarge) *tooLarge = large;
+    if (!read && !large) WarnUnreadable(path);
+    return read;
+}
+
 bool StartsWithByteOrderMark(std::string_view bytes) {
     for (const Mark& mark : kMarks) {
         if (bytes.starts_with(mark.bytes)) return true;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -139,9 +140,84 @@ std::string MakePrivateDirectoryBeside(const std::string& directory, const std::
     return name.data();
 }
 
+std::string FolderOthersMayChange(const std::string& folder) {
+    const uid_t user = geteuid();
+    auto othersMayChange = [user](const struct stat& st) {
+        return (st.st_uid != user && st.st_uid != 0) ||
+               ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0);
+    };
+    // A link on the way belongs to whoever may change it: its owner, or anyone who may change
+    // the folder it stands in (the folders it leads through are tested below).
+    std::string at;
+    for (size_t start = 1; start <= folder.size();) {
+        const size_t slash = std::min(folder.find('/', start), folder.size());
+        at = folder.substr(0, slash);
+        struct stat st;
+        if (slash > start && lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            st.st_uid != user && st.st_uid != 0) {
+            return at;
+        }
+        start = slash + 1;
+    }
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string path = resolved;
+    std::free(resolved);
+    while (true) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && othersMayChange(st)) return path;
+        if (path == "/") return {};
+        const size_t slash = path.rfind('/');
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+namespace {
+
+// The folder in which the per-process directory is kept, with a trailing "/": the platform's
+// temporary folder, or, where others may rename what is in it, a private folder of this user
+// (XDG_RUNTIME_DIR, else the cache folder, made when missing). Empty when there is none.
+std::string TemporaryParentFolder() {
+    const std::string shared = PlatformTemporaryDirectory();
+    const std::string open = FolderOthersMayChange(shared);
+    if (open.empty()) return shared;
+    std::vector<std::string> candidates;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+        candidates.push_back(runtime);
+    }
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
+        candidates.push_back(cache);
+    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        candidates.push_back(std::string(home) + "/.cache");
+    }
+    for (const std::string& candidate : candidates) {
+        const std::string folder = WithoutTrailingSlashes(candidate);
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 && mkdir(folder.c_str(), 0700) != 0) continue;
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !FolderOthersMayChange(folder).empty()) {
+            continue;
+        }
+        LogWarning("Temporary folder \"" + open +
+                   "\" may be changed by other users (it is theirs, or open to them without the "
+                   "sticky bit); using \"" +
+                   folder + "\" instead.");
+        return folder + "/";
+    }
+    LogWarning("Temporary folder \"" + open +
+               "\" may be changed by other users, and no private folder of this user serves "
+               "instead (XDG_RUNTIME_DIR, the cache folder).");
+    return {};
+}
+
+}  // namespace
+
 bool MakeTemporaryDirectory4HalvikPbi() {
+    g_tempDirectoryPath.clear();
+    const std::string parent = TemporaryParentFolder();
+    if (parent.empty()) return false;
     const std::string path =
-        PlatformTemporaryDirectory() + "halvik.pbi." +
+        parent + "halvik.pbi." +
         (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
     g_tempDirectoryPath = MakePrivateDirectoryBeside(path, "Temporary directory");
     return !g_tempDirectoryPath.empty();

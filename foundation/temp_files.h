@@ -30,7 +30,16 @@ bool MakePrivateDirectory(const std::string& path);
 // "/"); empty when none can be made.
 std::string MakePrivateDirectoryBeside(const std::string& path, const std::string& what);
 
-// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. When the name
+// The first folder on the way to folder (itself included, with links resolved) in which someone
+// other than this user and the administrator may rename or remove what is in it: one of theirs,
+// or one open to others without the sticky bit; or a link on the way that is theirs. Empty when
+// there is none.
+std::string FolderOthersMayChange(const std::string& folder);
+
+// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. It is kept in
+// the platform's temporary folder; where FolderOthersMayChange names a folder on the way to it, a
+// warning names that folder and the directory is kept in a private folder of this user instead:
+// XDG_RUNTIME_DIR, else the cache folder (XDG_CACHE_HOME, else ~/.cache). When the name
 // is taken by something that is not a private directory of ours, a private directory of a
 // unique name beside it ("<name>.XXXXXX") is made instead and a warning logged. False, with
 // TempDirectoryPath left empty, when no directory can be made.

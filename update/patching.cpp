@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kAttempts = 6;
 constexpr gulong kAttemptPauseUs = 500 * 1000;
+// A hand-over file holds two paths.
+constexpr uint64_t kMaxHandOverBytes = 2 * 4096 + 2;
 // How long an ending process waits for its last log entries to reach the system log.
 constexpr int64_t kEndFlushMs = 2000;
 
@@ -75,20 +77,6 @@ bool IsOwnRegularFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
-bool ReadAll(int fd, std::string& data) {
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            data.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            return false;
-        }
-    }
-}
-
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = write(fd, data.data(), data.size());
@@ -110,32 +98,13 @@ bool CopyAll(int from, int to) {
     }
 }
 
-// Opens a regular file of this user for reading, without following a link.
-int OpenOwnRegularFile(const std::string& path, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = Errno(path);
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !IsOwnRegularFile(st)) {
-        error = path + ": not a regular file of this user";
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// The whole content of a regular file of this user, opened without following a link.
-bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string& error) {
-    data.clear();
-    const int fd = OpenOwnRegularFile(path, error);
-    if (fd < 0) return false;
-    const bool ok = ReadAll(fd, data);
-    if (!ok) error = Errno(path);
-    close(fd);
-    return ok;
+// The whole content of a regular file of this user of at most maxBytes, opened without following
+// a link.
+bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string& error,
+                        uint64_t maxBytes) {
+    if (tk::ReadOwnRegularFile(path, data, &error, maxBytes)) return true;
+    error = path + ": " + error;
+    return false;
 }
 
 // Removes a file of this user of that name from the folder; anything else stays.
@@ -478,9 +447,9 @@ bool InstallNewBuild(const std::string& newExecutable, const std::string& target
         SetError(error, "the target is no existing regular file");
         return false;
     }
-    const int in = OpenOwnRegularFile(newExecutable, reason);
+    const int in = tk::OpenOwnRegularFile(newExecutable, &reason);
     if (in < 0) {
-        SetError(error, reason);
+        SetError(error, newExecutable + ": " + reason);
         return false;
     }
     const std::string beside = InstallFileBeside(target);
@@ -537,7 +506,7 @@ void PatchCompletion() {
     std::string content, reason;
     // Nothing in a folder that someone else could have written is used.
     if (!handOver.empty() && IsPrivateDirectoryPath(FolderOf(handOver)) &&
-        ReadOwnRegularFile(handOver, content, reason) && !content.empty()) {
+        ReadOwnRegularFile(handOver, content, reason, kMaxHandOverBytes) && !content.empty()) {
         InstallUpdate(handOver, content);
     }
     RemoveLeftOvers(self);

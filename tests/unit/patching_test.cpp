@@ -317,12 +317,7 @@ void SwapAsAnotherUser(const char* step) {
 
 TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
-    // A temporary folder that everyone may write, without the sticky bit.
-    ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
-    const std::string shared = dir_ + "/shared";
-    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-    setenv("TMPDIR", shared.c_str(), 1);
+    const std::string shared = ShareTemporaryFolderWithEveryone();
     const std::string running = dir_ + "/prog";
     const std::string fakeBuild = TEKAVO_FAKE_NEW_BUILD;
     testing_hooks::SetRunningProgram(running, "");
