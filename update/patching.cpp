@@ -452,6 +452,14 @@ bool InstallNewBuild(const std::string& newExecutable, const std::string& target
         SetError(error, newExecutable + ": " + reason);
         return false;
     }
+    // The download was made anew under its one name: a second name is a hard link that someone
+    // else put in its place, to some other file of ours.
+    struct stat download;
+    if (fstat(in, &download) != 0 || download.st_nlink != 1) {
+        SetError(error, newExecutable + ": not the saved download (it has other names)");
+        close(in);
+        return false;
+    }
     const std::string beside = InstallFileBeside(target);
     RemoveOwnFile(beside);
     const int out =

@@ -253,6 +253,9 @@ TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
     ASSERT_EQ(symlink(build.c_str(), (dir_ + "/link").c_str()), 0);
     EXPECT_FALSE(InstallNewBuild(dir_ + "/link", target));
     EXPECT_FALSE(InstallNewBuild(dir_ + "/missing", target));
+    // A hard link to another file of ours, as one put under the download's name would be.
+    ASSERT_EQ(link(build.c_str(), (dir_ + "/hard").c_str()), 0);
+    EXPECT_FALSE(InstallNewBuild(dir_ + "/hard", target));
     if (geteuid() == 0) {
         // Another user's file, as one put under the download's name in a swapped folder would be.
         testsupport::WriteFile(dir_ + "/theirs",
