@@ -172,12 +172,7 @@ std::string FolderOthersMayChange(const std::string& folder) {
     }
 }
 
-namespace {
-
-// The folder in which the per-process directory is kept, with a trailing "/": the platform's
-// temporary folder, or, where others may rename what is in it, a private folder of this user
-// (XDG_RUNTIME_DIR, else the cache folder, made when missing). Empty when there is none.
-std::string TemporaryParentFolder() {
+std::string TemporaryParentFolder(bool warn) {
     const std::string shared = PlatformTemporaryDirectory();
     const std::string open = FolderOthersMayChange(shared);
     if (open.empty()) return shared;
@@ -198,23 +193,26 @@ std::string TemporaryParentFolder() {
             !FolderOthersMayChange(folder).empty()) {
             continue;
         }
-        LogWarning("Temporary folder \"" + open +
-                   "\" may be changed by other users (it is theirs, or open to them without the "
-                   "sticky bit); using \"" +
-                   folder + "\" instead.");
+        if (warn) {
+            LogWarning(
+                "Temporary folder \"" + open +
+                "\" may be changed by other users (it is theirs, or open to them without the "
+                "sticky bit); using \"" +
+                folder + "\" instead.");
+        }
         return folder + "/";
     }
-    LogWarning("Temporary folder \"" + open +
-               "\" may be changed by other users, and no private folder of this user serves "
-               "instead (XDG_RUNTIME_DIR, the cache folder).");
+    if (warn) {
+        LogWarning("Temporary folder \"" + open +
+                   "\" may be changed by other users, and no private folder of this user serves "
+                   "instead (XDG_RUNTIME_DIR, the cache folder).");
+    }
     return {};
 }
 
-}  // namespace
-
 bool MakeTemporaryDirectory4HalvikPbi() {
     g_tempDirectoryPath.clear();
-    const std::string parent = TemporaryParentFolder();
+    const std::string parent = TemporaryParentFolder(true);
     if (parent.empty()) return false;
     const std::string path =
         parent + "halvik.pbi." +

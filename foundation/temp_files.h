@@ -36,10 +36,15 @@ std::string MakePrivateDirectoryBeside(const std::string& path, const std::strin
 // there is none.
 std::string FolderOthersMayChange(const std::string& folder);
 
-// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. It is kept in
-// the platform's temporary folder; where FolderOthersMayChange names a folder on the way to it, a
-// warning names that folder and the directory is kept in a private folder of this user instead:
-// XDG_RUNTIME_DIR, else the cache folder (XDG_CACHE_HOME, else ~/.cache). When the name
+// The folder in which this user's own folders of the moment are kept, with a trailing "/": the
+// platform's temporary folder; where FolderOthersMayChange names a folder on the way to it, a
+// private folder of this user instead: XDG_RUNTIME_DIR, else the cache folder (XDG_CACHE_HOME,
+// else ~/.cache, made when missing), with a warning that names the open folder when warn is
+// set. Empty (with the warning) when none serves.
+std::string TemporaryParentFolder(bool warn = false);
+
+// Makes the directory (or accepts a safe existing one) in TemporaryParentFolder, warning, and sets
+// TempDirectoryPath. When the name
 // is taken by something that is not a private directory of ours, a private directory of a
 // unique name beside it ("<name>.XXXXXX") is made instead and a warning logged. False, with
 // TempDirectoryPath left empty, when no directory can be made.

@@ -34,6 +34,7 @@ constexpr int64_t kEndFlushMs = 2000;
 
 int g_updateDirectoryFd = -1;
 std::string g_updateDirectoryPath;  // with trailing "/"; empty until opened
+std::string g_updateParentFolder;   // the test's choice; empty: TemporaryParentFolder()
 std::string g_programPath, g_programImage;
 void (*g_stepHook)(const char* step) = nullptr;
 
@@ -47,8 +48,16 @@ void SetError(std::string* error, const std::string& text) {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// The folder that holds the update folders, with a trailing "/"; empty when no folder that only
+// this user may change serves.
+std::string UpdateParentFolder() {
+    return g_updateParentFolder.empty() ? TemporaryParentFolder() : g_updateParentFolder;
+}
+
 std::string DefaultUpdateDirectory() {
-    return PlatformTemporaryDirectory() + "halvik.update." + std::to_string(geteuid()) + "/";
+    std::string parent = UpdateParentFolder();
+    if (parent.empty()) parent = PlatformTemporaryDirectory();  // only to name the files
+    return parent + "halvik.update." + std::to_string(geteuid()) + "/";
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -233,14 +242,16 @@ bool StartInFolder(int dirFd, const std::string& name, const std::string& shownP
 // The private update folders of this user in the temporary folder: the usual name and those of
 // a unique name that served when someone else held it.
 std::vector<std::string> OwnUpdateFolders() {
+    const std::string parent = UpdateParentFolder();
+    if (parent.empty()) return {};
     const std::string usual = DefaultUpdateDirectory();
     const std::string prefix = FileNameOf(usual.substr(0, usual.size() - 1)) + ".";
     std::vector<std::string> folders = {usual};
-    if (DIR* dir = opendir(PlatformTemporaryDirectory().c_str())) {
+    if (DIR* dir = opendir(parent.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-                folders.push_back(PlatformTemporaryDirectory() + name + "/");
+                folders.push_back(parent + name + "/");
             }
         }
         closedir(dir);
@@ -290,7 +301,11 @@ std::string UpdateDirectory() {
 
 int OpenUpdateDirectory(std::string* error) {
     if (g_updateDirectoryFd >= 0) return g_updateDirectoryFd;
-    const std::string path = MakePrivateDirectoryBeside(DefaultUpdateDirectory(), "Update folder");
+    // Never in a folder where others may rename it and put theirs in its place.
+    const std::string path =
+        UpdateParentFolder().empty()
+            ? std::string()
+            : MakePrivateDirectoryBeside(DefaultUpdateDirectory(), "Update folder");
     if (path.empty()) {
         SetError(error, "no private update folder can be made in " + PlatformTemporaryDirectory());
         return -1;
@@ -360,8 +375,9 @@ bool SaveUpdateDownload(const std::string& bytes, std::string* error) {
 
 void RemoveUpdateDownload() {
     const int dirFd = OpenUpdateDirectory();
-    if (dirFd >= 0)
+    if (dirFd >= 0) {
         RemoveOwnFileAt(dirFd, FileNameOf(UpdateFilesFor(RunningProgramPath()).download));
+    }
 }
 
 bool PrepareHandOver(const std::string& newExecutable, const std::string& runningExecutable,
@@ -531,4 +547,5 @@ void SetRunningProgram(const std::string& path, const std::string& image) {
     g_programImage = image;
 }
 void SetHandOverStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
+void SetUpdateParentFolder(const std::string& folder) { g_updateParentFolder = folder; }
 }  // namespace testing_hooks

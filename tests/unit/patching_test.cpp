@@ -212,6 +212,30 @@ TEST_F(Patching, OrdinaryStartNeverFollowsALinkOfAnUpdateFolderName) {
     }
 }
 
+TEST_F(Patching, UpdateFolderIsNeverKeptWhereOthersMayRenameIt) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string oldRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string shared = ShareTemporaryFolderWithEveryone();
+    testing_hooks::SetRunningProgram(dir_ + "/prog", "");
+    const std::string folder = dir_ + "/.cache/halvik.update." + std::to_string(geteuid());
+    std::string error;
+    EXPECT_TRUE(
+        SaveUpdateDownload("\x7F"
+                           "ELF new build",
+                           &error))
+        << error;
+    EXPECT_EQ(UpdateDirectory(), folder + "/");
+    EXPECT_EQ(Mode(folder), 0700u);
+    EXPECT_TRUE(Exists(folder + "/prog_updater.bin"));
+    EXPECT_TRUE(std::filesystem::is_empty(shared));
+    // The ordinary start finds the left-over download there.
+    testing_hooks::ResetUpdateDirectory();
+    PatchCompletion();
+    EXPECT_FALSE(Exists(folder + "/prog_updater.bin"));
+    if (runtime) setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+}
+
 TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
     const std::string bin = dir_ + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
@@ -321,6 +345,8 @@ void SwapAsAnotherUser(const char* step) {
 TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
     const std::string shared = ShareTemporaryFolderWithEveryone();
+    // The update folder is kept there all the same, to show that its descriptor holds.
+    testing_hooks::SetUpdateParentFolder(shared + "/");
     const std::string running = dir_ + "/prog";
     const std::string fakeBuild = TEKAVO_FAKE_NEW_BUILD;
     testing_hooks::SetRunningProgram(running, "");

@@ -41,6 +41,7 @@ class UpdateTest : public ::testing::Test {
         testing_hooks::ResetTempFiles();
         testing_hooks::ResetUpdateDirectory();
         testing_hooks::SetRunningProgram("", "");
+        testing_hooks::SetUpdateParentFolder("");
         if (hadTmp_) {
             setenv("TMPDIR", oldTmp_.c_str(), 1);
         } else {
