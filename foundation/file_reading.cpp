@@ -2,8 +2,10 @@
 #include "foundation/file_reading.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pcre.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -74,6 +76,16 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     if (tk::ReadWholeFile(path, bytes)) return true;
     WarnUnreadable(path);
     return false;
+}
+
+bool ReadOwnFileBytes(const std::string& path, std::string& bytes, uint64_t maxBytes,
+                      bool* tooLarge) {
+    std::string reason;
+    const bool read = tk::ReadOwnRegularFile(path, bytes, &reason, maxBytes);
+    const bool large = !read && reason == tk::kTooLarge;
+    if (tooLarge) *tooLarge = large;
+    if (!read && !large) WarnUnreadable(path);
+    return read;
 }
 
 bool StartsWithByteOrderMark(std::string_view bytes) {
@@ -193,17 +205,23 @@ std::string GetFilePartGeneric(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-int ScanPath(const std::string& directory, const ScanPathCallback& callback) {
-    CallstackScope s("ScanPath");
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return 0;
+namespace {
+
+// Reports the entries of the open folder dirFd (named directory, with trailing "/") and enters
+// its real folders through it; closes dirFd.
+void ScanOpenFolder(int dirFd, const std::string& directory, const ScanPathCallback& callback) {
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
     while (dirent* d = readdir(dir)) {
         std::string name = d->d_name;
         if (name == "." || name == "..") continue;
         DirectoryEntry entry;
         entry.name = name;
         struct stat st;
-        if (lstat((directory + name).c_str(), &st) == 0) {
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.size = st.st_size;
             entry.type = S_ISREG(st.st_mode)   ? DirectoryEntry::File
                          : S_ISDIR(st.st_mode) ? DirectoryEntry::Directory
@@ -212,9 +230,22 @@ int ScanPath(const std::string& directory, const ScanPathCallback& callback) {
             entry.type = DirectoryEntry::Other;
         }
         callback(entry, directory);
-        // Only real directories are entered: a link to a directory could make a cycle.
-        if (entry.type == DirectoryEntry::Directory) ScanPath(directory + name + "/", callback);
+        // Only real directories are entered: a link to a directory could make a cycle. Opened
+        // by name in the open folder without following, so a link put in its place meanwhile is
+        // not entered either.
+        if (entry.type != DirectoryEntry::Directory) continue;
+        const int child =
+            openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) ScanOpenFolder(child, directory + name + "/", callback);
     }
     closedir(dir);
+}
+
+}  // namespace
+
+int ScanPath(const std::string& directory, const ScanPathCallback& callback) {
+    CallstackScope s("ScanPath");
+    const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) ScanOpenFolder(dirFd, directory, callback);
     return 0;
 }

@@ -31,6 +31,11 @@ bool StartsWithByteOrderMark(std::string_view bytes);
 // The file's bytes into bytes; false, after logging the warning ReadFile2String logs, when the
 // file cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+// The same for a file that another user must not be able to put in our way (tk::ReadOwnRegularFile:
+// a regular file of this user, no link followed, its size taken from the opened file). A file of
+// more than maxBytes is not read: false with *tooLarge set and no warning.
+bool ReadOwnFileBytes(const std::string& path, std::string& bytes, uint64_t maxBytes,
+                      bool* tooLarge = nullptr);
 
 // The file's text by the rules of DecodeFileBytes; an unreadable file logs a warning with the
 // call stack and gives the empty text.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -139,9 +140,82 @@ std::string MakePrivateDirectoryBeside(const std::string& directory, const std::
     return name.data();
 }
 
+std::string FolderOthersMayChange(const std::string& folder) {
+    const uid_t user = geteuid();
+    auto othersMayChange = [user](const struct stat& st) {
+        return (st.st_uid != user && st.st_uid != 0) ||
+               ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0);
+    };
+    // A link on the way belongs to whoever may change it: its owner, or anyone who may change
+    // the folder it stands in (the folders it leads through are tested below).
+    std::string at;
+    for (size_t start = 1; start <= folder.size();) {
+        const size_t slash = std::min(folder.find('/', start), folder.size());
+        at = folder.substr(0, slash);
+        struct stat st;
+        if (slash > start && lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            st.st_uid != user && st.st_uid != 0) {
+            return at;
+        }
+        start = slash + 1;
+    }
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string path = resolved;
+    std::free(resolved);
+    while (true) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && othersMayChange(st)) return path;
+        if (path == "/") return {};
+        const size_t slash = path.rfind('/');
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+std::string TemporaryParentFolder(bool warn) {
+    const std::string shared = PlatformTemporaryDirectory();
+    const std::string open = FolderOthersMayChange(shared);
+    if (open.empty()) return shared;
+    std::vector<std::string> candidates;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+        candidates.push_back(runtime);
+    }
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
+        candidates.push_back(cache);
+    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        candidates.push_back(std::string(home) + "/.cache");
+    }
+    for (const std::string& candidate : candidates) {
+        const std::string folder = WithoutTrailingSlashes(candidate);
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 && mkdir(folder.c_str(), 0700) != 0) continue;
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !FolderOthersMayChange(folder).empty()) {
+            continue;
+        }
+        if (warn) {
+            LogWarning(
+                "Temporary folder \"" + open +
+                "\" may be changed by other users (it is theirs, or open to them without the "
+                "sticky bit); using \"" +
+                folder + "\" instead.");
+        }
+        return folder + "/";
+    }
+    if (warn) {
+        LogWarning("Temporary folder \"" + open +
+                   "\" may be changed by other users, and no private folder of this user serves "
+                   "instead (XDG_RUNTIME_DIR, the cache folder).");
+    }
+    return {};
+}
+
 bool MakeTemporaryDirectory4HalvikPbi() {
+    g_tempDirectoryPath.clear();
+    const std::string parent = TemporaryParentFolder(true);
+    if (parent.empty()) return false;
     const std::string path =
-        PlatformTemporaryDirectory() + "halvik.pbi." +
+        parent + "halvik.pbi." +
         (g_tempDirectorySuffix.empty() ? std::to_string(GetProcessId()) : g_tempDirectorySuffix);
     g_tempDirectoryPath = MakePrivateDirectoryBeside(path, "Temporary directory");
     return !g_tempDirectoryPath.empty();
@@ -168,11 +242,17 @@ void CleanUpTemporaryDirectory4HalvikPbi() {
     }
 }
 
-bool RemoveTreeWithoutLinks(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+bool RemoveTreeWithoutLinks(const std::string& directory) {
+    const std::string path = WithoutTrailingSlashes(directory);
+    int fd = OpenDirectoryWithoutLinks(path);
     if (fd < 0) return false;
     bool ok = RemoveContents(fd);
     return rmdir(path.c_str()) == 0 && ok;
+}
+
+int OpenDirectoryWithoutLinks(const std::string& path) {
+    return open(WithoutTrailingSlashes(path).c_str(),
+                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int64_t CreateTempFile(bool closeFile, bool deleteFile, const std::string& extension) {

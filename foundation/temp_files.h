@@ -30,7 +30,21 @@ bool MakePrivateDirectory(const std::string& path);
 // "/"); empty when none can be made.
 std::string MakePrivateDirectoryBeside(const std::string& path, const std::string& what);
 
-// Makes the directory (or accepts a safe existing one) and sets TempDirectoryPath. When the name
+// The first folder on the way to folder (itself included, with links resolved) in which someone
+// other than this user and the administrator may rename or remove what is in it: one of theirs,
+// or one open to others without the sticky bit; or a link on the way that is theirs. Empty when
+// there is none.
+std::string FolderOthersMayChange(const std::string& folder);
+
+// The folder in which this user's own folders of the moment are kept, with a trailing "/": the
+// platform's temporary folder; where FolderOthersMayChange names a folder on the way to it, a
+// private folder of this user instead: XDG_RUNTIME_DIR, else the cache folder (XDG_CACHE_HOME,
+// else ~/.cache, made when missing), with a warning that names the open folder when warn is
+// set. Empty (with the warning) when none serves.
+std::string TemporaryParentFolder(bool warn = false);
+
+// Makes the directory (or accepts a safe existing one) in TemporaryParentFolder, warning, and sets
+// TempDirectoryPath. When the name
 // is taken by something that is not a private directory of ours, a private directory of a
 // unique name beside it ("<name>.XXXXXX") is made instead and a warning logged. False, with
 // TempDirectoryPath left empty, when no directory can be made.
@@ -65,6 +79,9 @@ std::string GetTempFileName(const std::string& directory);
 // Removes a directory tree without following any link inside it or in its place. False when
 // something could not be removed.
 bool RemoveTreeWithoutLinks(const std::string& path);
+// Opens a directory for reading without following a link in its place, also when the path ends
+// in "/" (which would make the system follow it). The descriptor, or -1.
+int OpenDirectoryWithoutLinks(const std::string& path);
 
 namespace testing_hooks {
 // Forgets the directory path, the registry and the pending finalizer registration.

@@ -166,28 +166,43 @@ int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, i
     return removed;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data, std::string* error,
-                   uint64_t maxBytes) {
-    data.clear();
-    // Not blocking on open: a named pipe without a writer would wait for ever.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// Opens path for reading (not blocking on open: a named pipe without a writer would wait for
+// ever) and checks the opened file: a regular file, of this user when ownOnly. -1 on refusal.
+int OpenChecked(const std::string& path, int extraFlags, bool ownOnly, struct stat& st,
+                std::string* error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
     if (fd < 0) {
         SetError(error, std::strerror(errno));
-        return false;
+        return -1;
     }
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         // Pipes, devices and folders have no whole contents: /dev/zero would never end.
         SetError(error, "not a regular file");
         close(fd);
-        return false;
+        return -1;
     }
+    if (ownOnly && st.st_uid != geteuid()) {
+        SetError(error, "not a file of this user");
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadChecked(const std::string& path, int extraFlags, bool ownOnly, std::string& data,
+                 std::string* error, uint64_t maxBytes) {
+    data.clear();
+    struct stat st;
+    const int fd = OpenChecked(path, extraFlags, ownOnly, st, error);
+    if (fd < 0) return false;
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        SetError(error, "too large");
+        SetError(error, kTooLarge);
         close(fd);
         return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     while (true) {
@@ -203,7 +218,7 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
         data.append(buffer, static_cast<size_t>(n));
         if (data.size() > maxBytes) {
             // The file grew while it was read.
-            SetError(error, "too large");
+            SetError(error, kTooLarge);
             close(fd);
             data.clear();
             return false;
@@ -211,6 +226,23 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     }
     close(fd);
     return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& data, std::string* error,
+                   uint64_t maxBytes) {
+    return ReadChecked(path, 0, false, data, error, maxBytes);
+}
+
+int OpenOwnRegularFile(const std::string& path, std::string* error) {
+    struct stat st;
+    return OpenChecked(path, O_NOFOLLOW, true, st, error);
+}
+
+bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string* error,
+                        uint64_t maxBytes) {
+    return ReadChecked(path, O_NOFOLLOW, true, data, error, maxBytes);
 }
 
 }  // namespace tk

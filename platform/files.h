@@ -37,4 +37,15 @@ int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, i
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr,
                    uint64_t maxBytes = UINT64_MAX);
 
+// The reason the readers give for a file past maxBytes.
+constexpr char kTooLarge[] = "too large";
+// Opens a regular file of this user for reading without following a link in its place. The
+// descriptor, or -1 with the reason in *error.
+int OpenOwnRegularFile(const std::string& path, std::string* error = nullptr);
+// ReadWholeFile for a file that another user must not be able to put in our way: it must be a
+// regular file of this user, it is opened without following a link, and its size is taken from
+// the opened file before anything is read.
+bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string* error = nullptr,
+                        uint64_t maxBytes = UINT64_MAX);
+
 }  // namespace tk

@@ -4,6 +4,7 @@
 
 #include <glib.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <string_view>
 
 #ifdef TEKAVO_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
@@ -50,7 +52,18 @@ std::string ProgramFilename() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
-    return std::string(buf, static_cast<size_t>(n));
+    return WithoutDeletedMark(std::string(buf, static_cast<size_t>(n)), "/proc/self/exe");
+}
+
+std::string WithoutDeletedMark(const std::string& reportedPath, const std::string& imagePath) {
+    static constexpr std::string_view kMark = " (deleted)";
+    if (!std::string_view(reportedPath).ends_with(kMark)) return reportedPath;
+    struct stat file, image;
+    if (stat(imagePath.c_str(), &image) == 0 && lstat(reportedPath.c_str(), &file) == 0 &&
+        file.st_dev == image.st_dev && file.st_ino == image.st_ino) {
+        return reportedPath;
+    }
+    return reportedPath.substr(0, reportedPath.size() - kMark.size());
 }
 
 std::vector<std::string> CommandLineArguments() {

@@ -12,8 +12,12 @@ namespace tk {
 // Number meaning none / ignore / no limit wherever a number is expected.
 constexpr int64_t kNone = -65535;
 
-// The full path of the running executable.
+// The full path of the running executable; when its file was replaced or removed while it ran,
+// the path it was started from, without the system's " (deleted)" mark.
 std::string ProgramFilename();
+// The reported path of a file opened as imagePath (a /proc link), without the " (deleted)" the
+// system appends once the file has left its name. A file whose name really ends so keeps it.
+std::string WithoutDeletedMark(const std::string& reportedPath, const std::string& imagePath);
 // The arguments the process was started with, without the program's own path.
 std::vector<std::string> CommandLineArguments();
 int64_t ProcessId();

@@ -46,6 +46,9 @@ bool IsDisplayable(const std::string& log) {
            lower.find("javascript") != std::string::npos || lower.find("xml") != std::string::npos;
 }
 
+// wget's log of one request: its headers and a few lines per attempt.
+constexpr uint64_t kMaxLogBytes = 1024 * 1024;
+
 void RemoveRequestFiles(int64_t id) {
     unlink(HttpLogPath(id).c_str());
     unlink(HttpBodyPath(id).c_str());
@@ -154,22 +157,29 @@ std::string GetHttpResponse2String(const std::string& url, int64_t timeout, bool
     const int64_t id =
         _GetHttpResponse(url, timeout, withHeaders, referer, noProxy, noRedirect, maxBodyBytes);
     const int64_t n = id < 0 ? -id : id;
-    std::string result;
-    if (BodyLargerThan(n, maxBodyBytes)) {
-        WarnTooLarge(url, maxBodyBytes);
+    std::string result, logBytes, bodyBytes;
+    bool tooLarge = BodyLargerThan(n, maxBodyBytes), logTooLarge = false;
+    if (!tooLarge && id >= 1) {
+        // A file that is not ours or a link is read as none.
+        ReadOwnFileBytes(HttpLogPath(id), logBytes, kMaxLogBytes, &logTooLarge);
+    }
+    if (tooLarge || logTooLarge) {
+        WarnTooLarge(url, tooLarge ? maxBodyBytes : kMaxLogBytes);
         result = "***TOO LARGE***";
     } else if (id < 1) {
         result = "***TIMEOUT***";
     } else {
-        const std::string log = ReadFile2String(HttpLogPath(id), 2);
+        const std::string log = DecodeFileBytes(logBytes, 2).text;
         if (withHeaders) result = log + '\x01';
-        if (IsDisplayable(log)) {
-            const int format = FindUtf8Declaration(log) ? 2 : 0;
-            result += ReadFile2String(HttpBodyPath(id), format);
-            result += '\n';
-        } else {
+        if (!IsDisplayable(log)) {
             result += "Cannot display content-type \"" +
                       ExtractRegularExpression1(ContentTypeRegex(), log, 1, true) + "\"\n";
+        } else if (ReadOwnFileBytes(HttpBodyPath(id), bodyBytes, maxBodyBytes, &tooLarge) ||
+                   !tooLarge) {
+            result += DecodeFileBytes(bodyBytes, FindUtf8Declaration(log) ? 2 : 0).text + '\n';
+        } else {
+            WarnTooLarge(url, maxBodyBytes);
+            result = "***TOO LARGE***";
         }
     }
     RemoveRequestFiles(n);
@@ -184,14 +194,17 @@ HttpBody GetHttpResponse2Memory(const std::string& url, int64_t timeout, bool wi
         _GetHttpResponse(url, timeout, withHeaders, referer, noProxy, noRedirect, maxBodyBytes);
     const int64_t n = id < 0 ? -id : id;
     HttpBody body;
-    if (BodyLargerThan(n, maxBodyBytes)) {
+    bool tooLarge = BodyLargerThan(n, maxBodyBytes);
+    if (!tooLarge && id >= 1) {
+        // The size is taken from the opened file: a link in its place is not followed.
+        ReadOwnFileBytes(HttpBodyPath(id), body.bytes, maxBodyBytes, &tooLarge);
+    }
+    if (tooLarge) {
         WarnTooLarge(url, maxBodyBytes);
         body.status = HttpBodyStatus::TooLarge;
     } else if (id < 1) {
         body.status = HttpBodyStatus::TimedOut;
     } else {
-        // wget has ended and its size was within the cap: the file no longer grows.
-        body.bytes = ReadFile2Memory(HttpBodyPath(id));
         body.status = body.bytes.empty() ? HttpBodyStatus::Empty : HttpBodyStatus::Received;
     }
     RemoveRequestFiles(n);

@@ -27,11 +27,14 @@ namespace {
 
 constexpr int kAttempts = 6;
 constexpr gulong kAttemptPauseUs = 500 * 1000;
+// A hand-over file holds two paths.
+constexpr uint64_t kMaxHandOverBytes = 2 * 4096 + 2;
 // How long an ending process waits for its last log entries to reach the system log.
 constexpr int64_t kEndFlushMs = 2000;
 
 int g_updateDirectoryFd = -1;
 std::string g_updateDirectoryPath;  // with trailing "/"; empty until opened
+std::string g_updateParentFolder;   // the test's choice; empty: TemporaryParentFolder()
 std::string g_programPath, g_programImage;
 void (*g_stepHook)(const char* step) = nullptr;
 
@@ -45,8 +48,16 @@ void SetError(std::string* error, const std::string& text) {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// The folder that holds the update folders, with a trailing "/"; empty when no folder that only
+// this user may change serves.
+std::string UpdateParentFolder() {
+    return g_updateParentFolder.empty() ? TemporaryParentFolder() : g_updateParentFolder;
+}
+
 std::string DefaultUpdateDirectory() {
-    return PlatformTemporaryDirectory() + "halvik.update." + std::to_string(geteuid()) + "/";
+    std::string parent = UpdateParentFolder();
+    if (parent.empty()) parent = PlatformTemporaryDirectory();  // only to name the files
+    return parent + "halvik.update." + std::to_string(geteuid()) + "/";
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -75,20 +86,6 @@ bool IsOwnRegularFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
-bool ReadAll(int fd, std::string& data) {
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            data.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            return false;
-        }
-    }
-}
-
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = write(fd, data.data(), data.size());
@@ -110,32 +107,13 @@ bool CopyAll(int from, int to) {
     }
 }
 
-// Opens a regular file of this user for reading, without following a link.
-int OpenOwnRegularFile(const std::string& path, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = Errno(path);
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !IsOwnRegularFile(st)) {
-        error = path + ": not a regular file of this user";
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// The whole content of a regular file of this user, opened without following a link.
-bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string& error) {
-    data.clear();
-    const int fd = OpenOwnRegularFile(path, error);
-    if (fd < 0) return false;
-    const bool ok = ReadAll(fd, data);
-    if (!ok) error = Errno(path);
-    close(fd);
-    return ok;
+// The whole content of a regular file of this user of at most maxBytes, opened without following
+// a link.
+bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string& error,
+                        uint64_t maxBytes) {
+    if (tk::ReadOwnRegularFile(path, data, &error, maxBytes)) return true;
+    error = path + ": " + error;
+    return false;
 }
 
 // Removes a file of this user of that name from the folder; anything else stays.
@@ -264,14 +242,16 @@ bool StartInFolder(int dirFd, const std::string& name, const std::string& shownP
 // The private update folders of this user in the temporary folder: the usual name and those of
 // a unique name that served when someone else held it.
 std::vector<std::string> OwnUpdateFolders() {
+    const std::string parent = UpdateParentFolder();
+    if (parent.empty()) return {};
     const std::string usual = DefaultUpdateDirectory();
     const std::string prefix = FileNameOf(usual.substr(0, usual.size() - 1)) + ".";
     std::vector<std::string> folders = {usual};
-    if (DIR* dir = opendir(PlatformTemporaryDirectory().c_str())) {
+    if (DIR* dir = opendir(parent.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-                folders.push_back(PlatformTemporaryDirectory() + name + "/");
+                folders.push_back(parent + name + "/");
             }
         }
         closedir(dir);
@@ -286,7 +266,8 @@ void RemoveLeftOvers(const std::string& self) {
     RemoveOwnFile(InstallFileBeside(self));
     const std::string usual = DefaultUpdateDirectory();
     for (const std::string& folder : OwnUpdateFolders()) {
-        const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A link of a folder's name (to some other private folder of ours) is never followed.
+        const int dirFd = OpenDirectoryWithoutLinks(folder);
         if (dirFd < 0) continue;
         struct stat st;
         // Nothing in a folder that someone else could have written is touched.
@@ -304,7 +285,9 @@ void RemoveLeftOvers(const std::string& self) {
                 g_usleep(kAttemptPauseUs);
             }
             // A folder of a unique name goes when nothing else is in it.
-            if (folder != usual) unlinkat(AT_FDCWD, folder.c_str(), AT_REMOVEDIR);
+            if (folder != usual) {
+                unlinkat(AT_FDCWD, folder.substr(0, folder.size() - 1).c_str(), AT_REMOVEDIR);
+            }
         }
         close(dirFd);
     }
@@ -318,12 +301,16 @@ std::string UpdateDirectory() {
 
 int OpenUpdateDirectory(std::string* error) {
     if (g_updateDirectoryFd >= 0) return g_updateDirectoryFd;
-    const std::string path = MakePrivateDirectoryBeside(DefaultUpdateDirectory(), "Update folder");
+    // Never in a folder where others may rename it and put theirs in its place.
+    const std::string path =
+        UpdateParentFolder().empty()
+            ? std::string()
+            : MakePrivateDirectoryBeside(DefaultUpdateDirectory(), "Update folder");
     if (path.empty()) {
         SetError(error, "no private update folder can be made in " + PlatformTemporaryDirectory());
         return -1;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenDirectoryWithoutLinks(path);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & 077) != 0) {
@@ -384,6 +371,13 @@ bool SaveUpdateDownload(const std::string& bytes, std::string* error) {
     }
     Step("download saved");
     return true;
+}
+
+void RemoveUpdateDownload() {
+    const int dirFd = OpenUpdateDirectory();
+    if (dirFd >= 0) {
+        RemoveOwnFileAt(dirFd, FileNameOf(UpdateFilesFor(RunningProgramPath()).download));
+    }
 }
 
 bool PrepareHandOver(const std::string& newExecutable, const std::string& runningExecutable,
@@ -469,9 +463,17 @@ bool InstallNewBuild(const std::string& newExecutable, const std::string& target
         SetError(error, "the target is no existing regular file");
         return false;
     }
-    const int in = OpenOwnRegularFile(newExecutable, reason);
+    const int in = tk::OpenOwnRegularFile(newExecutable, &reason);
     if (in < 0) {
-        SetError(error, reason);
+        SetError(error, newExecutable + ": " + reason);
+        return false;
+    }
+    // The download was made anew under its one name: a second name is a hard link that someone
+    // else put in its place, to some other file of ours.
+    struct stat download;
+    if (fstat(in, &download) != 0 || download.st_nlink != 1) {
+        SetError(error, newExecutable + ": not the saved download (it has other names)");
+        close(in);
         return false;
     }
     const std::string beside = InstallFileBeside(target);
@@ -528,7 +530,7 @@ void PatchCompletion() {
     std::string content, reason;
     // Nothing in a folder that someone else could have written is used.
     if (!handOver.empty() && IsPrivateDirectoryPath(FolderOf(handOver)) &&
-        ReadOwnRegularFile(handOver, content, reason) && !content.empty()) {
+        ReadOwnRegularFile(handOver, content, reason, kMaxHandOverBytes) && !content.empty()) {
         InstallUpdate(handOver, content);
     }
     RemoveLeftOvers(self);
@@ -545,4 +547,5 @@ void SetRunningProgram(const std::string& path, const std::string& image) {
     g_programImage = image;
 }
 void SetHandOverStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
+void SetUpdateParentFolder(const std::string& folder) { g_updateParentFolder = folder; }
 }  // namespace testing_hooks

@@ -6,15 +6,16 @@
 //
 // The files live in a private folder of this user, TMPDIR (else /tmp/) + "halvik.update." + the
 // effective user id, or a private folder of a unique name beside it when someone else holds that
-// name. The running program opens the folder once and makes, checks and starts everything inside
-// it through that descriptor, so a folder swapped under its name by another user is never
-// written nor run. Files are used only when they are regular files of this user, opened without
-// following links.
+// name; where others may rename what is in TMPDIR, the folder is kept in the private folder that
+// TemporaryParentFolder gives instead. The running program opens the folder once and makes, checks
+// and starts everything inside it through that descriptor, so a folder swapped under its name by
+// another user is never written nor run. Files are used only when they are regular files of this
+// user, opened without following links.
 #pragma once
 #include <string>
 
 // The folder of this process's update files, with a trailing "/": the one OpenUpdateDirectory
-// opened, else PlatformTemporaryDirectory() + "halvik.update." + effective user id + "/".
+// opened, else TemporaryParentFolder() + "halvik.update." + effective user id + "/".
 std::string UpdateDirectory();
 // Opens the update folder once per process and gives its descriptor (later calls give the
 // same): made with mode 0700 or an existing private folder of ours; when the name is someone
@@ -44,6 +45,9 @@ bool ProgramFileReplaced(const std::string& reportedPath, const std::string& ima
 // Saves the new build as the download of the running program in the update folder (replacing
 // an earlier file of ours), mode 0600. False with the reason in *error.
 bool SaveUpdateDownload(const std::string& bytes, std::string* error = nullptr);
+
+// Removes the saved download of the running program from the update folder, if it is there.
+void RemoveUpdateDownload();
 
 // Writes the updater copy (the bytes of runningImage, mode 0700) and the hand-over file naming
 // newExecutable and runningExecutable, each checked. On failure removes what it wrote and gives
@@ -83,4 +87,7 @@ void SetRunningProgram(const std::string& path, const std::string& image);
 // Called after each step of SaveUpdateDownload and StartHandOver with the step's name (nullptr:
 // none).
 void SetHandOverStepHook(void (*hook)(const char* step));
+// Keeps the update folders in this folder (with a trailing "/"), whoever may change it (empty:
+// TemporaryParentFolder()).
+void SetUpdateParentFolder(const std::string& folder);
 }  // namespace testing_hooks

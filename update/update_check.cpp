@@ -29,6 +29,9 @@ constexpr size_t kKeyDigits = 2 * crypto_sign_PUBLICKEYBYTES;
 
 const char kTitle[] = "Tekavo";
 const char kDownloadFailed[] = "Couldn't download file! Quitting ...";
+const char kReplacedNotice[] =
+    "Tekavo's program file was replaced while it ran, perhaps by an update in another window.\n"
+    "Please start Tekavo again.";
 
 bool Ask(const std::string& question) {
     return tk::MessageRequester(kTitle, question, tk::RequesterYesNo) == tk::AnswerYes;
@@ -42,6 +45,17 @@ UpdateOutcome Reject(const std::string& reason) {
     LogWarning("Update download rejected: " + reason);
     Tell(kDownloadFailed);
     return {UpdateOutcome::End, {}};
+}
+
+// False, after the user was told to start the program again, when another instance installed a
+// build over the running program's file since the check began: an update from here would copy a
+// file that no longer exists under its name.
+bool ProgramStillInPlace() {
+    const std::string program = RunningProgramPath();
+    if (!ProgramFileReplaced(program, RunningProgramImage())) return true;
+    LogWarning("Update stopped: the program's file \"" + program + "\" was replaced while it ran");
+    Tell(kReplacedNotice);
+    return false;
 }
 
 bool HexToBytes(std::string_view hex, std::string& bytes) {
@@ -84,7 +98,6 @@ UpdateOutcome Download(const UpdateSettings& settings, int64_t newest) {
         // checked, so a full disk is no saved file.
         std::string reason;
         if (SaveUpdateDownload(block.bytes, &reason)) {
-            unlink((tk::HomeDirectory() + ".tekavo.layout").c_str());
             Tell("Done!\nContinue To install update ...");
             return {UpdateOutcome::HandOver, UpdateFilesFor(RunningProgramPath()).download};
         }
@@ -218,7 +231,17 @@ UpdateOutcome RunUpdateCheck() {
     if (!Ask("Do you want to download the latest build (" + std::to_string(info.newest) + ")?")) {
         return {UpdateOutcome::End, {}};
     }
-    return Download(settings, info.newest);
+    // The questions may have stayed open while another instance updated the file.
+    if (!ProgramStillInPlace()) return {UpdateOutcome::End, {}};
+    UpdateOutcome outcome = Download(settings, info.newest);
+    if (outcome.kind != UpdateOutcome::HandOver) return outcome;
+    if (!ProgramStillInPlace()) {
+        RemoveUpdateDownload();
+        return {UpdateOutcome::End, {}};
+    }
+    // The new build starts with the default layout; an update stopped here keeps the user's.
+    unlink((tk::HomeDirectory() + ".tekavo.layout").c_str());
+    return outcome;
 }
 
 void CheckForUpdate() {

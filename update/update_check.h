@@ -42,7 +42,10 @@ struct UpdateOutcome {
     Kind kind = GoOn;
     std::string download;  // with HandOver: the saved new build
 };
-// The whole check with its questions and notices; ends nothing and starts nothing.
+// The whole check with its questions and notices; ends nothing and starts nothing. When another
+// instance replaced the program's file while the questions were open (checked before the
+// download and again before the hand-over), the user is told to start the program again, the
+// download is removed and the outcome is End.
 UpdateOutcome RunUpdateCheck();
 // RunUpdateCheck, then returns, ends the program (EndProgram(0)) or hands over
 // (PatchPreparation). A hand-over whose updater copy cannot start is told in a message box that

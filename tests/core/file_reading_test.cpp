@@ -216,4 +216,23 @@ TEST_F(FileReading, ScanPathVisitsTheTreeDepthFirstWithoutFollowingLinks) {
     EXPECT_LT(at("sub:1"), at("sub/inner.txt:0"));
 }
 
+TEST_F(FileReading, ScanPathNeverEntersALinkPutInAFoldersPlace) {
+    std::string root = dir_ + "/tree/";
+    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "sub").c_str(), 0700), 0);
+    const std::string elsewhere = dir_ + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    testsupport::WriteFile(elsewhere + "/private.txt", "x");
+    std::vector<std::string> seen;
+    ScanPath(root, [&](const DirectoryEntry& e, const std::string& directory) {
+        seen.push_back(directory.substr(root.size()) + e.name);
+        if (e.name == "sub") {
+            // Someone swaps the folder for a link between its check and its opening.
+            ASSERT_EQ(rmdir((root + "sub").c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), (root + "sub").c_str()), 0);
+        }
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"sub"});
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // (also a program that fills its error pipe), and the browser start.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/programs.h"
+#include "platform/process_facts.h"
 #include "platform/text_formats.h"
 #include "tests/support/test_support.h"
 
@@ -211,3 +213,36 @@ TEST_F(Programs, BrowserGetsTheAddressAsOneArgumentAndNoOption) {
 TEST(ProcessId, IsTheRunningProcess) { EXPECT_EQ(GetProcessId(), static_cast<int64_t>(getpid())); }
 
 }  // namespace
+
+TEST(ProgramFile, ReplacedFileIsNamedWithoutTheDeletedMark) {
+    const std::string dir = testsupport::MakeTempDir("tekavo-deleted");
+    struct Row {
+        const char* name;
+        bool replace;
+    };
+    // A file whose own name ends in the mark keeps it while it is in place.
+    const std::vector<Row> rows = {
+        {"prog", true}, {"prog (deleted)", false}, {"prog (deleted)", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir + "/" + row.name;
+        testsupport::WriteFile(path, "first build");
+        const int running = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(running, 0);
+        const std::string image = "/proc/self/fd/" + std::to_string(running);
+        if (row.replace) {
+            // Another instance installs a new build by rename.
+            testsupport::WriteFile(dir + "/next", "second build");
+            ASSERT_EQ(rename((dir + "/next").c_str(), path.c_str()), 0);
+        }
+        char reported[4096];
+        const ssize_t n = readlink(image.c_str(), reported, sizeof reported - 1);
+        ASSERT_GT(n, 0);
+        const std::string text(reported, static_cast<size_t>(n));
+        EXPECT_EQ(text.ends_with(" (deleted)"), row.replace || row.name != std::string("prog"));
+        EXPECT_EQ(tk::WithoutDeletedMark(text, image), path);
+        close(running);
+        unlink(path.c_str());
+    }
+    testsupport::RemoveTree(dir);
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/callstack.h"
 #include "tests/support/test_support.h"
@@ -118,6 +119,91 @@ TEST_F(TempFiles, AnUnsafeThingInThePlaceOfTheDirectoryIsNotUsed) {
         ASSERT_EQ(mkdir(expected_.c_str(), 0700), 0);
         ASSERT_EQ(chown(expected_.c_str(), 65534, 65534), 0);
         expectPrivateDirectoryBeside(testsupport::UserName(65534));
+    }
+}
+
+// Restores an environment variable at the end of a scope.
+class SavedVariable {
+  public:
+    explicit SavedVariable(const char* name) : name_(name) {
+        const char* value = std::getenv(name);
+        had_ = value != nullptr;
+        value_ = value ? value : "";
+    }
+    ~SavedVariable() {
+        if (had_) {
+            setenv(name_, value_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string value_;
+};
+
+TEST_F(TempFiles, NeverKeptWhereOtherUsersMayRenameIt) {
+    SavedVariable runtime("XDG_RUNTIME_DIR"), cache("XDG_CACHE_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    const std::string runtimeDir = dir_ + "/run";
+    ASSERT_EQ(mkdir(runtimeDir.c_str(), 0700), 0);
+    struct Row {
+        const char* name;
+        std::string tmpdir;  // TMPDIR, made with mode
+        mode_t mode;
+        std::string open;     // the folder the warning names; empty: TMPDIR serves
+        std::string runtime;  // XDG_RUNTIME_DIR
+        std::string parent;   // where the directory is kept
+        bool otherOwner = false;
+    };
+    const std::string shared = dir_ + "/shared";
+    std::vector<Row> rows = {
+        {"sticky", dir_ + "/sticky", 01777, "", "", dir_ + "/sticky"},
+        {"open without the sticky bit", shared, 0777, shared, "", dir_ + "/.cache"},
+        {"group may write", dir_ + "/group", 0770, dir_ + "/group", "", dir_ + "/.cache"},
+        {"inside an open folder", shared + "/inner", 0700, shared, "", dir_ + "/.cache"},
+        {"runtime folder first", shared, 0777, shared, runtimeDir, runtimeDir},
+    };
+    if (geteuid() == 0) {
+        rows.push_back({"another user's", dir_ + "/theirs", 0755, dir_ + "/theirs", "",
+                        dir_ + "/.cache", true});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::RemoveTree(shared);
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+        mkdir(row.tmpdir.c_str(), 0700);
+        ASSERT_EQ(chmod(row.tmpdir.c_str(), row.mode), 0);
+        if (row.otherOwner) {
+            ASSERT_EQ(chown(row.tmpdir.c_str(), 65534, 65534), 0);
+        }
+        setenv("TMPDIR", row.tmpdir.c_str(), 1);
+        if (row.runtime.empty()) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", row.runtime.c_str(), 1);
+        }
+        testing_hooks::ResetTempFiles();
+        ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+        EXPECT_EQ(TempDirectoryPath(), row.parent + "/halvik.pbi." + std::to_string(getpid()));
+        EXPECT_TRUE(IsPrivateDirectoryPath(TempDirectoryPath()));
+        const auto calls = LoggerCalls();
+        if (row.open.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].back(),
+                      "Warning: Temporary folder '" + row.open +
+                          "' may be changed by other users (it is theirs, or open to them "
+                          "without the sticky bit); using '" +
+                          row.parent + "' instead.");
+        }
+        EXPECT_TRUE(RemoveTreeWithoutLinks(TempDirectoryPath()));
+        unlink((dir_ + "/logger.log").c_str());
     }
 }
 

@@ -4,11 +4,13 @@
 #include "update/http_request.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/temp_files.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/update_fixture.h"
 
@@ -201,6 +203,77 @@ TEST_F(HttpRequestStub, MemoryFormGivesTheBytesOrEmpty) {
     body = GetHttpResponse2Memory("https://h.invalid/", 10000, false, "", false, false);
     EXPECT_EQ(body.status, HttpBodyStatus::Empty);
     EXPECT_TRUE(body.bytes.empty());
+}
+
+TEST_F(HttpRequestStub, AnswerFilesAreReadOnlyAsOurOwnFilesInTheirPlace) {
+    // A large file (sparse) and a log that names a type that is no text, to be linked to.
+    const std::string big = dir_ + "/big";
+    testsupport::WriteFile(big, "x");
+    ASSERT_EQ(truncate(big.c_str(), 1024 * 1024), 0);
+    testsupport::WriteFile(dir_ + "/png.log", "  Content-Type: image/png\n");
+    testsupport::WriteFile(dir_ + "/small", "small");
+    struct Row {
+        const char* name;
+        std::string replace;  // shell lines run after wget wrote its two files
+        bool memoryForm;
+        std::string expected;  // the text form's answer, or the memory form's bytes
+    };
+    std::vector<Row> rows = {
+        {"body linked to a file past the cap", "rm \"$body\"; ln -s '" + big + "' \"$body\"", true,
+         ""},
+        {"body linked to a small file", "rm \"$body\"; ln -s '" + dir_ + "/small' \"$body\"", true,
+         ""},
+        {"log linked to another log", "rm \"$log\"; ln -s '" + dir_ + "/png.log' \"$log\"", false,
+         "body\n"},
+    };
+    if (geteuid() == 0) {
+        rows.push_back({"body of another user", "chown 65534 \"$body\"", true, ""});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteWget(row.replace);
+        Canned("  Content-Type: text/plain\n", "body");
+        if (row.memoryForm) {
+            const HttpBody body =
+                GetHttpResponse2Memory("https://h.invalid/", 10000, false, "", false, false, 1000);
+            EXPECT_EQ(body.bytes, row.expected);
+            EXPECT_NE(body.status, HttpBodyStatus::Received);
+        } else {
+            EXPECT_EQ(GetHttpResponse2String("https://h.invalid/", 10000, false, "", false, false),
+                      row.expected);
+        }
+        EXPECT_EQ(testsupport::ReadFile(dir_ + "/small"), "small");
+    }
+}
+
+TEST_F(HttpRequestStub, FolderInAnOpenTemporaryFolderIsNeverSwappedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    const std::string shared = ShareTemporaryFolderWithEveryone();
+    testing_hooks::ResetTempFiles();
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    tempDir_ = GetTemporaryDirectory4HalvikPbi();
+    const std::string precious = dir_ + "/precious";
+    testsupport::WriteFile(precious, "mine");
+    // While wget runs, the other user renames our folder away and puts one of theirs with links
+    // of the request's file names to our file in its place.
+    const std::string folder = "halvik.pbi." + Pid();
+    const std::string attack = "cd '" + shared + "' && [ -d " + folder + " ] || exit 0\nmv " +
+                               folder + " moved && mkdir -m 777 " + folder + " && ln -s '" +
+                               precious + "' " + folder + "/wget_o_1.out." + Pid() + " && ln -s '" +
+                               precious + "' " + folder + "/wget_1.out." + Pid();
+    testsupport::WriteStubProgram(
+        dir_, "wget",
+        "while [ $# -gt 0 ]; do case \"$1\" in -o) log=$2; shift;; -O) body=$2; shift;; esac; "
+        "shift; done\nsetpriv --reuid=65534 --regid=65534 --clear-groups sh -c \"" +
+            attack +
+            "\"\nprintf '  Content-Type: text/plain\\n' > \"$log\"\nprintf "
+            "'ok|61' > \"$body\"");
+    EXPECT_EQ(GetHttpResponse2String("https://h.invalid/", 10000, false, "", false, false),
+              "ok|61\n");
+    EXPECT_EQ(testsupport::ReadFile(precious), "mine");
+    EXPECT_NE(TempDirectoryPath().rfind(shared + "/", 0), 0u) << TempDirectoryPath();
+    struct stat st;
+    EXPECT_NE(lstat((shared + "/moved").c_str(), &st), 0) << "the other user moved our folder";
 }
 
 TEST_F(HttpRequestStub, WgetStillRunningAtTheTimeOutIsKilled) {

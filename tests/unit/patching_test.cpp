@@ -184,6 +184,58 @@ TEST_F(Patching, OrdinaryStartNeitherMakesNorTrustsAnUpdateFolder) {
     EXPECT_TRUE(Exists(files.updaterCopy));
 }
 
+TEST_F(Patching, OrdinaryStartNeverFollowsALinkOfAnUpdateFolderName) {
+    const std::string program = dir_ + "/prog";
+    testing_hooks::SetRunningProgram(program, "");
+    // A private folder of this user elsewhere, holding files of the names a clean-up removes.
+    const std::string victim = dir_ + "/private";
+    ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
+    const std::vector<std::string> names = {"prog_updater", "prog_updater.bin", "prog_updater.dat"};
+    for (const std::string& name : names) testsupport::WriteFile(victim + "/" + name, "keep");
+    // Links of the usual name and of a unique name, as another user puts them into a shared
+    // temporary folder; each is tried with and without a trailing slash of its own.
+    for (const std::string& link : {Folder(), Folder() + ".Qw34Er"}) {
+        for (const char* target : {"/private", "/private/"}) {
+            SCOPED_TRACE(link + " -> " + target);
+            unlink(link.c_str());
+            ASSERT_EQ(symlink((dir_ + target).c_str(), link.c_str()), 0);
+            if (geteuid() == 0) {
+                ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+            }
+            PatchCompletion();
+            for (const std::string& name : names) {
+                EXPECT_EQ(testsupport::ReadFile(victim + "/" + name), "keep") << name;
+            }
+            EXPECT_TRUE(Exists(link)) << "the link itself stays";
+            unlink(link.c_str());
+        }
+    }
+}
+
+TEST_F(Patching, UpdateFolderIsNeverKeptWhereOthersMayRenameIt) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string oldRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string shared = ShareTemporaryFolderWithEveryone();
+    testing_hooks::SetRunningProgram(dir_ + "/prog", "");
+    const std::string folder = dir_ + "/.cache/halvik.update." + std::to_string(geteuid());
+    std::string error;
+    EXPECT_TRUE(
+        SaveUpdateDownload("\x7F"
+                           "ELF new build",
+                           &error))
+        << error;
+    EXPECT_EQ(UpdateDirectory(), folder + "/");
+    EXPECT_EQ(Mode(folder), 0700u);
+    EXPECT_TRUE(Exists(folder + "/prog_updater.bin"));
+    EXPECT_TRUE(std::filesystem::is_empty(shared));
+    // The ordinary start finds the left-over download there.
+    testing_hooks::ResetUpdateDirectory();
+    PatchCompletion();
+    EXPECT_FALSE(Exists(folder + "/prog_updater.bin"));
+    if (runtime) setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+}
+
 TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
     const std::string bin = dir_ + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
@@ -225,6 +277,9 @@ TEST_F(Patching, InstalledBuildKeepsTheModeAndOwnerOfTheFileItReplaces) {
     ASSERT_EQ(symlink(build.c_str(), (dir_ + "/link").c_str()), 0);
     EXPECT_FALSE(InstallNewBuild(dir_ + "/link", target));
     EXPECT_FALSE(InstallNewBuild(dir_ + "/missing", target));
+    // A hard link to another file of ours, as one put under the download's name would be.
+    ASSERT_EQ(link(build.c_str(), (dir_ + "/hard").c_str()), 0);
+    EXPECT_FALSE(InstallNewBuild(dir_ + "/hard", target));
     if (geteuid() == 0) {
         // Another user's file, as one put under the download's name in a swapped folder would be.
         testsupport::WriteFile(dir_ + "/theirs",
@@ -289,12 +344,9 @@ void SwapAsAnotherUser(const char* step) {
 
 TEST_F(Patching, FolderSwappedByAnotherUserNeverRunsTheirProgram) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
-    // A temporary folder that everyone may write, without the sticky bit.
-    ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
-    const std::string shared = dir_ + "/shared";
-    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-    setenv("TMPDIR", shared.c_str(), 1);
+    const std::string shared = ShareTemporaryFolderWithEveryone();
+    // The update folder is kept there all the same, to show that its descriptor holds.
+    testing_hooks::SetUpdateParentFolder(shared + "/");
     const std::string running = dir_ + "/prog";
     const std::string fakeBuild = TEKAVO_FAKE_NEW_BUILD;
     testing_hooks::SetRunningProgram(running, "");

@@ -3,6 +3,7 @@
 // rejected, and an update folder that cannot be used.
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ const std::string kDownload61 = "Do you want to download the latest build (61)?"
 const std::string kDownloadFailed = "Couldn't download file! Quitting ...";
 const std::string kSaveFailed = "Couldn't save file!";
 const std::string kDone = "Done!\nContinue To install update ...";
+const std::string kReplaced =
+    "Tekavo's program file was replaced while it ran, perhaps by an update in another window.\n"
+    "Please start Tekavo again.";
 
 const char kBuildPath[] = "static/TekavoHQ/lastbuild_lin64.txt";
 const char kExecutablePath[] = "static/TekavoHQ/lin64/tekavo";
@@ -331,6 +335,61 @@ TEST_F(UpdateBench, ProgramWhoseFileWasReplacedSkipsTheUpdate) {
                        "' was replaced while it ran"),
               1u);
     EXPECT_TRUE(UpdateFolderFiles().empty());
+}
+
+TEST_F(UpdateBench, ProgramReplacedWhileTheQuestionsAreOpenStopsAndLeavesNothing) {
+    const std::string build = OfferSignedBuild('r');
+    const std::string program = dir_ + "/tekavo";
+    gchar* found = g_find_program_in_path("wget");
+    ASSERT_NE(found, nullptr);
+    const std::string wget = found;
+    g_free(found);
+    struct Row {
+        const char* during;  // the request while which another instance installs its build
+        std::vector<std::string> answers, shown;
+        bool downloaded;
+    };
+    const std::vector<Row> rows = {
+        // Caught before the download.
+        {"lastbuild_lin64.txt", {"no", "yes", "ok"}, {kOld, kDownload61, kReplaced}, false},
+        // Caught after the save, before the hand-over.
+        {"lin64/tekavo.sig",
+         {"no", "yes", "ok", "ok"},
+         {kOld, kDownload61, kDone, kReplaced},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.during);
+        testsupport::WriteFile(program, "first build");
+        const int running = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(running, 0);
+        testing_hooks::SetRunningProgram(program, "/proc/self/fd/" + std::to_string(running));
+        testsupport::WriteFile(dir_ + "/next", "second build");
+        // A wget that, for one address, lets the other instance move its build into place first.
+        testsupport::WriteStubProgram(dir_, "wget",
+                                      "case \"$*\" in *" + std::string(row.during) + ") mv '" +
+                                          dir_ + "/next' '" + program + "';; esac\nexec '" + wget +
+                                          "' \"$@\"");
+        const size_t requests = bench_->RequestLines().size();
+        const CheckRun run = Check(row.answers);
+        close(running);
+        EXPECT_EQ(run.outcome.kind, UpdateOutcome::End);
+        EXPECT_EQ(run.shown, row.shown);
+        size_t executableRequests = 0;
+        const auto lines = bench_->RequestLines();
+        for (size_t i = requests; i < lines.size(); ++i) {
+            executableRequests += lines[i].find(kExecutablePath) != std::string::npos;
+        }
+        EXPECT_EQ(executableRequests > 0, row.downloaded);
+        EXPECT_TRUE(UpdateFolderFiles().empty()) << "nothing is left behind";
+        EXPECT_EQ(Warnings("Warning: Update stopped: the program's file '" + program +
+                           "' was replaced while it ran"),
+                  1u);
+        EXPECT_EQ(testsupport::ReadFile(program), "second build");
+        EXPECT_EQ(testsupport::ReadFile(layout_), "layout") << "the layout is not removed";
+        unlink((dir_ + "/wget").c_str());
+        unlink((dir_ + "/logger.log").c_str());
+    }
 }
 
 TEST_F(UpdateBench, RedirectionsAreNeverFollowed) {

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -40,6 +41,7 @@ class UpdateTest : public ::testing::Test {
         testing_hooks::ResetTempFiles();
         testing_hooks::ResetUpdateDirectory();
         testing_hooks::SetRunningProgram("", "");
+        testing_hooks::SetUpdateParentFolder("");
         if (hadTmp_) {
             setenv("TMPDIR", oldTmp_.c_str(), 1);
         } else {
@@ -51,6 +53,16 @@ class UpdateTest : public ::testing::Test {
             unsetenv("HOME");
         }
         RemoveTree(dir_);
+    }
+    // Makes TMPDIR a folder that everyone may write, without the sticky bit (dir_/shared, with
+    // dir_ open for others to pass), and gives its path.
+    std::string ShareTemporaryFolderWithEveryone() {
+        const std::string shared = dir_ + "/shared";
+        EXPECT_EQ(chmod(dir_.c_str(), 0711), 0);
+        EXPECT_EQ(mkdir(shared.c_str(), 0777), 0);
+        EXPECT_EQ(chmod(shared.c_str(), 0777), 0);
+        setenv("TMPDIR", shared.c_str(), 1);
+        return shared;
     }
     // The names in the per-process temporary directory that begin with the prefix.
     std::vector<std::string> TempFilesStartingWith(const std::string& prefix) const {
