@@ -69,9 +69,9 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Writes data to a new working file beside target (of the fixed name when workingSuffix is
-// given), flushes it and renames it over target.
-bool WriteBesideAndRename(const std::string& path, std::string_view data,
+// Writes what produce makes to a new working file beside target (of the fixed name when
+// workingSuffix is given), flushes it and renames it over target.
+bool WriteBesideAndRename(const std::string& path, const std::function<void(ByteWriter&)>& produce,
                           const std::string_view* workingSuffix, std::string* error) {
     if (path.empty()) {
         SetError(error, "no file name");
@@ -101,8 +101,22 @@ bool WriteBesideAndRename(const std::string& path, std::string_view data,
         return false;
     }
     // An existing file keeps its bits exactly; the umask shaped only new files.
-    bool ok = (!existed || ::fchmod(fd, mode) == 0) && WriteAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = !existed || ::fchmod(fd, mode) == 0;
     int savedErrno = errno;
+    if (ok) {
+        // The reason of a refused write, before the producer's own work changes errno.
+        ByteWriter writer([fd, &savedErrno](std::string_view bytes) {
+            if (WriteAll(fd, bytes)) return true;
+            savedErrno = errno;
+            return false;
+        });
+        produce(writer);
+        ok = writer.Finish();
+    }
+    if (ok) {
+        ok = ::fsync(fd) == 0;
+        savedErrno = errno;
+    }
     ok = ::close(fd) == 0 && ok;
     if (ok) {
         ok = std::rename(work.c_str(), target.c_str()) == 0;
@@ -136,13 +150,26 @@ std::string WriteRefusal(const std::string& path, std::string* target) {
     }
 }
 
+namespace {
+
+std::function<void(ByteWriter&)> Whole(std::string_view data) {
+    return [data](ByteWriter& out) { out.Append(data); };
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
-    return WriteBesideAndRename(path, data, nullptr, error);
+    return WriteBesideAndRename(path, Whole(data), nullptr, error);
+}
+
+bool WriteWholeFileFrom(const std::string& path, const std::function<void(ByteWriter&)>& produce,
+                        std::string* error) {
+    return WriteBesideAndRename(path, produce, nullptr, error);
 }
 
 bool WriteWholeFileVia(const std::string& path, std::string_view data,
                        std::string_view workingSuffix, std::string* error) {
-    return WriteBesideAndRename(path, data, &workingSuffix, error);
+    return WriteBesideAndRename(path, Whole(data), &workingSuffix, error);
 }
 
 int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, int64_t notAfterNs) {

@@ -119,6 +119,20 @@ KeyValueLine Copied(const LineParts& parts) {
     return KeyValueLine{parts.kind, std::string(parts.key), std::string(parts.value)};
 }
 
+// The hexified UTF-16 form of a text, its digits made from the text piece by piece straight into
+// the writer's buffer.
+void AppendHexified(ByteWriter& out, std::string_view text) {
+    out.Append(kHexifiedUtf16Prefix);
+    // Four digits at most per byte: a piece's digits fill about one buffer.
+    constexpr size_t kTextPiece = ByteWriter::kPieceBytes / 4;
+    while (!text.empty() && !out.Failed()) {
+        const size_t n = Utf8PieceLength(text, kTextPiece);
+        AppendUtf16LittleEndianHex(out.Buffer(), text.substr(0, n));
+        out.Spill();
+        text.remove_prefix(n);
+    }
+}
+
 // From this length on, a value may take the file's own buffer instead of a copy.
 constexpr size_t kOwnedValueBytes = 64 * 1024;
 
@@ -178,7 +192,7 @@ KeyValueDocument KeyValueDocument::ParseOwned(std::string&& bytes) {
     return doc;
 }
 
-std::ptrdiff_t KeyValueDocument::Find(std::string_view key) const {
+std::ptrdiff_t KeyValueDocument::IndexOf(std::string_view key) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         const KeyValueLine& line = lines_[i];
         if (line.kind == KeyValueLine::Group) break;
@@ -189,7 +203,7 @@ std::ptrdiff_t KeyValueDocument::Find(std::string_view key) const {
     return -1;
 }
 
-bool KeyValueDocument::HasKey(std::string_view key) const { return Find(key) >= 0; }
+bool KeyValueDocument::HasKey(std::string_view key) const { return IndexOf(key) >= 0; }
 
 std::string KeyValueDocument::ReadString(std::string_view key, std::string_view fallback) const {
     return std::string(ReadStringView(key, fallback));
@@ -197,23 +211,24 @@ std::string KeyValueDocument::ReadString(std::string_view key, std::string_view 
 
 std::string_view KeyValueDocument::ReadStringView(std::string_view key,
                                                   std::string_view fallback) const {
-    std::ptrdiff_t i = Find(key);
+    std::ptrdiff_t i = IndexOf(key);
     if (i < 0) return fallback;
     return TrimTrailingBlanks(lines_[static_cast<size_t>(i)].value);
 }
 
 int64_t KeyValueDocument::ReadInteger(std::string_view key, int64_t fallback) const {
-    std::ptrdiff_t i = Find(key);
+    std::ptrdiff_t i = IndexOf(key);
     if (i < 0) return fallback;
     return LeadingDecimal(lines_[static_cast<size_t>(i)].value);
 }
 
 void KeyValueDocument::WriteString(std::string_view key, std::string_view value) {
-    std::ptrdiff_t found = Find(key);
+    std::ptrdiff_t found = IndexOf(key);
     if (found >= 0) {
         KeyValueLine& line = lines_[static_cast<size_t>(found)];
         line.key = key;
-        line.value = value;
+        // A new string: the old value's buffer (a sample of many megabytes) is given back.
+        line.value = std::string(value);
         return;
     }
     size_t at = lines_.size();
@@ -237,32 +252,48 @@ void KeyValueDocument::WriteInteger(std::string_view key, int64_t value) {
     WriteString(key, std::to_string(value));
 }
 
+void KeyValueDocument::WriteHexifiedText(std::string_view key, std::string_view text) {
+    WriteString(key, HexifiedUtf16(text));
+}
+
 std::string KeyValueDocument::Serialize(bool withMark) const {
-    std::string out;
+    ByteWriter out;
+    SerializeTo(out, withMark);
+    return std::move(out.Bytes());
+}
+
+void KeyValueDocument::SerializeTo(ByteWriter& out, bool withMark,
+                                   const std::function<bool(size_t, ByteWriter&)>& valueOf) const {
     if (withMark) {
-        out += kMark;
-        out += '\n';
+        out.Append(kMark);
+        out.Append("\n");
     }
-    for (const KeyValueLine& line : lines_) {
+    for (size_t i = 0; i < lines_.size() && !out.Failed(); ++i) {
+        const KeyValueLine& line = lines_[i];
         switch (line.kind) {
             case KeyValueLine::Entry:
-                out += line.key + " = " + line.value;
+                out.Append(line.key);
+                out.Append(" = ");
+                if (!valueOf || !valueOf(i, out)) out.Append(line.value);
                 break;
             case KeyValueLine::Comment:
-                out += "; " + line.key;
+                out.Append("; ");
+                out.Append(line.key);
                 break;
             case KeyValueLine::Group:
-                out += "[" + line.key + "]";
+                out.Append("[");
+                out.Append(line.key);
+                out.Append("]");
                 break;
         }
-        out += '\n';
+        out.Append("\n");
     }
-    return out;
 }
 
 bool KeyValueFile::Open(const std::string& path, uint64_t maxBytes) {
     path_ = path;
     mode_ = Mode::Read;
+    hexified_.clear();
     std::string bytes;
     bool ok = ReadWholeFile(path, bytes, nullptr, maxBytes);
     document_ = KeyValueDocument::ParseOwned(std::move(bytes));
@@ -272,6 +303,7 @@ bool KeyValueFile::Open(const std::string& path, uint64_t maxBytes) {
 bool KeyValueFile::Create(const std::string& path) {
     mode_ = Mode::Closed;
     document_ = KeyValueDocument();
+    hexified_.clear();
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     if (path.empty() || access(dir.c_str(), W_OK | X_OK) != 0) return false;
@@ -286,6 +318,7 @@ bool KeyValueFile::OpenForUpdate(const std::string& path) {
     if (stat(path.c_str(), &st) != 0) return Create(path);
     mode_ = Mode::Closed;
     document_ = KeyValueDocument();
+    hexified_.clear();
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     path_ = path;
@@ -296,11 +329,51 @@ bool KeyValueFile::OpenForUpdate(const std::string& path) {
     return true;
 }
 
+void KeyValueFile::WriteString(std::string_view key, std::string_view value) {
+    ForgetHexifiedText(key);
+    document_.WriteString(key, value);
+}
+
+void KeyValueFile::WriteInteger(std::string_view key, int64_t value) {
+    ForgetHexifiedText(key);
+    document_.WriteInteger(key, value);
+}
+
+void KeyValueFile::WriteHexifiedText(std::string_view key, std::string_view text) {
+    ForgetHexifiedText(key);
+    document_.WriteString(key, {});
+    hexified_.emplace_back(std::string(key), text);
+}
+
+void KeyValueFile::ForgetHexifiedText(std::string_view key) {
+    std::erase_if(hexified_, [key](const auto& entry) { return SameKey(entry.first, key); });
+}
+
 bool KeyValueFile::Close(std::string* error) {
     Mode mode = mode_;
     mode_ = Mode::Closed;
+    std::vector<std::pair<std::string, std::string_view>> hexified = std::move(hexified_);
+    hexified_.clear();
     if (mode != Mode::Write) return mode == Mode::Read;
-    return WriteWholeFile(path_, document_.Serialize(withMark_), error);
+    // The lines the hexified texts go to.
+    std::vector<std::pair<size_t, std::string_view>> late;
+    for (const auto& [key, text] : hexified) {
+        const std::ptrdiff_t at = document_.IndexOf(key);
+        if (at >= 0) late.emplace_back(static_cast<size_t>(at), text);
+    }
+    return WriteWholeFileFrom(
+        path_,
+        [&](ByteWriter& out) {
+            document_.SerializeTo(out, withMark_, [&](size_t line, ByteWriter& o) {
+                for (const auto& [at, text] : late) {
+                    if (at != line) continue;
+                    AppendHexified(o, text);
+                    return true;
+                }
+                return false;
+            });
+        },
+        error);
 }
 
 }  // namespace tk

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -152,6 +153,51 @@ TEST_P(KeyValueRewrite, WritesTheFileByTheRewriteRules) {
     for (const auto& [key, value] : c.writes) f.WriteString(key, value);
     ASSERT_TRUE(f.Close());
     EXPECT_EQ(testsupport::ReadFile(Path("f")), c.after);
+}
+
+// A hexified text written straight into the file, piece by piece, gives the bytes of the same
+// document written whole: in a new file and merged into one edited by hand, whose old long value
+// is replaced, with a text of several pieces whose cuts fall beside characters of every length
+// and bytes that are not valid UTF-8.
+TEST_F(KeyValueFiles, HexifiedTextsAreWrittenAsTheWholeDocumentWouldBe) {
+    std::string sample;
+    while (sample.size() < 3 * tk::ByteWriter::kPieceBytes / 4 + 1000) {
+        sample += "line\r\ncaf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 a\xFF\xE2\x82 =;";
+    }
+    const std::string edited = kMark + "\n; my session\nSampleData = 0000" +
+                               std::string(200000, 'A') + "\nunknown = 1\n[grp]\nregex = x\n";
+    struct Write {
+        const char* key;
+        std::string text;
+        bool hexified;
+    };
+    const std::vector<Write> writes = {{"regex", "\\d+\xC3\xA4", true},
+                                       {"groupid", "-2", false},
+                                       {"sampledata", sample, true},
+                                       {"empty", "", true},
+                                       // written again: the last write counts
+                                       {"regex", "(\xF0\x9F\x98\x80)", true},
+                                       {"empty", "plain", false}};
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "merged" : "new");
+        if (existed) testsupport::WriteFile(Path("f"), edited);
+        KeyValueDocument whole = KeyValueDocument::Parse(existed ? edited : "");
+        KeyValueFile f;
+        ASSERT_TRUE(f.OpenForUpdate(Path("f")));
+        for (const Write& w : writes) {
+            if (w.hexified) {
+                f.WriteHexifiedText(w.key, w.text);
+                whole.WriteHexifiedText(w.key, w.text);
+            } else {
+                f.WriteString(w.key, w.text);
+                whole.WriteString(w.key, w.text);
+            }
+        }
+        ASSERT_TRUE(f.Close());
+        EXPECT_TRUE(testsupport::ReadFile(Path("f")) == whole.Serialize(true));
+        EXPECT_EQ(whole.ReadString("empty", ""), "plain");
+        testsupport::RemoveTree(Path("f"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
