@@ -62,6 +62,7 @@ class KeyValueDocument {
     std::ptrdiff_t IndexOf(std::string_view key) const;
 
   private:
+    friend class KeyValueFile;
     std::vector<KeyValueLine> lines_;
 };
 
@@ -79,8 +80,15 @@ class KeyValueFile {
     // False when the file's folder does not exist or cannot be written.
     bool Create(const std::string& path);
     // Rewriting: the existing file's lines are kept and merged with the writes; a missing file is
-    // created as by Create. False when an existing file cannot be read (it is left alone).
+    // created as by Create. False when an existing file cannot be read (it is left alone). A long
+    // value stays in the old file until Close, which reads it only when it was not written again
+    // (the document holds it as empty until then).
     bool OpenForUpdate(const std::string& path);
+
+    KeyValueFile() = default;
+    KeyValueFile(const KeyValueFile&) = delete;
+    KeyValueFile& operator=(const KeyValueFile&) = delete;
+    ~KeyValueFile() { ForgetOldFile(); }
 
     bool IsOpen() const { return mode_ != Mode::Closed; }
     bool HasKey(std::string_view key) const { return document_.HasKey(key); }
@@ -107,6 +115,14 @@ class KeyValueFile {
 
   private:
     void ForgetHexifiedText(std::string_view key);
+    // The file being rewritten, kept open while values of it are left there.
+    bool ReadForUpdate();
+    void ForgetOldFile();
+    bool ReadOldValues(std::string* error);
+    // The index the key had before a write, and the places of the values left in the old file
+    // brought up to date after it.
+    std::ptrdiff_t BeforeWrite(std::string_view key);
+    void AfterWrite(std::string_view key, std::ptrdiff_t before);
     enum class Mode { Closed, Read, Write };
     Mode mode_ = Mode::Closed;
     std::string path_;
@@ -114,6 +130,15 @@ class KeyValueFile {
     KeyValueDocument document_;
     // The texts of WriteHexifiedText by key, in the order of the writes.
     std::vector<std::pair<std::string, std::string_view>> hexified_;
+    // A value left in the old file: the entry's line and where the value lies in the file.
+    struct OldValue {
+        size_t line;
+        uint64_t at;
+        uint64_t length;
+    };
+    int oldFile_ = -1;
+    bool oldUtf8_ = false;
+    std::vector<OldValue> oldValues_;
 };
 
 }  // namespace tk

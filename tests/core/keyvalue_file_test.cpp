@@ -200,6 +200,48 @@ TEST_F(KeyValueFiles, HexifiedTextsAreWrittenAsTheWholeDocumentWouldBe) {
     }
 }
 
+// Rewriting leaves long values in the old file until the file is closed: those written again
+// are never read, the others are kept as a whole read would keep them, wherever their lines
+// stand, in pieces of the file and across them.
+TEST_F(KeyValueFiles, LongValuesOfTheOldFileAreKeptOrReplacedAsAWholeReadWould) {
+    const std::string big(tk::ByteWriter::kPieceBytes + 5, 'v');
+    const std::string longValue(70000, 'w');
+    const std::vector<std::string> olds = {
+        // the long value written again, another kept; a new key moves the lines after it
+        kMark + "\nsampledata = " + big + "\r\nkeep =\t " + longValue +
+            " \n[grp]\nlong = " + longValue + "\n",
+        // a CR LF where the file's first piece ends, and a value not valid UTF-8
+        kMark + "\nfiller = " + std::string(tk::ByteWriter::kPieceBytes - 14, 'f') +
+            "\r\nkeep = " + longValue + "\xFF\nsampledata = x\n",
+        // an 8-bit file: a value that is not ASCII is decoded; a long comment and a long line
+        // without "=" stay as they are
+        "keep = caf\xE9" + longValue + "\r; " + longValue + "=\n" + longValue + "\n",
+        // a value whose blanks run past the first part, a zero byte in a kept value
+        "keep = " + std::string(70000, ' ') + "x\nother = " + longValue + std::string("\0z", 2),
+        "sampledata = " + big,
+    };
+    for (const std::string& old : olds) {
+        SCOPED_TRACE(old.substr(0, 12));
+        testsupport::WriteFile(Path("f"), old);
+        KeyValueDocument whole = KeyValueDocument::Parse(old);
+        KeyValueFile f;
+        ASSERT_TRUE(f.OpenForUpdate(Path("f")));
+        for (auto* doc : {&whole, static_cast<KeyValueDocument*>(nullptr)}) {
+            auto write = [&](const char* key, const char* value) {
+                if (doc) {
+                    doc->WriteString(key, value);
+                } else {
+                    f.WriteString(key, value);
+                }
+            };
+            write("new", "1");
+            write("SampleData", "0000");
+        }
+        ASSERT_TRUE(f.Close());
+        EXPECT_TRUE(testsupport::ReadFile(Path("f")) == whole.Serialize(true));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyValueRewrite,
     ::testing::Values(
