@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/process_facts.h"
 
@@ -21,6 +22,8 @@ namespace {
 // The working file of a write is the target's name, this, and six letters or digits.
 constexpr std::string_view kWorkingInfix = ".tekavo-save.";
 constexpr size_t kWorkingRandomLength = 6;
+// An old file from this size on is let go of beside the caller after it was replaced.
+constexpr off_t kLetGoAsideBytes = off_t{64} << 20;
 // Links followed before a chain counts as endless (the kernel's own limit).
 constexpr int kMaxLinkHops = 40;
 
@@ -119,8 +122,15 @@ bool WriteBesideAndRename(const std::string& path, const std::function<void(Byte
     }
     ok = ::close(fd) == 0 && ok;
     if (ok) {
+        // The rename frees a large old file's blocks, a fifth of a second for 400 MB on ext4:
+        // the old file is held open across it and let go on a thread of its own, so the caller
+        // (a window) does not wait for the file system's bookkeeping.
+        const int old = existed && st.st_size >= kLetGoAsideBytes
+                            ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                            : -1;
         ok = std::rename(work.c_str(), target.c_str()) == 0;
         savedErrno = errno;
+        if (old >= 0) std::thread([old] { ::close(old); }).detach();
     }
     if (!ok) {
         ::unlink(work.c_str());
