@@ -1,6 +1,7 @@
 // The key = value file facility: reading, writing and rewriting of the line-oriented files in
 // which the workbench keeps its preferences, sessions and regex files. The document part is free
-// of files and GTK; the file part reads and writes whole files through toolkit/files.h.
+// of files and GTK; the file part reads and writes whole files through platform/files.h, and
+// reads a file it rewrites piece by piece, leaving long values in it until they are needed.
 #pragma once
 #include <cstdint>
 #include <functional>
