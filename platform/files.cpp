@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "platform/process_facts.h"
@@ -130,7 +131,13 @@ bool WriteBesideAndRename(const std::string& path, const std::function<void(Byte
                             : -1;
         ok = std::rename(work.c_str(), target.c_str()) == 0;
         savedErrno = errno;
-        if (old >= 0) std::thread([old] { ::close(old); }).detach();
+        if (old >= 0) {
+            try {
+                std::thread([old] { ::close(old); }).detach();
+            } catch (const std::system_error&) {
+                ::close(old);  // no thread to be had: the caller waits after all
+            }
+        }
     }
     if (!ok) {
         ::unlink(work.c_str());
