@@ -98,13 +98,19 @@ bool SampleDiffersFromSnapshot() {
     return c.differs;
 }
 
-SessionFields CurrentSession() {
+// The session in the editors and gadgets, but for the sample.
+SessionFields CurrentSessionWithoutSample() {
     SessionFields s;
     s.regex = EditorText(gadget::RegexEditor);
     for (const BoxField& box : kBoxes) {
         s.*box.field = static_cast<int8_t>(tk::GetGadgetState(box.gadget));
     }
     s.groupId = static_cast<int8_t>(tk::GetGadgetState(gadget::GroupId));
+    return s;
+}
+
+SessionFields CurrentSession() {
+    SessionFields s = CurrentSessionWithoutSample();
     s.sample = EditorText(gadget::SampleEditor);
     return s;
 }
@@ -236,7 +242,7 @@ bool ImportRegexFile(const std::string& path) {
     SessionFields imported;
     ReadRegexKeys(document, imported);
     ApplyRegexPart(imported);
-    SessionFields current = CurrentSession();
+    SessionFields current = CurrentSessionWithoutSample();
     SessionSnapshot.regex = current.regex;
     for (const BoxField& box : kBoxes) SessionSnapshot.*box.field = current.*box.field;
     return true;
@@ -338,14 +344,23 @@ bool SaveSession() {
             return false;
         }
     }
-    SessionFields current = CurrentSession();
-    if (!WriteKeyFile(SessionFilePath, true, Report::Message,
-                      [&](tk::KeyValueFile& file) { WriteSessionKeys(file, current); })) {
+    // The sample is written from where the editor holds it (nothing runs the loop until the
+    // file is written), and copied once, into the snapshot's own buffer.
+    SessionFields current = CurrentSessionWithoutSample();
+    const ScintillaTextRef sample(gadget::SampleEditor);
+    if (!WriteKeyFile(SessionFilePath, true, Report::Message, [&](tk::KeyValueFile& file) {
+            WriteSessionKeys(file, current, sample.View());
+        })) {
         return false;
     }
     g_sessionFileIsOurs = true;
     SetTitle(false);
+    current.sample = std::move(SessionSnapshot.sample);
+    current.sample.assign(sample.View());
     ReplaceSnapshot(std::move(current));
+    // The snapshot is the editor's text now: the title check need not compare them again.
+    g_sampleComparison = {true, Scintilla_GetChangeCounter(gadget::SampleEditor),
+                          g_snapshotGeneration, false};
     return true;
 }
 
@@ -358,7 +373,7 @@ void LoadSession() {
 }
 
 bool ExportRegex() {
-    SessionFields current = CurrentSession();
+    SessionFields current = CurrentSessionWithoutSample();
     return WriteKeyFile(RegexFilePath, true, Report::Message,
                         [&](tk::KeyValueFile& file) { WriteRegexKeys(file, current); });
 }

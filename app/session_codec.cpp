@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/text_utils.h"
+
 int8_t ClampGroupId(int64_t value) {
     return static_cast<int8_t>(std::clamp<int64_t>(value, kGroupIdMinimum, kGroupIdMaximum));
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "app/preferences.h"
-#include "foundation/text_utils.h"
 #include "platform/keyvalue_file.h"
 
 // A session as the files hold it: the expression, the seven option boxes in file order, the
@@ -31,10 +30,11 @@ constexpr int kGroupIdMinimum = -2;
 constexpr int kGroupIdMaximum = 99;
 int8_t ClampGroupId(int64_t value);
 
-// The expression and its options, in file order (a regex file holds just these).
+// The expression and its options, in file order (a regex file holds just these). Texts go in
+// hexified with the UTF-16 flag (HexifyString's form).
 template <class Sink>
 void WriteRegexKeys(Sink& file, const SessionFields& s) {
-    file.WriteString("regex", HexifyString(s.regex, true));
+    file.WriteHexifiedText("regex", s.regex);
     file.WriteInteger("anynewline", s.anyNewLine);
     file.WriteInteger("dotall", s.dotAll);
     file.WriteInteger("extended", s.extended);
@@ -44,12 +44,17 @@ void WriteRegexKeys(Sink& file, const SessionFields& s) {
     file.WriteInteger("normalize_lfs", s.normalizeLfs);
 }
 
-// The ten keys of a session file in their order.
+// The ten keys of a session file in their order, the sample data from where it lies (a file's
+// sink writes it when the file is closed: it must stay as it is until then).
 template <class Sink>
-void WriteSessionKeys(Sink& file, const SessionFields& s) {
+void WriteSessionKeys(Sink& file, const SessionFields& s, std::string_view sample) {
     WriteRegexKeys(file, s);
     file.WriteInteger("groupid", s.groupId);
-    file.WriteString("sampledata", HexifyString(s.sample, true));
+    file.WriteHexifiedText("sampledata", sample);
+}
+template <class Sink>
+void WriteSessionKeys(Sink& file, const SessionFields& s) {
+    WriteSessionKeys(file, s, s.sample);
 }
 
 // True when the file holds at least one of the regex-file keys: one without any is no regex file.

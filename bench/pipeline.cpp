@@ -16,7 +16,9 @@
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 //   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
 //   bench_pipeline --start    (the start with a saved session, see RunStart)
+//   bench_pipeline --save --sizes=10M,100M    (File > Save session, see RunSave)
 #include <Scintilla.h>
+#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <pcre.h>
@@ -361,6 +363,7 @@ struct Options {
     bool load = false;
     bool wrap = false;  // View > Linewrapping on in every case
     bool start = false;
+    bool save = false;
     std::string phase;   // set in a child of --start: "save" or "time"
     bool quick = false;  // set in a child of --start: the session holds an expression that finds
                          // nothing at once
@@ -405,6 +408,8 @@ Options ParseOptions(int argc, char** argv) {
             options.wrap = true;
         } else if (arg == "--start") {
             options.start = true;
+        } else if (arg == "--save") {
+            options.save = true;
         } else if (arg.rfind("--phase=", 0) == 0) {
             options.phase = arg.substr(8);
         } else if (arg == "--quick") {
@@ -1094,6 +1099,81 @@ int RunLoad(const Options& options, const PrivateHome& home) {
     return ok ? 0 : 1;
 }
 
+// ---- Saving a session ------------------------------------------------------------------
+
+// Writes a file of this many bytes beside the session, fsyncs and removes it: what any save of
+// a file that size costs. -1 when it failed.
+double WriteAndSyncMs(const std::string& path, uint64_t bytes) {
+    const std::string piece(1u << 20, 'A');
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (uint64_t left = bytes; ok && left > 0;) {
+        const ssize_t n = ::write(fd, piece.data(), std::min<uint64_t>(left, piece.size()));
+        ok = n > 0;
+        left -= ok ? static_cast<uint64_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+    ::unlink(path.c_str());
+    return ok ? ms : -1;
+}
+
+// File > Save session with a log of each size in the sample editor and the expression ERROR:
+// into a new file, then again over the file it wrote (the usual Ctrl+S), each with the title
+// check that follows it. Each is held to twice the time of writing and fsyncing a file of the
+// same size beside it plus 200 ms, and the memory it adds at its peak to the file's size. The
+// first save also makes the snapshot's copy of the sample, which later saves reuse.
+int RunSave(const Options& options, const PrivateHome& home) {
+    if (!StartWorkbench()) return 1;
+    using Clock = std::chrono::steady_clock;
+    std::printf("Save session (ms, best of %d; load average %s)\n", options.repeat,
+                LoadAverage().c_str());
+    SessionFilePath = home.File("Tekavo/bench.session");
+    bool ok = true;
+    for (size_t size : options.sizes) {
+        std::error_code ignored;
+        std::filesystem::remove(SessionFilePath, ignored);
+        Scintilla_SetPlainText(gadget::RegexEditor, "ERROR");
+        Scintilla_SetPlainText(gadget::SampleEditor, MakeSampleData(size, 20261214u));
+        for (const bool over : {false, true}) {
+            double best = 1e300, floor = 1e300, peak = 0;
+            uint64_t fileBytes = 0;
+            bool saved = true;
+            for (int r = 0; r < options.repeat; ++r) {
+                if (!over) std::filesystem::remove(SessionFilePath, ignored);
+                malloc_trim(0);
+                const double residentBefore = ResidentMemoryMb();
+                PeakSampler sampler;
+                const auto start = Clock::now();
+                saved = SaveSession() && saved;
+                LastTitleCheck = 0;
+                UpdateWindowTitle();
+                best = std::min(best, Milliseconds(Clock::now() - start));
+                peak = std::max(peak, sampler.Stop() - residentBefore);
+                fileBytes = std::filesystem::file_size(SessionFilePath, ignored);
+                floor = std::min(floor, WriteAndSyncMs(home.File("Tekavo/floor"), fileBytes));
+            }
+            const double fileMb = static_cast<double>(fileBytes) / (1 << 20);
+            const double bound = 2 * floor + 200;
+            const bool titled = !tk::GetWindowTitle(gadget::MainWindow).ends_with("*]");
+            const bool kept = saved && titled && floor >= 0 && best <= bound && peak <= fileMb;
+            ok = ok && kept;
+            std::printf(
+                "%-7s %-17s file %6.1f MB: save and title check %7.0f (bound %5.0f: 2 x %.0f "
+                "writing and fsyncing %.1f MB + 200), memory at the peak +%.1f MB = %.2fx the "
+                "file%s%s\n",
+                SizeLabel(size).c_str(), over ? "over its own file" : "into a new file", fileMb,
+                best, bound, floor, fileMb, peak, fileMb > 0 ? peak / fileMb : 0.0,
+                kept ? "" : " OVER", titled ? "" : " (title still marked)");
+            std::fflush(stdout);
+        }
+    }
+    if (!ok) std::printf("A save took longer or more memory than its bound.\n");
+    EndProgram(ok ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1120,6 +1200,10 @@ int main(int argc, char** argv) {
     if (options.load) {
         PrivateHome home;
         return RunLoad(options, home);
+    }
+    if (options.save) {
+        PrivateHome home;
+        return RunSave(options, home);
     }
     if (options.caseIndex < 0) {
         PrivateHome home;

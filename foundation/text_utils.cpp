@@ -8,6 +8,7 @@
 
 #include "foundation/callstack.h"
 #include "foundation/memory.h"
+#include "platform/text_formats.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -40,7 +41,7 @@ void DecodePairs(const char16_t* units, size_t n, unsigned char* out) {
     for (size_t i = 0; i + 2 <= n; i += 2) out[i / 2] = PairValue(units[i], units[i + 1]);
 }
 
-bool HasUtf16Prefix(std::string_view hex) { return hex.substr(0, 4) == "0000"; }
+bool HasUtf16Prefix(std::string_view hex) { return hex.starts_with(tk::kHexifiedUtf16Prefix); }
 
 }  // namespace
 
@@ -55,21 +56,10 @@ std::string HexifyData(const void* block, int64_t length) {
 
 std::string HexifyString(std::string_view text, bool utf16) {
     CallstackScope s("HexifyString");
+    // The digits come straight from the UTF-8 bytes, without a UTF-16 copy of the text.
+    if (utf16) return tk::HexifiedUtf16(text);
     const std::u16string units = utf::ToUtf16(text);
     std::string out;
-    if (utf16) {
-        out.resize(4 + units.size() * 4);
-        char* p = out.data();
-        p[0] = p[1] = p[2] = p[3] = '0';
-        p += 4;
-        for (char16_t u : units) {  // UTF-16LE: the low byte first
-            *p++ = kDigits[(u >> 4) & 0x0F];
-            *p++ = kDigits[u & 0x0F];
-            *p++ = kDigits[(u >> 12) & 0x0F];
-            *p++ = kDigits[(u >> 8) & 0x0F];
-        }
-        return out;
-    }
     // The 8-bit form keeps the units up to U+00FF and pads with a zero byte for each one left out.
     std::string bytes(units.size(), '\0');
     size_t k = 0;

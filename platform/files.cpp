@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/process_facts.h"
 
@@ -21,6 +23,8 @@ namespace {
 // The working file of a write is the target's name, this, and six letters or digits.
 constexpr std::string_view kWorkingInfix = ".tekavo-save.";
 constexpr size_t kWorkingRandomLength = 6;
+// An old file from this size on is let go of beside the caller after it was replaced.
+constexpr off_t kLetGoAsideBytes = off_t{64} << 20;
 // Links followed before a chain counts as endless (the kernel's own limit).
 constexpr int kMaxLinkHops = 40;
 
@@ -69,9 +73,9 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Writes data to a new working file beside target (of the fixed name when workingSuffix is
-// given), flushes it and renames it over target.
-bool WriteBesideAndRename(const std::string& path, std::string_view data,
+// Writes what produce makes to a new working file beside target (of the fixed name when
+// workingSuffix is given), flushes it and renames it over target.
+bool WriteBesideAndRename(const std::string& path, const std::function<void(ByteWriter&)>& produce,
                           const std::string_view* workingSuffix, std::string* error) {
     if (path.empty()) {
         SetError(error, "no file name");
@@ -101,12 +105,39 @@ bool WriteBesideAndRename(const std::string& path, std::string_view data,
         return false;
     }
     // An existing file keeps its bits exactly; the umask shaped only new files.
-    bool ok = (!existed || ::fchmod(fd, mode) == 0) && WriteAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = !existed || ::fchmod(fd, mode) == 0;
     int savedErrno = errno;
+    if (ok) {
+        // The reason of a refused write, before the producer's own work changes errno.
+        ByteWriter writer([fd, &savedErrno](std::string_view bytes) {
+            if (WriteAll(fd, bytes)) return true;
+            savedErrno = errno;
+            return false;
+        });
+        produce(writer);
+        ok = writer.Finish();
+    }
+    if (ok) {
+        ok = ::fsync(fd) == 0;
+        savedErrno = errno;
+    }
     ok = ::close(fd) == 0 && ok;
     if (ok) {
+        // The rename frees a large old file's blocks, a fifth of a second for 400 MB on ext4:
+        // the old file is held open across it and let go on a thread of its own, so the caller
+        // (a window) does not wait for the file system's bookkeeping.
+        const int old = existed && st.st_size >= kLetGoAsideBytes
+                            ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                            : -1;
         ok = std::rename(work.c_str(), target.c_str()) == 0;
         savedErrno = errno;
+        if (old >= 0) {
+            try {
+                std::thread([old] { ::close(old); }).detach();
+            } catch (const std::system_error&) {
+                ::close(old);  // no thread to be had: the caller waits after all
+            }
+        }
     }
     if (!ok) {
         ::unlink(work.c_str());
@@ -136,13 +167,26 @@ std::string WriteRefusal(const std::string& path, std::string* target) {
     }
 }
 
+namespace {
+
+std::function<void(ByteWriter&)> Whole(std::string_view data) {
+    return [data](ByteWriter& out) { out.Append(data); };
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
-    return WriteBesideAndRename(path, data, nullptr, error);
+    return WriteBesideAndRename(path, Whole(data), nullptr, error);
+}
+
+bool WriteWholeFileFrom(const std::string& path, const std::function<void(ByteWriter&)>& produce,
+                        std::string* error) {
+    return WriteBesideAndRename(path, produce, nullptr, error);
 }
 
 bool WriteWholeFileVia(const std::string& path, std::string_view data,
                        std::string_view workingSuffix, std::string* error) {
-    return WriteBesideAndRename(path, data, &workingSuffix, error);
+    return WriteBesideAndRename(path, Whole(data), &workingSuffix, error);
 }
 
 int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, int64_t notAfterNs) {

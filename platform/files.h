@@ -3,10 +3,55 @@
 // of the program goes through here, so one rule decides where a write may land.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tk {
+
+// The bytes of a file as they are made, collected in a buffer that is handed on to the file
+// whenever it holds a piece's worth: a file of hundreds of megabytes is never whole in memory.
+// Without a sink the bytes stay in the buffer (Bytes), for a caller that wants them whole.
+class ByteWriter {
+  public:
+    using Sink = std::function<bool(std::string_view)>;
+    static constexpr size_t kPieceBytes = 1 << 20;
+
+    explicit ByteWriter(Sink sink = {}) : sink_(std::move(sink)) {}
+    // A piece's worth or more goes on at once, without a copy in the buffer.
+    void Append(std::string_view bytes) {
+        if (sink_ && bytes.size() >= kPieceBytes) {
+            if (!buffer_.empty()) Hand();
+            if (!failed_ && !sink_(bytes)) failed_ = true;
+            return;
+        }
+        buffer_.append(bytes);
+        Spill();
+    }
+    // The buffer itself, for a writer that puts its bytes in place; Spill afterwards.
+    std::string& Buffer() { return buffer_; }
+    // Hands the buffer to the sink once it holds a piece's worth.
+    void Spill() {
+        if (sink_ && buffer_.size() >= kPieceBytes) Hand();
+    }
+    // True once the sink refused bytes: what follows is dropped, and a producer may stop.
+    bool Failed() const { return failed_; }
+    // Hands on the rest; false when the sink refused any part.
+    bool Finish() {
+        if (sink_ && !buffer_.empty()) Hand();
+        return !failed_;
+    }
+    std::string& Bytes() { return buffer_; }
+
+  private:
+    void Hand() {
+        if (!failed_ && !sink_(buffer_)) failed_ = true;
+        buffer_.clear();
+    }
+    Sink sink_;
+    std::string buffer_;
+    bool failed_ = false;
+};
 
 // Why nothing may be written at path, or "" when it may: with its links followed, path must
 // name a regular file or nothing yet. A device, a pipe, a folder or a socket is never replaced
@@ -20,6 +65,9 @@ std::string WriteRefusal(const std::string& path, std::string* target = nullptr)
 // Returns false with a reason in *error (when given) when nothing was written; WriteRefusal
 // answers first. Working files that an earlier run left beside the target are removed.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error = nullptr);
+// The same with the bytes made while they are written: produce appends them to the writer.
+bool WriteWholeFileFrom(const std::string& path, const std::function<void(ByteWriter&)>& produce,
+                        std::string* error = nullptr);
 // The same through a working file of a fixed name: the target's path + workingSuffix (one that
 // is there already is replaced).
 bool WriteWholeFileVia(const std::string& path, std::string_view data,

@@ -3,6 +3,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/unicode.h"
@@ -124,6 +126,69 @@ std::string EncodeUtf16LittleEndian(std::string_view utf8) {
         }
     }
     return out;
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+char* PutUnitDigits(char* p, uint32_t unit) {
+    p[0] = kHexDigits[(unit >> 4) & 0x0F];
+    p[1] = kHexDigits[unit & 0x0F];
+    p[2] = kHexDigits[(unit >> 12) & 0x0F];
+    p[3] = kHexDigits[(unit >> 8) & 0x0F];
+    return p + 4;
+}
+
+}  // namespace
+
+std::string HexifiedUtf16(std::string_view utf8) {
+    std::string out(kHexifiedUtf16Prefix);
+    AppendUtf16LittleEndianHex(out, utf8);
+    return out;
+}
+
+void AppendUtf16LittleEndianHex(std::string& out, std::string_view utf8) {
+    // An ASCII character is the digits of its byte and "00": four bytes from a table.
+    static const auto kAscii = [] {
+        std::array<std::array<char, 4>, 128> table{};
+        for (uint32_t c = 0; c < 128; ++c) PutUnitDigits(table[c].data(), c);
+        return table;
+    }();
+    const size_t start = out.size();
+    out.resize(start + 4 * utf8.size());
+    char* p = out.data() + start;
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            std::memcpy(p, kAscii[c].data(), 4);
+            p += 4;
+            ++i;
+            continue;
+        }
+        const char32_t cp = utf::DecodeNext(utf8, i);
+        if (cp >= 0x10000) {
+            p = PutUnitDigits(p, 0xD800 + ((cp - 0x10000) >> 10));
+            p = PutUnitDigits(p, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            p = PutUnitDigits(p, cp);
+        }
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
+}
+
+size_t Utf8PieceLength(std::string_view utf8, size_t most) {
+    const size_t cut = std::max<size_t>(most, 4);
+    if (utf8.size() <= cut) return utf8.size();
+    // A cut before a byte that is no continuation byte splits no sequence; nor does one before
+    // four continuation bytes in a row, since no lead byte is near enough to reach past it.
+    for (size_t back = 0; back < 4; ++back) {
+        if (!IsContinuation(utf8[cut - back])) return cut - back;
+    }
+    return cut;
 }
 
 }  // namespace tk

@@ -32,4 +32,17 @@ void AppendUtf8(std::string& out, uint32_t codePoint);
 // becomes U+FFFD).
 std::string EncodeUtf16LittleEndian(std::string_view utf8);
 
+// The hexified text's UTF-16 form: this prefix, then two upper-case hex digits for each byte of
+// the text's UTF-16LE encoding (the low byte of each unit first).
+constexpr std::string_view kHexifiedUtf16Prefix = "0000";
+std::string HexifiedUtf16(std::string_view utf8);
+// Appends the digits of the UTF-16LE encoding of a UTF-8 text, read from its bytes without a
+// UTF-16 copy: a byte that does not start a valid sequence is U+FFFD, as utf::DecodeNext reads it.
+// At most four digits per byte of the text.
+void AppendUtf16LittleEndianHex(std::string& out, std::string_view utf8);
+// A length of at most `most` bytes (4 when most is less; the whole text when it is shorter) after
+// which the text can be cut with no character cut in two: its pieces, encoded one after the
+// other, give the digits of the whole. At least one byte of a text that is not empty.
+size_t Utf8PieceLength(std::string_view utf8, size_t most);
+
 }  // namespace tk

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -152,6 +153,93 @@ TEST_P(KeyValueRewrite, WritesTheFileByTheRewriteRules) {
     for (const auto& [key, value] : c.writes) f.WriteString(key, value);
     ASSERT_TRUE(f.Close());
     EXPECT_EQ(testsupport::ReadFile(Path("f")), c.after);
+}
+
+// A hexified text written straight into the file, piece by piece, gives the bytes of the same
+// document written whole: in a new file and merged into one edited by hand, whose old long value
+// is replaced, with a text of several pieces whose cuts fall beside characters of every length
+// and bytes that are not valid UTF-8.
+TEST_F(KeyValueFiles, HexifiedTextsAreWrittenAsTheWholeDocumentWouldBe) {
+    std::string sample;
+    while (sample.size() < 3 * tk::ByteWriter::kPieceBytes / 4 + 1000) {
+        sample += "line\r\ncaf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 a\xFF\xE2\x82 =;";
+    }
+    const std::string edited = kMark + "\n; my session\nSampleData = 0000" +
+                               std::string(200000, 'A') + "\nunknown = 1\n[grp]\nregex = x\n";
+    struct Write {
+        const char* key;
+        std::string text;
+        bool hexified;
+    };
+    const std::vector<Write> writes = {{"regex", "\\d+\xC3\xA4", true},
+                                       {"groupid", "-2", false},
+                                       {"sampledata", sample, true},
+                                       {"empty", "", true},
+                                       // written again: the last write counts
+                                       {"regex", "(\xF0\x9F\x98\x80)", true},
+                                       {"empty", "plain", false}};
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "merged" : "new");
+        if (existed) testsupport::WriteFile(Path("f"), edited);
+        KeyValueDocument whole = KeyValueDocument::Parse(existed ? edited : "");
+        KeyValueFile f;
+        ASSERT_TRUE(f.OpenForUpdate(Path("f")));
+        for (const Write& w : writes) {
+            if (w.hexified) {
+                f.WriteHexifiedText(w.key, w.text);
+                whole.WriteHexifiedText(w.key, w.text);
+            } else {
+                f.WriteString(w.key, w.text);
+                whole.WriteString(w.key, w.text);
+            }
+        }
+        ASSERT_TRUE(f.Close());
+        EXPECT_TRUE(testsupport::ReadFile(Path("f")) == whole.Serialize(true));
+        EXPECT_EQ(whole.ReadString("empty", ""), "plain");
+        testsupport::RemoveTree(Path("f"));
+    }
+}
+
+// Rewriting leaves long values in the old file until the file is closed: those written again
+// are never read, the others are kept as a whole read would keep them, wherever their lines
+// stand, in pieces of the file and across them.
+TEST_F(KeyValueFiles, LongValuesOfTheOldFileAreKeptOrReplacedAsAWholeReadWould) {
+    const std::string big(tk::ByteWriter::kPieceBytes + 5, 'v');
+    const std::string longValue(70000, 'w');
+    const std::vector<std::string> olds = {
+        // the long value written again, another kept; a new key moves the lines after it
+        kMark + "\nsampledata = " + big + "\r\nkeep =\t " + longValue +
+            " \n[grp]\nlong = " + longValue + "\n",
+        // a CR LF where the file's first piece ends, and a value not valid UTF-8
+        kMark + "\nfiller = " + std::string(tk::ByteWriter::kPieceBytes - 14, 'f') +
+            "\r\nkeep = " + longValue + "\xFF\nsampledata = x\n",
+        // an 8-bit file: a value that is not ASCII is decoded; a long comment and a long line
+        // without "=" stay as they are
+        "keep = caf\xE9" + longValue + "\r; " + longValue + "=\n" + longValue + "\n",
+        // a value whose blanks run past the first part, a zero byte in a kept value
+        "keep = " + std::string(70000, ' ') + "x\nother = " + longValue + std::string("\0z", 2),
+        "sampledata = " + big,
+    };
+    for (const std::string& old : olds) {
+        SCOPED_TRACE(old.substr(0, 12));
+        testsupport::WriteFile(Path("f"), old);
+        KeyValueDocument whole = KeyValueDocument::Parse(old);
+        KeyValueFile f;
+        ASSERT_TRUE(f.OpenForUpdate(Path("f")));
+        for (auto* doc : {&whole, static_cast<KeyValueDocument*>(nullptr)}) {
+            auto write = [&](const char* key, const char* value) {
+                if (doc) {
+                    doc->WriteString(key, value);
+                } else {
+                    f.WriteString(key, value);
+                }
+            };
+            write("new", "1");
+            write("SampleData", "0000");
+        }
+        ASSERT_TRUE(f.Close());
+        EXPECT_TRUE(testsupport::ReadFile(Path("f")) == whole.Serialize(true));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/memory.h"
+#include "platform/text_formats.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -33,6 +37,65 @@ INSTANTIATE_TEST_SUITE_P(
                       HexCase{"\xF0\x9F\x98\x80", true, "00003DD800DE"},
                       HexCase{"abc", false, "616263"}, HexCase{"", false, ""},
                       HexCase{"\xC3\xA9", false, "E9"}));
+
+// The UTF-16 form as the encoder through a UTF-16 copy of the text made it: the digits of every
+// unit's low byte, then its high byte.
+std::string HexifiedThroughUtf16Copy(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out = "0000";
+    for (char16_t u : utf::ToUtf16(text)) {
+        for (unsigned byte : {u & 0xFFu, unsigned(u) >> 8}) {
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// Texts of every kind of character, and bytes that are not valid UTF-8 (each becomes U+FFFD as
+// the UTF-16 copy made it): a continuation byte alone, sequences cut short by the end or by the
+// next character, an overlong form, an encoded surrogate, a code point beyond U+10FFFF.
+const std::string kEncodedTexts[] = {
+    "",
+    "plain ASCII, = and ; and 0123456789",
+    "line one\r\nline two\r\n\r\n",
+    "\t\x01\x7F",
+    "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\xEF\xBF\xBF",
+    "\xF0\x9F\x98\x80 astral \xF4\x8F\xBF\xBF\xF0\x90\x80\x80",
+    "a\x80"
+    "b\xBF\xC3",
+    "\xE2\x82z\xF0\x9F\x98",
+    "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF5\xFF\xFE",
+    std::string("zero\0byte", 9),
+};
+
+TEST(HexifyString, Utf16FormIsTheEncodingThroughAUtf16Copy) {
+    for (const std::string& text : kEncodedTexts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(HexifyString(text, true), HexifiedThroughUtf16Copy(text));
+    }
+}
+
+// A long text is encoded in pieces; wherever the cut falls, the pieces give the digits of the
+// whole.
+TEST(HexifyString, PiecesCutAnywhereGiveTheDigitsOfTheWhole) {
+    std::string text;
+    for (const std::string& t : kEncodedTexts) text += t;
+    // Continuation bytes in a row, longer than any sequence.
+    text += "\x80\x80\x80\x80\x80\xE2\x82\xAC";
+    const std::string whole = HexifiedThroughUtf16Copy(text);
+    for (size_t most = 1; most <= text.size() + 1; ++most) {
+        std::string pieces(tk::kHexifiedUtf16Prefix);
+        for (std::string_view rest = text; !rest.empty();) {
+            const size_t n = tk::Utf8PieceLength(rest, most);
+            ASSERT_GT(n, 0u);
+            ASSERT_LE(n, std::max<size_t>(most, 4));
+            tk::AppendUtf16LittleEndianHex(pieces, rest.substr(0, n));
+            rest.remove_prefix(n);
+        }
+        ASSERT_EQ(pieces, whole) << "pieces of at most " << most << " bytes";
+    }
+}
 
 TEST(HexifyString, EightBitFormPadsLeftOutCharactersAtTheEnd) {
     EXPECT_EQ(HexifyString("a\xE2\x82\xAC"

@@ -220,6 +220,39 @@ TEST_F(SessionTest, LoadRestoresEditorsBoxesAndSpinAndArmsTheTimers) {
     EXPECT_EQ(Title(), "Tekavo - [mine.session]");
 }
 
+// The sample goes into the file from where the editor holds it, in the digits of its UTF-16
+// form, and the saved session counts as unmodified. A document that is not valid UTF-8 is
+// written as its text made valid (each byte that starts no valid sequence is U+FFFD).
+TEST_F(SessionTest, SavedSampleIsTheEditorsTextHexified) {
+    Start();
+    struct Case {
+        std::string sample;
+        std::string hex;
+    };
+    const Case cases[] = {
+        {"", "0000"},
+        {"ASCII = 1;\r\nx", "00004100530043004900490020003D00200031003B000D000A007800"},
+        {"\xC3\xA9\xE2\x82\xAC", "0000E900AC20"},
+        {"\xF0\x9F\x98\x80", "00003DD800DE"},
+        {"a\xFF"
+         "b\xE2\x82",
+         "00006100FDFF6200FDFFFDFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        Scintilla_SetPlainText(gadget::SampleEditor, c.sample);
+        TitlePass();
+        Menu(menu::SaveSession);
+        EXPECT_NE(testsupport::ReadFile(Session()).find("\nsampledata = " + c.hex + "\n"),
+                  std::string::npos);
+        TitlePass();
+        EXPECT_EQ(Title(), "Tekavo - [default.session]");
+        Scintilla_SetPlainText(gadget::SampleEditor, "other");
+        TitlePass();
+        EXPECT_EQ(Title(), "Tekavo - [default.session*]");
+    }
+}
+
 TEST_F(SessionTest, ResavingAHandEditedFileKeepsItsCommentsAndUnknownKeys) {
     testsupport::WriteFile(Session(), kMark + "; written by hand\ncolour = blue\n\ngroupid = 3\n");
     Start();
