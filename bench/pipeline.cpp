@@ -11,6 +11,7 @@
 //   bench_pipeline [--sizes=100K,1M,10M] [--repeat=N] [--only=<part of an expression's label>]
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of expressions whose tries run long, see RunFreeze)
+//   bench_pipeline --hopeless    (the lines after hopeless ones, see RunHopeless)
 //   bench_pipeline --typing [--wrap] --sizes=1K,10M,100M    (keys typed into the sample, see
 //   RunTyping) bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
@@ -358,6 +359,7 @@ struct Options {
     int caseIndex = -1;  // set in a child: run only this expression (on the one size given)
     std::string report;  // set in a child: the file its figures are added to for the growth table
     bool freeze = false;
+    bool hopeless = false;
     bool typing = false;
     bool find = false;
     bool load = false;
@@ -398,6 +400,8 @@ Options ParseOptions(int argc, char** argv) {
             options.only = arg.substr(7);
         } else if (arg == "--freeze") {
             options.freeze = true;
+        } else if (arg == "--hopeless") {
+            options.hopeless = true;
         } else if (arg == "--typing") {
             options.typing = true;
         } else if (arg == "--find") {
@@ -709,6 +713,86 @@ int RunFreeze() {
     if (!ok) std::printf("An edit took longer than its bound.\n");
     EndProgram(0);
     return 0;
+}
+
+// ---- Hopeless lines ----------------------------------------------------------------------
+
+// A hopeless try (a repeat inside a repeat that can never match) ends on the match limit after a
+// few milliseconds of work, so a hopeless line costs tens of milliseconds and what follows it is
+// still found. Two cases, each held to a bound:
+// - later matches found: 3,000 "a" and "!", then "xx aaa", then "last line aaaa", MultiLine,
+//   (a+)+$. The matcher alone over it (best of three) is held to a tenth of the time budget, and
+//   one edit of the expression in the workbench must list "aaa" and "aaaa" within the budget plus
+//   one pass (the same edit with an expression that finds nothing at once).
+// - 200 hopeless lines of 28 "a" through the library form (ExtractRegularExpression2List, which
+//   has no time budget) with (a+)+b: held to kHopelessLineBoundMs a line.
+constexpr double kHopelessLineBoundMs = 10;
+
+int RunHopeless() {
+    using Clock = std::chrono::steady_clock;
+    if (!StartWorkbench()) return 1;
+    bool ok = true;
+
+    const std::string sample = std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa";
+    const int lines = tk::CreateRegularExpression("(a+)+$", tk::RegexMultiLine);
+    double best = 1e300;
+    std::vector<std::string> found;
+    for (int run = 0; run < 3; ++run) {
+        found.clear();
+        const auto start = Clock::now();
+        tk::RegexMatcher matcher(lines, sample);
+        while (matcher.NextMatch()) found.emplace_back(matcher.MatchString());
+        best = std::min(best, Milliseconds(Clock::now() - start));
+    }
+    tk::FreeRegularExpression(lines);
+    const std::vector<std::string> wanted = {"aaa", "aaaa"};
+    const double matcherBound = static_cast<double>(tk::kRegexTimeBudgetMs) / 10;
+    const bool matcherKept = found == wanted && best <= matcherBound;
+    ok = ok && matcherKept;
+    std::printf("later matches found, matcher alone: %.1f ms (bound %.0f), %zu matches%s\n", best,
+                matcherBound, found.size(), matcherKept ? "" : " OVER");
+
+    tk::SetGadgetState(gadget::MultiLine, 1);
+    Scintilla_SetPlainText(gadget::RegexEditor, "(");
+    CheckRegularExpression();
+    Scintilla_SetPlainText(gadget::SampleEditor, sample);
+    RunIdlePass();
+    SpendDebounceTimers();
+    const double pass = TimeEdit(kQuickExpression).second;
+    const auto [check, total] = TimeEdit("(a+)+$");
+    std::vector<std::string> rows;
+    for (int i = 0; i < tk::CountGadgetItems(gadget::ResultList); ++i) {
+        rows.push_back(tk::GetGadgetItemText(gadget::ResultList, i));
+    }
+    const double editBound = static_cast<double>(tk::kRegexTimeBudgetMs) + pass;
+    const bool editKept = rows == wanted && total <= editBound;
+    ok = ok && editKept;
+    std::printf(
+        "later matches found, one edit: check pass %.0f ms, refresh pass %.0f ms, edit to next "
+        "event %.0f ms (bound %.0f: budget + one pass of %.0f); %zu rows, status \"%s\"%s\n",
+        check, total - check, total, editBound, pass, rows.size(),
+        tk::GetStatusBarText(gadget::MainWindow, 0).c_str(), editKept ? "" : " OVER");
+
+    std::string hopeless;
+    constexpr int kLines = 200;
+    for (int i = 0; i < kLines; ++i) hopeless += std::string(28, 'a') + "\n";
+    const int nested = tk::CreateRegularExpression("(a+)+b");
+    std::vector<std::string> results;
+    const auto start = Clock::now();
+    const int64_t count = ExtractRegularExpression2List(nested, hopeless, results, 0, false, false);
+    const double library = Milliseconds(Clock::now() - start);
+    tk::FreeRegularExpression(nested);
+    const double libraryBound = kHopelessLineBoundMs * kLines;
+    const bool libraryKept = count == 0 && library <= libraryBound;
+    ok = ok && libraryKept;
+    std::printf(
+        "%d hopeless lines, ExtractRegularExpression2List: %.0f ms, %.2f ms a line (bound %.0f, "
+        "%.0f a line), %lld matches%s\n",
+        kLines, library, library / kLines, libraryBound, kHopelessLineBoundMs,
+        static_cast<long long>(count), libraryKept ? "" : " OVER");
+    if (!ok) std::printf("A case missed its bound.\n");
+    EndProgram(ok ? 0 : 1);
+    return ok ? 0 : 1;
 }
 
 // ---- Starting with a saved session ------------------------------------------------------
@@ -1181,6 +1265,10 @@ int main(int argc, char** argv) {
     if (options.freeze) {
         PrivateHome home;
         return RunFreeze();
+    }
+    if (options.hopeless) {
+        PrivateHome home;
+        return RunHopeless();
     }
     if (options.start) {
         // The children work in the home of the run that started them.

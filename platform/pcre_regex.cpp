@@ -61,6 +61,17 @@ struct RegexObject {
 namespace {
 
 constexpr unsigned long kMatchLimit = 10000000;
+// A try in the watched form (RegexMatcher::Exec) ends on the match limit once it has taken
+// kTrySteps steps plus kTryStepsPerByte for each byte of the subject it has read beyond its start
+// position. A hopeless try (a repeat inside a repeat that can never match) reads its stretch of
+// the subject at once and then backtracks over it without end: on a line of a few thousand bytes
+// it ends after a few milliseconds of work (a step costs 6 to 20 ns), less than PCRE's JIT took
+// to reach its own match limit before the watched form, so a hopeless line (a few tries, see
+// RegexMatcher::NextMatch) costs tens of milliseconds at most and the lines after it are reached
+// within the time budget. A try that makes its way along the subject (a long match of (.|\n)*, a
+// few steps a byte) stays far below its bound; kMatchLimit still bounds every try as before.
+constexpr int64_t kTrySteps = 100000;
+constexpr int64_t kTryStepsPerByte = 64;
 // The guarded pattern runs its tries under a small match limit, and a try that reaches it runs
 // again in the watched form (RegexMatcher::Exec). One step of PCRE's count may scan the rest of
 // the subject, so the limit is this many bytes of scanning over the subject's length, within the
@@ -464,17 +475,24 @@ std::string RegexStopReason(int error) {
 int RegexCallout(pcre_callout_block* block) {
     const auto* matcher = static_cast<const RegexMatcher*>(block->callout_data);
     if (!matcher) return 0;
-    if (matcher->watchedStart_ >= 0) return matcher->WatchedStep(block->start_match);
+    if (matcher->watchedStart_ >= 0) {
+        return matcher->WatchedStep(block->start_match, block->current_position);
+    }
     matcher->attemptStart_ = block->start_match;
     return matcher->CheckBudget();
 }
 
-int RegexMatcher::WatchedStep(int attempt) const {
+int RegexMatcher::WatchedStep(int attempt, int position) const {
     // The watched form runs one try: the first call back from the next start position ends it.
     if (attempt != watchedStart_) {
         movedTo_ = attempt;
         return kMovedOn;
     }
+    if (position > watchedFurthest_) {
+        watchedFurthest_ = position;
+        watchedStepBound_ = kTrySteps + kTryStepsPerByte * (position - attempt);
+    }
+    if (++watchedSteps_ > watchedStepBound_) return PCRE_ERROR_MATCHLIMIT;
     if (--calloutsToClock_ != 0) return 0;
     calloutsToClock_ = kWatchedCalloutsPerClockReading;
     return CheckBudget();
@@ -582,8 +600,8 @@ pcre_extra RegexMatcher::WithCallouts(pcre_extra extra) const {
 // gone next. Up to the small limit the guarded pattern finds what the watched form finds: the
 // match limit counts per start position, and nothing else carries over from one start position
 // to the next (the callout in front switches off PCRE's one skip that does, over a failed
-// leading repeat). Beyond it the watched form's limit counts every step, as PCRE's interpreter
-// does, so a try that needs that many steps ends at the limit however cheap PCRE's count of it.
+// leading repeat). Beyond it the watched form counts every step, as PCRE's interpreter does, and
+// a try ends on the match limit at its step bound (kTrySteps), however cheap PCRE's count of it.
 int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
     int from = start;
@@ -611,14 +629,22 @@ int RegexMatcher::Watched(int at, bool jit) {
     const int length = static_cast<int>(subject_.size());
     watchedStart_ = at;
     calloutsToClock_ = kWatchedCalloutsPerClockReading;
+    // Each run of the try counts its steps from the start.
+    const auto fresh = [this, at] {
+        watchedSteps_ = 0;
+        watchedFurthest_ = at;
+        watchedStepBound_ = kTrySteps;
+    };
     int rc = PCRE_ERROR_JIT_STACKLIMIT;
     if (jit && (ready ? object.watchedHasJit : object.hasJit)) {
         const pcre_extra extra = WithCallouts(ready ? object.watchedJit : object.jit);
+        fresh();
         rc = Run(code, &extra, JitStackCallback(nullptr), at, length);
     }
     if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
         const pcre_extra extra =
             WithCallouts(ready ? object.watchedInterpreter : object.interpreter);
+        fresh();
         rc = Run(code, &extra, nullptr, at, length);
     }
     watchedStart_ = -1;
@@ -744,8 +770,10 @@ bool RegexMatcher::NextMatch() {
             rc = windowed_ ? Search(start_) : Exec(start_);
         }
         if (rc >= 0) break;
-        if (rc != PCRE_ERROR_NOMATCH && error_ == 0) error_ = rc;
-        if (rc != PCRE_ERROR_MATCHLIMIT && rc != PCRE_ERROR_RECURSIONLIMIT) {
+        const bool skipped = rc == PCRE_ERROR_MATCHLIMIT || rc == PCRE_ERROR_RECURSIONLIMIT;
+        // What ended the walk (the time budget) says more than a limit it went on behind.
+        if (rc != PCRE_ERROR_NOMATCH && (error_ == 0 || !skipped)) error_ = rc;
+        if (!skipped) {
             done_ = true;
             if (error_ != 0) Warn(error_);
             return false;

@@ -140,7 +140,9 @@ struct RegexObject;
 // pattern instead, the clock read between them (see Search); the matches, the errors and the
 // warning are those of the guarded search over the whole subject. A try that needs more than a
 // small match limit runs in a form that calls back at every step (see Exec), so the budget ends
-// an examination soon after it is spent however long one try would run.
+// an examination soon after it is spent however long one try would run, and a hopeless try ends
+// on the match limit after a bounded number of steps, a few milliseconds of work on a line of a
+// few KB.
 class RegexMatcher {
   public:
     // What each match reports: every group, or the whole match only. PCRE copies the groups
@@ -168,8 +170,9 @@ class RegexMatcher {
     // hopeless stretch costs a few tries per line, and the matches on later lines are still
     // found; the positions jumped over are not examined.
     bool NextMatch();
-    // The first PCRE error of the iteration, 0 when there was none: with an error the matches
-    // are a lower bound (the walk stopped, or jumped over positions it could not examine).
+    // The PCRE error that made the matches a lower bound, 0 when there was none: the one that
+    // ended the walk (the time budget, no memory), else the first limit at one start position
+    // (the walk jumped over positions it could not examine).
     int Error() const { return error_; }
     // The text the matches are taken from (the given text, made valid when it was not).
     std::string_view Subject() const { return subject_; }
@@ -235,8 +238,10 @@ class RegexMatcher {
     static constexpr unsigned kWatchedCalloutsPerClockReading = 256;
     // PCRE_ERROR_CALLOUT once the time spent in PCRE passed the budget, else 0.
     int CheckBudget() const;
-    // A callout of the watched form, at a try from the start position attempt.
-    int WatchedStep(int attempt) const;
+    // A callout of the watched form, at a try from the start position attempt that has read the
+    // subject up to the byte offset position: PCRE_ERROR_MATCHLIMIT once the try has taken more
+    // steps than its bound allows (see the .cpp), the time limit once the budget is spent.
+    int WatchedStep(int attempt, int position) const;
     // Character positions are counted only when asked for: a caller that only counts matches
     // or wants byte offsets never walks the text.
     void CountUpToMatch() const;
@@ -281,7 +286,10 @@ class RegexMatcher {
     mutable bool positionKnown_ = false;
     // Callouts of the watched form left until the clock is read again.
     mutable unsigned calloutsToClock_ = kWatchedCalloutsPerClockReading;
-    bool ascii_ = false;  // every character one byte: positions are byte offsets
+    mutable int64_t watchedSteps_ = 0;      // steps of the watched try so far ...
+    mutable int watchedFurthest_ = 0;       // ... the furthest byte offset it has read ...
+    mutable int64_t watchedStepBound_ = 0;  // ... and the steps that allows it
+    bool ascii_ = false;                    // every character one byte: positions are byte offsets
 };
 
 }  // namespace tk

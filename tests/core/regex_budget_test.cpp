@@ -1,6 +1,7 @@
 // The time budget of an examination, on a clock the tests drive: however long a single try of
 // the pattern would run, in windows of any size or in one piece, the clock is read while it runs,
-// and the examination ends on the time limit once its budget is spent.
+// and the examination ends on the time limit once its budget is spent. A hopeless try ends on the
+// match limit after a few milliseconds of work, so the lines after it are reached.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +77,101 @@ TEST_P(SlowTries, EndOnTheTimeLimit) {
         EXPECT_EQ(matcher.Error(), PCRE_ERROR_CALLOUT);
     }
     tk::FreeRegularExpression(regex);
+}
+
+// A clock on which each reading stands for the work PCRE does between two readings of a try in
+// the watched form: 256 steps at 10 ns (the cost of a step on a current machine).
+constexpr int64_t kWorkPerReadingNs = 256 * 10;
+int64_t WorkClock() { return g_nowNs += kWorkPerReadingNs; }
+
+struct HopelessLines {
+    const char* name;
+    std::string pattern;
+    unsigned options;
+    std::string subject;  // hopeless lines first, then what must still be found
+    std::vector<std::string> found;
+};
+
+void PrintTo(const HopelessLines& c, std::ostream* os) { *os << c.name; }
+
+class HopelessTries : public ::testing::TestWithParam<HopelessLines> {
+  protected:
+    void SetUp() override {
+        tk::SetRegexWarningHandler(Quiet);
+        tk::testing::SetRegexClock(WorkClock);
+        g_nowNs = 0;
+    }
+    void TearDown() override {
+        tk::testing::SetRegexClock(nullptr);
+        tk::testing::SetRegexTimeBudget(-1);
+        tk::SetRegexWarningHandler(nullptr);
+    }
+};
+
+// One edit examines its sample several times within one budget (the check, the count, the list):
+// within a tenth of the budget the hopeless lines are passed over, each of their tries ended by
+// its step bound, and the lines after them are found.
+TEST_P(HopelessTries, EndOnTheMatchLimitAndTheLaterLinesAreFound) {
+    const HopelessLines& c = GetParam();
+    tk::testing::SetRegexTimeBudget(tk::kRegexTimeBudgetMs / 10);
+    const int regex = tk::CreateRegularExpression(c.pattern, c.options);
+    ASSERT_NE(regex, 0) << tk::RegularExpressionError();
+    tk::RegexMatcher matcher(regex, c.subject);
+    std::vector<std::string> found;
+    while (matcher.NextMatch()) found.emplace_back(matcher.MatchString());
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(matcher.Error(), PCRE_ERROR_MATCHLIMIT);
+    tk::FreeRegularExpression(regex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HopelessTries,
+    ::testing::Values(
+        HopelessLines{"NestedPlusBeforeShortLines",
+                      "(a+)+$",
+                      tk::RegexMultiLine,
+                      std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa",
+                      {"aaa", "aaaa"}},
+        HopelessLines{"NestedPlusOnManyLines",
+                      "(a+)+b",
+                      0,
+                      Repeated(std::string(28, 'a') + "\n", 20 * 29) + "ab",
+                      {"ab"}},
+        HopelessLines{"RepeatsOverALongLine",
+                      ".+.+R\\H+#",
+                      0,
+                      std::string(2000, 'R') + " \nRRRRR#",
+                      {"RRRRR#"}},
+        HopelessLines{
+            "RepeatsOverACsvLine", ".+.+,\\S+;", 0, CsvLine(2500) + "\na,b,c;", {"a,b,c;"}}),
+    [](const ::testing::TestParamInfo<HopelessLines>& info) { return info.param.name; });
+
+// The step bound grows with the stretch of the subject a try has read: a long match that makes
+// its way along the subject, a few steps a character, is no hopeless try.
+class LongTries : public ::testing::Test {
+  protected:
+    void SetUp() override { tk::testing::SetRegexClock(WorkClock); }
+    void TearDown() override { tk::testing::SetRegexClock(nullptr); }
+};
+
+TEST_F(LongTries, ThatMakeTheirWayAlongTheSubjectMatch) {
+    const struct {
+        const char* pattern;
+        std::string subject;
+    } cases[] = {
+        {"<t>(?:.|\\n)*?</t>", "<t>" + Repeated("one line\n", 100000) + "</t>"},
+        {"(?:alpha|beta|gamma|[a-z]+|, )+;", Repeated("word, ", 100000) + ";"},
+    };
+    for (const auto& c : cases) {
+        g_nowNs = 0;
+        const int regex = tk::CreateRegularExpression(c.pattern);
+        ASSERT_NE(regex, 0) << tk::RegularExpressionError();
+        tk::RegexMatcher matcher(regex, c.subject);
+        ASSERT_TRUE(matcher.NextMatch()) << c.pattern;
+        EXPECT_EQ(matcher.MatchLength(), static_cast<int64_t>(c.subject.size())) << c.pattern;
+        EXPECT_EQ(matcher.Error(), 0) << c.pattern;
+        tk::FreeRegularExpression(regex);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

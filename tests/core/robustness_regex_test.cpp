@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1u << 20,
                      {},
                      true},
-        // Each run of "a" stays far below the match limit, but there are half a million of them:
+        // Each run of "a" costs a millisecond or less, but there are half a million of them:
         // only the time budget of the whole examination ends this (the library's callers get
         // every match; the workbench's edits have a budget).
         Backtracking{"NestedPlusOverTenMegabytesOfShortRuns",

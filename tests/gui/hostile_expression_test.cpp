@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "match limit reached", 600'000},
         Hostile{"AnyCharacterOrLineFeedOverOneMegabyte", "(.|\\n)*", std::string(99, 'a') + "b",
                 1u << 20, "recursion limit reached"},
-        // Each run stays below the match limit; only the time budget ends the examination.
+        // Each run costs a millisecond or less; only the time budget ends the examination.
         Hostile{"NestedPlusOverAMegabyteOfShortRuns", "(a+)+$", std::string(20, 'a') + "b\n",
                 1u << 20, "time limit reached"}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return info.param.name; });
