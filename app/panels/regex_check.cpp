@@ -53,6 +53,9 @@ namespace {
 
 // The report into the read-only panel, its values green and the error text red.
 void ShowInformationReport(const std::string& report) {
+    // The panel's own expressions colour it however much of the edit's budget the user's
+    // expression spent.
+    const tk::RegexOwnBudgetScope programsOwn;
     const int panel = gadget::InformationPanel;
     Scintilla_SetReadonly(panel, 0);
     Scintilla_SetText(panel, report);

@@ -97,6 +97,15 @@ TEST_F(ResultsIntegrityTest, TheTimeBudgetIsShownAsALowerBound) {
     EXPECT_EQ(Panel(),
               "CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\tNO?\n"
               "CountRegularExpressionGroups:\t3\nExtractRegularExpression:\t0+");
+    // The budget is spent, yet the panel's own expressions still colour it.
+    const std::vector<int> styles = Styles(gadget::InformationPanel);
+    const int value = static_cast<int>(InfoValueStyle);
+    const size_t ok = Panel().find("OK");
+    EXPECT_EQ(std::vector<int>(styles.begin() + ok, styles.begin() + ok + 2),
+              std::vector<int>(2, value));
+    // The TAB and the count, not the "+" after them.
+    EXPECT_EQ(std::vector<int>(styles.end() - 3, styles.end()),
+              (std::vector<int>{value, value, static_cast<int>(InfoDefaultStyle)}));
     EXPECT_EQ(Status(), "State: OK (Matching stopped after 0 matches: time limit)");
 }
 
