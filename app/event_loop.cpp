@@ -195,8 +195,8 @@ void Dispatch(int event) {
 
 // One edit (the check and the refresh that follow one change) gets one time budget: a hopeless
 // expression freezes the window for one budget, not for one per stage. A refresh shares the
-// budget of the check before it unless the sample changed in between or another refresh came
-// first.
+// budget of the check before it unless the sample changed in between, another refresh came
+// first, or "Refresh" was unticked when the check ran.
 tk::RegexBudget g_editBudget;
 bool g_refreshSharesCheckBudget = false;
 // Where two stages of one edit examine the sample one after the other, the first may spend this
@@ -219,8 +219,10 @@ void CheckExpressionWhenPending() {
     if (!RegexCheckPending) return;
     SetState("State: Checking regular expression ...");
     g_editBudget.Restart();
-    g_refreshSharesCheckBudget = true;
-    if (IsTicked(gadget::Refresh)) g_editBudget.ShareLeft(kFirstStageSharePercent);
+    // While "Refresh" is unticked no refresh follows: the check has the whole budget, and the
+    // refresh after the box is ticked again is an edit of its own.
+    g_refreshSharesCheckBudget = IsTicked(gadget::Refresh);
+    if (g_refreshSharesCheckBudget) g_editBudget.ShareLeft(kFirstStageSharePercent);
     {
         tk::RegexBudgetScope budget(g_editBudget);
         CheckRegularExpression();

@@ -31,6 +31,8 @@ class ResultsIntegrityTest : public ResultsTest {
     void TearDown() override {
         tk::testing::SetRegexTimeBudget(-1);
         tk::SetGadgetState(gadget::MultiLine, 0);
+        tk::SetGadgetState(gadget::Refresh, 1);
+        tk::testing::SetRegexClock(nullptr);
         ResultsTest::TearDown();
     }
     // One pass of the loop with the given work pending, as when the debounce timers expire; the
@@ -92,11 +94,15 @@ int64_t SteppingRegexClock() { return g_regexNowNs += 1000000; }
 // Twelve matches on the first lines, then thousands of lines on which every try is hopeless: the
 // check of the edit counts the twelve and runs out of its time, and the refresh of the same edit
 // still lists them; the panel keeps its count and its colours, and the edit spends one budget.
-TEST_F(ResultsIntegrityTest, TheRefreshListsWhatTheCheckOfTheEditFound) {
+std::string TwelveMatchesThenHopelessLines() {
     std::string sample;
     for (int i = 0; i < 12; ++i) sample += "x\n";
     for (int i = 0; i < 3000; ++i) sample += std::string(22, 'a') + "c\n";
-    SetSample(sample);
+    return sample;
+}
+
+TEST_F(ResultsIntegrityTest, TheRefreshListsWhatTheCheckOfTheEditFound) {
+    SetSample(TwelveMatchesThenHopelessLines());
     TypeRegex("x|(a+)+b");
     tk::testing::SetRegexClock(SteppingRegexClock);
     g_regexNowNs = 0;
@@ -122,6 +128,22 @@ TEST_F(ResultsIntegrityTest, TheRefreshListsWhatTheCheckOfTheEditFound) {
     EXPECT_EQ(status.rfind("State: OK (Matching stopped after 12 matches: ", 0), 0u) << status;
     // One budget, with the few readings of the clock around it.
     EXPECT_LT(spentMs, tk::kRegexTimeBudgetMs * 11 / 10);
+}
+
+// With "Refresh" unticked no refresh follows the check, which may spend the whole budget; the
+// refresh after the box is ticked again has a budget of its own and lists what the check found.
+TEST_F(ResultsIntegrityTest, TheRefreshAfterTickingRefreshHasABudgetOfItsOwn) {
+    SetSample(TwelveMatchesThenHopelessLines());
+    tk::SetGadgetState(gadget::Refresh, 0);
+    TypeRegex("x|(a+)+b");
+    tk::testing::SetRegexClock(SteppingRegexClock);
+    CheckAndRefresh();
+    EXPECT_NE(Panel().find("ExtractRegularExpression:\t12+"), std::string::npos) << Panel();
+    tk::SetGadgetState(gadget::Refresh, 1);
+    Refresh();  // as the tick of the box asks for
+    tk::testing::SetRegexClock(nullptr);
+    EXPECT_EQ(ItemTexts(), std::vector<std::string>(12, "x"));
+    EXPECT_NE(Panel().find("ExtractRegularExpression:\t12+"), std::string::npos) << Panel();
 }
 
 // The panel's sample lines are what PCRE gives for the sample as it is, line ends and all, while
