@@ -154,3 +154,8 @@ std::optional<std::string> ReplacementFromAnswer(std::string_view answer) {
     if (answer == "*remove*") return std::string();
     return std::string(answer);
 }
+
+std::string ReplacementStoppedMessage(const SampleMatchCount& count) {
+    return MatchingStoppedNotice(count) +
+           ". The sample-data was not replaced; the clipboard is unchanged.";
+}

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "regex/info_report.h"
 #include "regex/result_layout.h"
 
 // The expression as a string expression of the served language whose value is the
@@ -58,6 +59,10 @@ std::string ResultListCopyText(size_t rows, const ResultCellsOf& cellsOf, int64_
 // The replacement the user asked for with the replacement requester: nothing (cancel) for an
 // empty answer, the empty replacement for "*remove*", else the answer as typed.
 std::optional<std::string> ReplacementFromAnswer(std::string_view answer);
+
+// The message of a replacement that matching stopped short of the end, e.g. "Matching stopped
+// after 3 matches: time limit. The sample-data was not replaced; the clipboard is unchanged."
+std::string ReplacementStoppedMessage(const SampleMatchCount& count);
 
 // Texts of the menu actions' requesters and messages.
 inline constexpr const char* kReplacementPrompt =

@@ -119,7 +119,16 @@ int ReplaceSampleDataToClipboard() {
     // The library gives every match; the workbench holds a hopeless expression to one budget.
     tk::RegexBudget budget;
     const tk::RegexBudgetScope budgetScope(budget);
-    tk::SetClipboardText(ReplaceRegularExpressionEnhanced(CompiledRegex, sample, *replacement));
+    SampleMatchCount count;
+    std::string replaced = ReplaceRegularExpressionEnhanced(CompiledRegex, sample, *replacement,
+                                                            &count.matches, &count.stopError);
+    if (!count.Complete()) {
+        // A text replaced only in part is never handed on as the replaced sample.
+        tk::MessageRequester(kTitle, ReplacementStoppedMessage(count),
+                             tk::RequesterOk | tk::RequesterWarning);
+        return 0;
+    }
+    tk::SetClipboardText(replaced);
     tk::MessageRequester(kTitle, kReplacedMessage);
     return 0;
 }

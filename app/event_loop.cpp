@@ -195,10 +195,14 @@ void Dispatch(int event) {
 
 // One edit (the check and the refresh that follow one change) gets one time budget: a hopeless
 // expression freezes the window for one budget, not for one per stage. A refresh shares the
-// budget of the check before it unless the sample changed in between or another refresh came
-// first.
+// budget of the check before it unless the sample changed in between, another refresh came
+// first, or "Refresh" was unticked when the check ran.
 tk::RegexBudget g_editBudget;
 bool g_refreshSharesCheckBudget = false;
+// Where two stages of one edit examine the sample one after the other, the first may spend this
+// much of the budget: the second has the rest, so that it is not left with nothing. A little
+// under half, because a refresh that walks the text the check walked must get at least as far.
+constexpr int kFirstStageSharePercent = 45;
 
 void CompareEditorTexts() {
     if (ReadRegexEditorText()) {
@@ -215,11 +219,15 @@ void CheckExpressionWhenPending() {
     if (!RegexCheckPending) return;
     SetState("State: Checking regular expression ...");
     g_editBudget.Restart();
-    g_refreshSharesCheckBudget = true;
+    // While "Refresh" is unticked no refresh follows: the check has the whole budget, and the
+    // refresh after the box is ticked again is an edit of its own.
+    g_refreshSharesCheckBudget = IsTicked(gadget::Refresh);
+    if (g_refreshSharesCheckBudget) g_editBudget.ShareLeft(kFirstStageSharePercent);
     {
         tk::RegexBudgetScope budget(g_editBudget);
         CheckRegularExpression();
     }
+    g_editBudget.ShareLeft(100);
     TokenizeRegex();
     RegexCheckPending = false;
 }
@@ -232,10 +240,19 @@ void RefreshResultsWhenPending() {
         if (!g_refreshSharesCheckBudget) g_editBudget.Restart();
         g_refreshSharesCheckBudget = false;
         tk::RegexBudgetScope budget(g_editBudget);
+        // Where the list searches the sample's normal form and the panel counted another sample,
+        // the panel's lines count the sample as it is after the list: the list leaves them a
+        // share.
+        const bool listSearchesSample = !SearchedSampleTextVersion().normalized;
+        if (!listSearchesSample && !PanelCountsCurrentSample()) {
+            g_editBudget.ShareLeft(kFirstStageSharePercent);
+        }
         FillResultList();
         RefreshResultVisualizer();
-        // The panel's sample lines follow the list, from the count the fill already has.
-        ShowSampleMatchCount(ResultListCount);
+        g_editBudget.ShareLeft(100);
+        const SampleMatchCount shown = ShowSampleMatchCount(ResultListCount, listSearchesSample);
+        // The status says as much as the panel about the same text.
+        if (listSearchesSample) LatestMatchCount = shown;
     }
     ResultRefreshPending = false;
 }

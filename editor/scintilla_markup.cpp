@@ -207,6 +207,8 @@ void RegisterLinks(int64_t gadget, const DeclaredStyles& declared, std::string& 
     size_t copied = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(RegexMutex);
+        // The program's own expression: never ended by a budget the user's expression spent.
+        const tk::RegexOwnBudgetScope programsOwn;
         tk::RegexMatcher matcher(regex, body);
         const std::string_view subject = matcher.Subject();
         auto group = [&](int g) {

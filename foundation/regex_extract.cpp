@@ -172,22 +172,25 @@ std::string ExtractRegularExpression1(int regex, std::string_view text, int grou
 }
 
 std::string ReplaceRegularExpressionEnhanced(int regex, std::string_view text,
-                                             std::string_view replacement) {
+                                             std::string_view replacement, int64_t* matches,
+                                             int* stopError) {
     CallstackScope s("ReplaceRegularExpressionEnhanced");
     EnsureWarningsLogged();
     const std::vector<Piece> pieces = ParseReplacement(replacement);
     std::lock_guard<std::recursive_mutex> lock(RegexMutex);
     const tk::RegexUntimedScope everyMatch;
     tk::RegexMatcher matcher(regex, text);
+    if (matches) *matches = 0;
+    if (stopError) *stopError = 0;
     if (!matcher.Valid()) return std::string(text);
     const std::string_view subject = matcher.Subject();
     const int groupCount = matcher.GroupCount();
     std::string out;
     out.reserve(subject.size());
     int64_t copied = 0;
-    bool matched = false;
+    int64_t count = 0;
     while (matcher.NextMatch()) {
-        matched = true;
+        ++count;
         out.append(subject.substr(copied, matcher.GroupByteStart(0) - copied));
         for (const Piece& piece : pieces) {
             if (piece.group == 0) {
@@ -199,7 +202,9 @@ std::string ReplaceRegularExpressionEnhanced(int regex, std::string_view text,
         }
         copied = matcher.GroupByteEnd(0);
     }
-    if (!matched) return std::string(text);
+    if (matches) *matches = count;
+    if (stopError) *stopError = matcher.Error();
+    if (count == 0) return std::string(text);
     out.append(subject.substr(copied));
     return out;
 }

@@ -59,9 +59,12 @@ std::string ExtractRegularExpression1(int regex, std::string_view text, int grou
 // Every match replaced by the replacement, in which "$1" to "$10" stand for that match's groups
 // (a number above the group count for the whole match), trimmed of LF, CR, blanks and TABs at
 // both ends. "\$" and every other "$" with digits ("$0", "$11", "$01") stay as written. The text
-// comes back unchanged when regex is no expression or nothing matches.
+// comes back unchanged when regex is no expression or nothing matches. With matches given it
+// receives how many were replaced; stopError as for ForEachRegularExpressionMatch (with an error
+// the text is replaced only in part).
 std::string ReplaceRegularExpressionEnhanced(int regex, std::string_view text,
-                                             std::string_view replacement);
+                                             std::string_view replacement,
+                                             int64_t* matches = nullptr, int* stopError = nullptr);
 
 // The trim rule: trim removes blanks at both ends; trimAll also LF, CR and TAB.
 std::string_view TrimMatchText(std::string_view text, bool trim, bool trimAll);

@@ -452,8 +452,13 @@ void SetRegexClock(RegexClock clock) { g_clock = clock; }
 }  // namespace testing
 
 void RegexBudget::Restart() {
-    budgetNs_ = g_timeBudgetMs.load() * 1000000;
+    wholeNs_ = budgetNs_ = g_timeBudgetMs.load() * 1000000;
     spentNs_ = 0;
+}
+
+void RegexBudget::ShareLeft(int percent) {
+    const int64_t left = std::max<int64_t>(wholeNs_ - spentNs_, 0);
+    budgetNs_ = std::min(spentNs_, wholeNs_) + left / 100 * percent;
 }
 
 RegexBudgetScope::RegexBudgetScope(RegexBudget& budget) : previous_(t_sharedBudget) {

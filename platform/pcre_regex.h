@@ -83,11 +83,15 @@ class RegexBudget {
     RegexBudget() { Restart(); }
     // All of the budget again (the length the examinations currently get).
     void Restart();
+    // The examinations that begin after the call may spend only percent of what is left now,
+    // so that a later stage still has the rest; 100 hands them all of it again.
+    void ShareLeft(int percent);
     bool Exhausted() const { return spentNs_ >= budgetNs_; }
 
   private:
     friend class RegexMatcher;
-    int64_t budgetNs_ = 0;
+    int64_t wholeNs_ = 0;   // the whole budget ...
+    int64_t budgetNs_ = 0;  // ... and the part of it the examinations may spend up to now
     int64_t spentNs_ = 0;
 };
 
@@ -102,6 +106,18 @@ class RegexBudgetScope {
 
   private:
     RegexBudget* previous_;
+};
+
+// While it lives, the examinations this thread begins spend from a budget of their own, whatever
+// budget the user's examinations share: the program's own expressions (styling, markup) run
+// after a user's expression may have spent an edit's budget and must not end at once then.
+class RegexOwnBudgetScope {
+  public:
+    RegexOwnBudgetScope() : scope_(budget_) {}
+
+  private:
+    RegexBudget budget_;
+    RegexBudgetScope scope_;
 };
 
 // While it lives, the examinations this thread begins without a shared budget (see

@@ -12,6 +12,12 @@ SampleMatchCount CountSampleMatches(int regex, std::string_view sample) {
     return count;
 }
 
+SampleMatchCount MoreCompleteCount(const SampleMatchCount& a, const SampleMatchCount& b) {
+    if (a.Complete()) return a;
+    if (b.Complete()) return b;
+    return b.matches > a.matches ? b : a;
+}
+
 std::string CompiledExpressionReport(int64_t groups, const SampleMatchCount& count) {
     std::string report = "CreateRegularExpression:\t\tOK\n";
     report += "MatchRegularExpression:\t\t";

@@ -17,6 +17,10 @@ struct SampleMatchCount {
     bool operator==(const SampleMatchCount&) const = default;
 };
 
+// Of two counts of the same examination of the same text, the one that says more: a complete
+// count, else the larger lower bound.
+SampleMatchCount MoreCompleteCount(const SampleMatchCount& a, const SampleMatchCount& b);
+
 // Every match of the expression (a number of platform/pcre_regex.h) in the sample, counted.
 SampleMatchCount CountSampleMatches(int regex, std::string_view sample);
 

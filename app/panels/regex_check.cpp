@@ -51,8 +51,15 @@ unsigned RegexCheckOptions() {
 
 namespace {
 
+// What the panel's sample lines show and the version of the sample they counted.
+SampleMatchCount g_panelCount;
+uint64_t g_panelSample = UINT64_MAX;
+
 // The report into the read-only panel, its values green and the error text red.
 void ShowInformationReport(const std::string& report) {
+    // The panel's own expressions colour it however much of the edit's budget the user's
+    // expression spent.
+    const tk::RegexOwnBudgetScope programsOwn;
     const int panel = gadget::InformationPanel;
     Scintilla_SetReadonly(panel, 0);
     Scintilla_SetText(panel, report);
@@ -82,14 +89,31 @@ int CheckRegularExpression() {
     SampleMatchCount count;
     ShowInformationReport(
         InformationReport(CompiledRegex, tk::RegularExpressionError(), SampleEditorText(), &count));
-    LatestMatchCount = count;
+    LatestMatchCount = g_panelCount = count;
+    g_panelSample = SampleTextVersion();
     return 0;
 }
 
-void ShowSampleMatchCount(const SampleMatchCount& count) {
-    if (!tk::IsRegularExpression(CompiledRegex)) return;
+bool PanelCountsCurrentSample() { return g_panelSample == SampleTextVersion(); }
+
+SampleMatchCount ShowSampleMatchCount(const SampleMatchCount& listCount,
+                                      bool listSearchedTheSample) {
+    if (!tk::IsRegularExpression(CompiledRegex)) return {};
+    SampleMatchCount count;
+    if (PanelCountsCurrentSample()) {
+        // Two counts of the same walk: the one that got further stands.
+        count = listSearchedTheSample ? MoreCompleteCount(g_panelCount, listCount) : g_panelCount;
+    } else {
+        // The sample as it is is the subject; the list's count serves where normalising changed
+        // nothing.
+        count = listSearchedTheSample ? listCount
+                                      : CountSampleMatches(CompiledRegex, SampleEditorText());
+        g_panelSample = SampleTextVersion();
+    }
+    g_panelCount = count;
     const std::string report =
         CompiledExpressionReport(tk::CountRegularExpressionGroups(CompiledRegex), count);
     // The panel's own few lines: comparing costs nothing, styling again would.
     if (report != Scintilla_GetText(gadget::InformationPanel, 0)) ShowInformationReport(report);
+    return count;
 }

@@ -27,7 +27,13 @@ unsigned RegexCheckOptions();
 // regex/info_report.h); LatestMatchCount takes what the examination of the sample found.
 // Returns 0.
 int CheckRegularExpression();
-// Brings the panel's two lines that depend on the sample (MatchRegularExpression and
-// ExtractRegularExpression) up to date with a count the refresh already has; nothing for an
-// expression that did not compile.
-void ShowSampleMatchCount(const SampleMatchCount& count);
+// Whether the panel's two lines that depend on the sample (MatchRegularExpression and
+// ExtractRegularExpression) counted the sample as it is now.
+bool PanelCountsCurrentSample();
+// Brings those two lines up to date after a refresh whose list found listCount, in the sample as
+// it is when listSearchedTheSample (no CR normalised away), else in its normal form: the list's
+// count serves only for the same text, where a lower bound never replaces a count that got
+// further; otherwise the lines count the sample as it is themselves, when they counted another
+// one. Returns what the lines show; nothing for an expression that did not compile.
+SampleMatchCount ShowSampleMatchCount(const SampleMatchCount& listCount,
+                                      bool listSearchedTheSample);

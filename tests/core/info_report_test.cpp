@@ -96,6 +96,21 @@ TEST(MatchingStoppedNotice, NamesTheCountAndTheLimit) {
               "Matching stopped after 0 matches: time limit");
 }
 
+TEST(MoreCompleteCount, TakesTheCompleteCountElseTheLargerLowerBound) {
+    struct Case {
+        SampleMatchCount a, b, more;
+    };
+    const SampleMatchCount complete{3, 0};
+    const Case cases[] = {
+        {complete, {5, PCRE_ERROR_CALLOUT}, complete},
+        {{5, PCRE_ERROR_CALLOUT}, complete, complete},
+        {{12, PCRE_ERROR_CALLOUT}, {0, PCRE_ERROR_CALLOUT}, {12, PCRE_ERROR_CALLOUT}},
+        {{0, PCRE_ERROR_CALLOUT}, {12, PCRE_ERROR_MATCHLIMIT}, {12, PCRE_ERROR_MATCHLIMIT}},
+        {{4, PCRE_ERROR_MATCHLIMIT}, {4, PCRE_ERROR_CALLOUT}, {4, PCRE_ERROR_MATCHLIMIT}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MoreCompleteCount(c.a, c.b), c.more);
+}
+
 TEST(CountSampleMatches, TellsWhetherTheCountIsComplete) {
     const int regex = tk::CreateRegularExpression("(a+)+$");
     EXPECT_EQ(CountSampleMatches(regex, "aa aa"), (SampleMatchCount{1, 0}));

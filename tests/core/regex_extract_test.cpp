@@ -212,8 +212,16 @@ TEST_F(ExtractionWarning, AMatchErrorKeepsTheMatchesFoundAndLogsOneWarning) {
     std::vector<std::string> results;
     // The limit belongs to the start positions in the run of "a": the walk goes on behind it.
     EXPECT_EQ(ExtractRegularExpression2List(regex, text, results, 0, false, false), 3);
-    EXPECT_EQ(ReplaceRegularExpressionEnhanced(regex, text, "[$2]"),
+    // The replacement says how many it replaced and that the walk passed over positions.
+    int64_t replaced = -1;
+    int stopError = 0;
+    EXPECT_EQ(ReplaceRegularExpressionEnhanced(regex, text, "[$2]", &replaced, &stopError),
               "[c] [c] " + std::string(40, 'a') + " [c]");
+    EXPECT_EQ(replaced, 3);
+    EXPECT_EQ(stopError, PCRE_ERROR_MATCHLIMIT);
+    ReplaceRegularExpressionEnhanced(regex, "c c", "x", &replaced, &stopError);
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(stopError, 0);
     const auto calls = LoggerCalls();
     ASSERT_EQ(calls.size(), 2u);  // one per iteration
     EXPECT_EQ(calls[0].back(),

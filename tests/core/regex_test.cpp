@@ -173,6 +173,46 @@ TEST_F(Regex, ExaminationsInOneBudgetScopeShareTheBudget) {
     EXPECT_EQ(All(easy, "aaa").size(), 3u);
 }
 
+// A clock that moves on by one millisecond at every reading.
+int64_t g_shareNowNs = 0;
+int64_t ShareClock() { return g_shareNowNs += 1000000; }
+
+// A stage that may spend only a share of the budget leaves the rest to the next one.
+TEST_F(Regex, AShareOfTheBudgetLeavesTheRestToTheNextStage) {
+    tk::SetRegexWarningHandler(CollectWarning);
+    tk::testing::SetRegexClock(ShareClock);
+    tk::testing::SetRegexTimeBudget(100);
+    tk::RegexBudget budget;
+    tk::testing::SetRegexTimeBudget(-1);
+    std::string hopeless;
+    while (hopeless.size() < (1u << 16)) hopeless += std::string(19, 'a') + "b\n";
+    const int slow = Make("(a+)+$");
+    tk::RegexBudgetScope scope(budget);
+    budget.ShareLeft(40);
+    g_shareNowNs = 0;
+    {
+        tk::RegexMatcher first(slow, hopeless);
+        EXPECT_FALSE(first.NextMatch());
+        EXPECT_EQ(first.Error(), PCRE_ERROR_CALLOUT);
+    }
+    EXPECT_TRUE(budget.Exhausted());
+    const int64_t firstMs = g_shareNowNs / 1000000;
+    budget.ShareLeft(100);
+    EXPECT_FALSE(budget.Exhausted());
+    EXPECT_EQ(All(Make("a"), "aaa").size(), 3u);
+    g_shareNowNs = 0;
+    tk::RegexMatcher second(slow, hopeless);
+    EXPECT_FALSE(second.NextMatch());
+    EXPECT_EQ(second.Error(), PCRE_ERROR_CALLOUT);
+    const int64_t secondMs = g_shareNowNs / 1000000;
+    tk::testing::SetRegexClock(nullptr);
+    // The first stage spent about 40 ms of the 100, the second about the 60 left.
+    EXPECT_GE(firstMs, 40);
+    EXPECT_LT(firstMs, 50);
+    EXPECT_GE(secondMs, 50);
+    EXPECT_LT(secondMs, 70);
+}
+
 TEST(RegexStopReason, NamesTheLimitShortly) {
     EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_MATCHLIMIT), "match limit");
     EXPECT_EQ(tk::RegexStopReason(PCRE_ERROR_RECURSIONLIMIT), "recursion limit");

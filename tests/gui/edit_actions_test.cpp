@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -405,6 +406,35 @@ TEST_F(ReplaceTest, ReplacedSampleGoesToTheClipboardAndTheSampleStays) {
     EXPECT_EQ(Shown()[1].kind, "message");
     EXPECT_EQ(Shown()[1].title, "Tekavo");
     EXPECT_EQ(Shown()[1].text, "The replaced sample-data is in the clipboard.");
+}
+
+// A clock that moves on by one millisecond at every reading: the regex budget is spent by the
+// work done, the same on every machine.
+int64_t g_regexNowNs = 0;
+int64_t SteppingRegexClock() { return g_regexNowNs += 1000000; }
+
+// Three matches, thousands of lines on which every try is hopeless, three more matches: a
+// replacement that matching stopped short of the end is not handed on as the replaced sample.
+TEST_F(ReplaceTest, AReplacementStoppedShortLeavesTheClipboardAndSaysWhy) {
+    UseExpression("x|(a+)+b");
+    std::string sample = "x\nx\nx\n";
+    for (int i = 0; i < 3000; ++i) sample += std::string(22, 'a') + "c\n";
+    SetSample(sample + "x\nx\nx\n");
+    tk::SetClipboardText("before");
+    tk::testing::SetRegexClock(SteppingRegexClock);
+    Replace("Y");
+    tk::testing::SetRegexClock(nullptr);
+    // (Compared without printing: the partial text is 72 KB.)
+    EXPECT_TRUE(tk::GetClipboardText() == "before") << "the clipboard holds a partial replacement";
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1].kind, "message");
+    // Which limit ends the walk first depends on what a hopeless try may cost.
+    const std::string text = Shown()[1].text;
+    EXPECT_TRUE(
+        std::regex_match(text, std::regex("Matching stopped after [36] matches: (time|match) "
+                                          "limit\\. The sample-data was not replaced; the "
+                                          "clipboard is unchanged\\.")))
+        << text;
 }
 
 TEST_F(ReplaceTest, RemoveAnswerDeletesTheMatches) {

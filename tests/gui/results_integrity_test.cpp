@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/panels/regex_check.h"
@@ -30,6 +31,8 @@ class ResultsIntegrityTest : public ResultsTest {
     void TearDown() override {
         tk::testing::SetRegexTimeBudget(-1);
         tk::SetGadgetState(gadget::MultiLine, 0);
+        tk::SetGadgetState(gadget::Refresh, 1);
+        tk::testing::SetRegexClock(nullptr);
         ResultsTest::TearDown();
     }
     // One pass of the loop with the given work pending, as when the debounce timers expire; the
@@ -83,6 +86,102 @@ TEST_F(ResultsIntegrityTest, AMatchLimitIsShownAndTheLaterMatchesAreListed) {
               "CountRegularExpressionGroups:\t0\nExtractRegularExpression:\t1");
 }
 
+// A clock that moves on by one millisecond at every reading: the regex budget is spent by the
+// work done, the same on every machine.
+int64_t g_regexNowNs = 0;
+int64_t SteppingRegexClock() { return g_regexNowNs += 1000000; }
+
+// Twelve matches on the first lines, then thousands of lines on which every try is hopeless: the
+// check of the edit counts the twelve and runs out of its time, and the refresh of the same edit
+// still lists them; the panel keeps its count and its colours, and the edit spends one budget.
+std::string TwelveMatchesThenHopelessLines() {
+    std::string sample;
+    for (int i = 0; i < 12; ++i) sample += "x\n";
+    for (int i = 0; i < 3000; ++i) sample += std::string(22, 'a') + "c\n";
+    return sample;
+}
+
+TEST_F(ResultsIntegrityTest, TheRefreshListsWhatTheCheckOfTheEditFound) {
+    SetSample(TwelveMatchesThenHopelessLines());
+    TypeRegex("x|(a+)+b");
+    tk::testing::SetRegexClock(SteppingRegexClock);
+    g_regexNowNs = 0;
+    CheckAndRefresh();
+    const int64_t spentMs = g_regexNowNs / 1000000;
+    tk::testing::SetRegexClock(nullptr);
+    EXPECT_EQ(ItemTexts(), std::vector<std::string>(12, "x"));
+    const std::string panel = Panel();
+    EXPECT_EQ(panel,
+              "CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\tYES\n"
+              "CountRegularExpressionGroups:\t1\nExtractRegularExpression:\t12+");
+    // However much of the budget the expression spent, the panel's own expressions colour it.
+    const std::vector<int> styles = Styles(gadget::InformationPanel);
+    for (const char* value : {"OK", "YES", "\t12"}) {
+        const size_t at = panel.find(value);
+        ASSERT_NE(at, std::string::npos) << value;
+        for (size_t i = at; i < at + std::string_view(value).size(); ++i) {
+            EXPECT_EQ(styles[i], static_cast<int>(InfoValueStyle)) << value << " at " << i;
+        }
+    }
+    // Which limit ends the walk first depends on what a hopeless try may cost; the count stays.
+    const std::string status = Status();
+    EXPECT_EQ(status.rfind("State: OK (Matching stopped after 12 matches: ", 0), 0u) << status;
+    // One budget, with the few readings of the clock around it.
+    EXPECT_LT(spentMs, tk::kRegexTimeBudgetMs * 11 / 10);
+}
+
+// With "Refresh" unticked no refresh follows the check, which may spend the whole budget; the
+// refresh after the box is ticked again has a budget of its own and lists what the check found.
+TEST_F(ResultsIntegrityTest, TheRefreshAfterTickingRefreshHasABudgetOfItsOwn) {
+    SetSample(TwelveMatchesThenHopelessLines());
+    tk::SetGadgetState(gadget::Refresh, 0);
+    TypeRegex("x|(a+)+b");
+    tk::testing::SetRegexClock(SteppingRegexClock);
+    CheckAndRefresh();
+    EXPECT_NE(Panel().find("ExtractRegularExpression:\t12+"), std::string::npos) << Panel();
+    tk::SetGadgetState(gadget::Refresh, 1);
+    Refresh();  // as the tick of the box asks for
+    tk::testing::SetRegexClock(nullptr);
+    EXPECT_EQ(ItemTexts(), std::vector<std::string>(12, "x"));
+    EXPECT_NE(Panel().find("ExtractRegularExpression:\t12+"), std::string::npos) << Panel();
+}
+
+// The panel's sample lines are what PCRE gives for the sample as it is, line ends and all, while
+// the list searches its normal form with "Normalize LFs" ticked; where normalising changes
+// nothing, the list's count serves the panel.
+TEST_F(ResultsIntegrityTest, ThePanelCountsTheSampleAsItIs) {
+    auto panelOf = [](const char* match, const char* count) {
+        return std::string("CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\t") + match +
+               "\nCountRegularExpressionGroups:\t0\nExtractRegularExpression:\t" + count;
+    };
+    tk::SetGadgetState(gadget::MultiLine, 1);
+    SetSample("a1\r\nb2\r\nc3\r\n");
+    TypeRegex("\\d$");
+    CheckAndRefresh();
+    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Panel(), panelOf("NO", "0"));
+    EXPECT_EQ(Status(), "State: OK");
+
+    // A sample edit is refreshed alone: the panel counts the new sample itself.
+    SetSample("d4\r\ne5\n");
+    Refresh();
+    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"4", "5"}));
+    EXPECT_EQ(Panel(), panelOf("YES", "1"));
+    // Unticked, the list searches the sample as it is; neither that nor ticking the box again
+    // changes the panel.
+    SetNormalize(false);
+    Refresh();
+    EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(Panel(), panelOf("YES", "1"));
+    SetNormalize(true);
+    Refresh();
+    EXPECT_EQ(Panel(), panelOf("YES", "1"));
+
+    SetSample("6\n7");
+    Refresh();
+    EXPECT_EQ(Panel(), panelOf("YES", "2"));
+}
+
 // A 5 MB log whose only match is at its very end, with an expression that backtracks without end
 // at every word: the time budget ends the edit, and the user is told.
 TEST_F(ResultsIntegrityTest, TheTimeBudgetIsShownAsALowerBound) {
@@ -97,6 +196,15 @@ TEST_F(ResultsIntegrityTest, TheTimeBudgetIsShownAsALowerBound) {
     EXPECT_EQ(Panel(),
               "CreateRegularExpression:\t\tOK\nMatchRegularExpression:\t\tNO?\n"
               "CountRegularExpressionGroups:\t3\nExtractRegularExpression:\t0+");
+    // The budget is spent, yet the panel's own expressions still colour it.
+    const std::vector<int> styles = Styles(gadget::InformationPanel);
+    const int value = static_cast<int>(InfoValueStyle);
+    const size_t ok = Panel().find("OK");
+    EXPECT_EQ(std::vector<int>(styles.begin() + ok, styles.begin() + ok + 2),
+              std::vector<int>(2, value));
+    // The TAB and the count, not the "+" after them.
+    EXPECT_EQ(std::vector<int>(styles.end() - 3, styles.end()),
+              (std::vector<int>{value, value, static_cast<int>(InfoDefaultStyle)}));
     EXPECT_EQ(Status(), "State: OK (Matching stopped after 0 matches: time limit)");
 }
 
