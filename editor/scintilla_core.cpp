@@ -139,6 +139,17 @@ int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam, i
                             static_cast<uptr_t>(wParam), static_cast<sptr_t>(lParam));
 }
 
+ScintillaDirectChannel::ScintillaDirectChannel(int64_t gadget)
+    : function_(reinterpret_cast<void*>(_ScintillaSendMessage(gadget, SCI_GETDIRECTFUNCTION))),
+      pointer_(static_cast<intptr_t>(_ScintillaSendMessage(gadget, SCI_GETDIRECTPOINTER))) {}
+
+int64_t ScintillaDirectChannel::operator()(int64_t message, int64_t wParam, int64_t lParam) const {
+    if (!function_) return 0;
+    return reinterpret_cast<SciFnDirect>(function_)(
+        static_cast<sptr_t>(pointer_), static_cast<unsigned int>(message),
+        static_cast<uptr_t>(wParam), static_cast<sptr_t>(lParam));
+}
+
 int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam,
                           const std::string& text) {
     return _ScintillaSendMessage(gadget, message, wParam, reinterpret_cast<int64_t>(text.c_str()));

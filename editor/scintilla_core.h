@@ -18,6 +18,20 @@ using ScintillaCallback = int64_t (*)(int64_t gadget, SCNotification* notificati
 // cached direct-call entries and sends nothing.
 int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam = 0,
                               int64_t lParam = 0);
+// The editor's direct function, for a loop that sends one message per line, run or match: every
+// message through _ScintillaSendMessage records itself on the call stack, which in such a loop
+// over a large document costs more than the messages themselves. Valid while the editor lives;
+// a gadget that is no editor answers every message with 0.
+class ScintillaDirectChannel {
+  public:
+    explicit ScintillaDirectChannel(int64_t gadget);
+    int64_t operator()(int64_t message, int64_t wParam = 0, int64_t lParam = 0) const;
+
+  private:
+    void* function_ = nullptr;
+    intptr_t pointer_ = 0;
+};
+
 // The same with a zero-terminated UTF-8 text as lParam.
 int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam, const std::string& text);
 

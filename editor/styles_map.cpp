@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,26 @@ std::vector<StyleRun> RereadRanges(int64_t gadget, const std::vector<StyleRun>& 
     return runs;
 }
 
+// The editor's lines found in its bytes, where the editing component breaks them: after an LF,
+// after a CR LF and after a CR that no LF follows. Asking the editor two messages per line took
+// longer than anything else of a refresh after an edit of a large sample.
+void ReadLines(int64_t gadget, int64_t length, std::vector<StylesMapLine>& lines) {
+    lines.clear();
+    const auto* doc =
+        reinterpret_cast<const char*>(_ScintillaSendMessage(gadget, SCI_GETCHARACTERPOINTER));
+    const std::string_view text(doc ? doc : "", doc ? static_cast<size_t>(length) : 0);
+    const bool hasCr = text.find('\r') != std::string_view::npos;
+    size_t start = 0;
+    while (true) {
+        const size_t end = hasCr ? text.find_first_of("\r\n", start) : text.find('\n', start);
+        if (end == std::string_view::npos) break;
+        lines.push_back({static_cast<int64_t>(start), static_cast<int64_t>(end)});
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    lines.push_back({static_cast<int64_t>(start), static_cast<int64_t>(text.size())});
+}
+
 // The kept record of the editor with its lines and style runs brought up to date.
 KeptSource& UpdateKeptSource(int64_t gadget) {
     KeptSource& kept = g_kept[gadget];
@@ -125,13 +146,7 @@ KeptSource& UpdateKeptSource(int64_t gadget) {
     const int64_t length = _ScintillaSendMessage(gadget, SCI_GETLENGTH);
     if (kept.identity != identity) kept.runsKnown = false;
     if (kept.identity != identity || kept.changes != changes || kept.length != length) {
-        const int64_t lines = _ScintillaSendMessage(gadget, SCI_GETLINECOUNT);
-        kept.lines.resize(static_cast<size_t>(std::max<int64_t>(lines, 0)));
-        for (int64_t line = 0; line < lines; ++line) {
-            kept.lines[static_cast<size_t>(line)] = {
-                _ScintillaSendMessage(gadget, SCI_POSITIONFROMLINE, line),
-                _ScintillaSendMessage(gadget, SCI_GETLINEENDPOSITION, line)};
-        }
+        ReadLines(gadget, length, kept.lines);
         kept.identity = identity;
         kept.changes = changes;
         kept.length = length;
@@ -166,11 +181,12 @@ KeptSource& UpdateKeptSource(int64_t gadget) {
 
 void ReadIndicatorRuns(int64_t gadget, int64_t indicator, int64_t length,
                        std::vector<IndicatorRun>& runs) {
+    const ScintillaDirectChannel send(gadget);
     int64_t position = 0;
     while (position < length) {
-        int64_t end = _ScintillaSendMessage(gadget, SCI_INDICATOREND, indicator, position);
+        int64_t end = send(SCI_INDICATOREND, indicator, position);
         if (end <= position) end = length;
-        if (_ScintillaSendMessage(gadget, SCI_INDICATORVALUEAT, indicator, position) != 0) {
+        if (send(SCI_INDICATORVALUEAT, indicator, position) != 0) {
             runs.push_back(IndicatorRun{indicator, position, end});
         }
         position = end;
@@ -191,10 +207,11 @@ StylesMapSource ReadSourceBesideLines(int64_t gadget, const StylesMapInfo* info)
     // idle time; a line not yet wrapped counts one): asking it to wrap a line to count it would
     // wrap the whole text at once, minutes for a sample of many megabytes.
     if (_ScintillaSendMessage(gadget, SCI_GETWRAPMODE) != SC_WRAP_NONE) {
+        const ScintillaDirectChannel send(gadget);
         source.wrapCounts.resize(kept.lines.size());
-        int64_t first = _ScintillaSendMessage(gadget, SCI_VISIBLEFROMDOCLINE, 0);
+        int64_t first = send(SCI_VISIBLEFROMDOCLINE, 0);
         for (int64_t line = 0; line < lines; ++line) {
-            const int64_t next = _ScintillaSendMessage(gadget, SCI_VISIBLEFROMDOCLINE, line + 1);
+            const int64_t next = send(SCI_VISIBLEFROMDOCLINE, line + 1);
             source.wrapCounts[static_cast<size_t>(line)] = std::max<int64_t>(next - first, 1);
             first = next;
         }
@@ -229,9 +246,10 @@ StylesMapSource ReadStylesMapSource(int64_t gadget, const StylesMapInfo* info) {
 
 void Scintilla_ClearStyles(int64_t gadget) {
     CallstackScope s("Scintilla_ClearStyles");
+    const ScintillaDirectChannel send(gadget);
     for (const StyleRun& run : UpdateKeptSource(gadget).runs) {
-        _ScintillaSendMessage(gadget, SCI_STARTSTYLING, run.start, 0xFF);
-        _ScintillaSendMessage(gadget, SCI_SETSTYLING, run.end - run.start, 0);
+        send(SCI_STARTSTYLING, run.start, 0xFF);
+        send(SCI_SETSTYLING, run.end - run.start, 0);
     }
 }
 

@@ -201,6 +201,39 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
     }
 }
 
+// The lines are found in the editor's bytes: each as the editor itself gives its start and the
+// end before its line end, for LF, CR LF, a lone CR, mixed and doubled line ends, a zero byte,
+// bytes that are no UTF-8, an empty text and one that ends with a line end.
+TEST_F(StylesMapTest, LinesAreTheEditorsOwn) {
+    const int64_t e = kEditor;
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "",
+        "one line",
+        "a\nb\n",
+        "a\r\nbc\r\n\r\nd",
+        "lone\rcr\r",
+        "\r\n\n\r\r\n\n",
+        "mixed\r\n\xC3\xA9\rthen\nzero\0byte\r\n\xFF\xC3 end"s,
+        "\n\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        _ScintillaSendMessage(e, SCI_CLEARALL);
+        _ScintillaSendMessage(e, SCI_APPENDTEXT, static_cast<int64_t>(text.size()),
+                              reinterpret_cast<int64_t>(text.data()));
+        std::vector<std::pair<int64_t, int64_t>> expected, read;
+        for (int64_t line = 0, n = _ScintillaSendMessage(e, SCI_GETLINECOUNT); line < n; ++line) {
+            expected.emplace_back(_ScintillaSendMessage(e, SCI_POSITIONFROMLINE, line),
+                                  _ScintillaSendMessage(e, SCI_GETLINEENDPOSITION, line));
+        }
+        for (const StylesMapLine& line : ReadStylesMapSource(e, nullptr).lines) {
+            read.emplace_back(line.start, line.end);
+        }
+        EXPECT_EQ(read, expected);
+    }
+}
+
 TEST_F(StylesMapTest, ExcludedIndicatorIsNeverDrawn) {
     Scintilla_IndicateChars(kEditor, 50 * 7, 3, indicator_);
     StylesMapInfo info;
