@@ -56,11 +56,19 @@ namespace scintilla_internal {
 // How an editor's styles changed since the previous TakeRestyling, from its modification
 // notifications, for a reader that keeps what it read and rereads only what changed.
 struct Restyling {
-    // The text changed in a way that moved styles about: read them all again.
+    // Too much changed to follow: read them all again.
     bool unknown = true;
-    // The whole text was set anew, which leaves every style 0 (before the ranges below).
+    // The whole text was set anew, which leaves every style 0 (before the edits below).
     bool blank = false;
-    // Byte ranges [start, end) restyled since, in the order of the changes.
+    // Text inserted (length above 0) or deleted (below 0) at a byte position since, in order:
+    // the styles around it moved along with the text.
+    struct Edit {
+        int64_t position = 0;
+        int64_t length = 0;
+    };
+    std::vector<Edit> edits;
+    // Byte ranges [start, end) to read again after the edits, in positions of the text as it is
+    // now: those restyled since and the text inserted since.
     std::vector<std::pair<int64_t, int64_t>> ranges;
 };
 // Hands out the changes since the previous call and starts collecting anew. A gadget that is no

@@ -32,6 +32,15 @@ bool IndicatorExcluded(const StylesMapInfo* info, int64_t indicator) {
     });
 }
 
+// A run added after the others: one that goes on where the last ended, in its style, joins it.
+void AppendRun(std::vector<StyleRun>& runs, const StyleRun& run) {
+    if (!runs.empty() && runs.back().end == run.start && runs.back().style == run.style) {
+        runs.back().end = run.end;
+    } else {
+        runs.push_back(run);
+    }
+}
+
 // The runs of equal styles of the bytes [from, to), read in pieces of a megabyte: the editor hands
 // styles out interleaved with the text, two bytes per position, which for a whole sample of many
 // megabytes would be a large copy at once.
@@ -50,15 +59,9 @@ void ReadStyleRuns(int64_t gadget, int64_t from, int64_t to, std::vector<StyleRu
         for (size_t i = 0; i < styles.size(); ++i) {
             styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
         }
-        for (StyleRun run : StyleRunsFromBytes(styles)) {
-            run.start += at;
-            run.end += at;
-            // A run the piece boundary cut in two is one run.
-            if (!runs.empty() && runs.back().end == run.start && runs.back().style == run.style) {
-                runs.back().end = run.end;
-            } else {
-                runs.push_back(run);
-            }
+        // A run the piece boundary cut in two is one run.
+        for (const StyleRun& run : StyleRunsFromBytes(styles)) {
+            AppendRun(runs, {run.start + at, run.end + at, run.style});
         }
     }
 }
@@ -87,35 +90,53 @@ std::vector<StyleRun> RereadRanges(int64_t gadget, const std::vector<StyleRun>& 
         while (next < old.size() && old[next].start < end) {
             StyleRun part = old[next];
             part.end = std::min(part.end, end);
-            if (part.end > part.start) runs.push_back(part);
+            if (part.end > part.start) AppendRun(runs, part);
             if (old[next].end > end) break;  // its rest lies behind `end`
             ++next;
         }
     };
+    // A run on a range's edge and its continuation are one run.
     for (const auto& [start, end] : ranges) {
         keepOldBefore(start);
-        const size_t first = runs.size();
         ReadStyleRuns(gadget, start, end, runs);
-        // A run on the range's edge and its continuation are one run.
-        if (first > 0 && first < runs.size() && runs[first - 1].end == runs[first].start &&
-            runs[first - 1].style == runs[first].style) {
-            runs[first - 1].end = runs[first].end;
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(first));
-        }
         // Old runs that end inside the range are gone; one reaching past it goes on after it.
         while (next < old.size() && old[next].end <= end) ++next;
         if (next < old.size() && old[next].start < end) {
             StyleRun rest = old[next++];
             rest.start = end;
-            if (!runs.empty() && runs.back().end == end && runs.back().style == rest.style) {
-                runs.back().end = rest.end;
-            } else {
-                runs.push_back(rest);
-            }
+            AppendRun(runs, rest);
         }
     }
     keepOldBefore(INT64_MAX);
     return runs;
+}
+
+// The runs moved along with a text inserted (length above 0) or deleted (below 0) at a position:
+// a run holding the insertion point is cut in two around the inserted text, which is read again
+// afterwards; runs that the deletion brings together join.
+void FollowEdit(std::vector<StyleRun>& runs, int64_t position, int64_t length) {
+    std::vector<StyleRun> moved;
+    moved.reserve(runs.size() + 1);
+    const int64_t deletedEnd = position - length;
+    auto deleted = [&](int64_t at) {
+        return at <= position ? at : (at < deletedEnd ? position : at + length);
+    };
+    for (const StyleRun& run : runs) {
+        if (length > 0) {
+            if (run.end <= position) {
+                moved.push_back(run);
+            } else if (run.start >= position) {
+                moved.push_back({run.start + length, run.end + length, run.style});
+            } else {
+                moved.push_back({run.start, position, run.style});
+                moved.push_back({position + length, run.end + length, run.style});
+            }
+            continue;
+        }
+        const StyleRun part{deleted(run.start), deleted(run.end), run.style};
+        if (part.end > part.start) AppendRun(moved, part);
+    }
+    runs = std::move(moved);
 }
 
 // The editor's lines found in its bytes, where the editing component breaks them: after an LF,
@@ -157,6 +178,9 @@ KeptSource& UpdateKeptSource(int64_t gadget) {
         ReadStyleRuns(gadget, 0, length, kept.runs);
     } else {
         if (restyling.blank) kept.runs.clear();
+        for (const scintilla_internal::Restyling::Edit& edit : restyling.edits) {
+            FollowEdit(kept.runs, edit.position, edit.length);
+        }
         // The ranges in order, joined where they touch, inside the text.
         auto& ranges = restyling.ranges;
         for (auto& [start, end] : ranges) {

@@ -167,6 +167,9 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
     auto insert = [e](int64_t at, const char* text) {
         _ScintillaSendMessage(e, SCI_INSERTTEXT, at, reinterpret_cast<int64_t>(text));
     };
+    auto remove = [e](int64_t at, int64_t length) {
+        _ScintillaSendMessage(e, SCI_DELETERANGE, at, length);
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"first runs",
          [&] { Scintilla_StyleChars(e, 10, 20, a), Scintilla_StyleChars(e, 40, 5, b); }},
@@ -187,6 +190,28 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
         {"restyled after clearing", [&] { Scintilla_StyleChars(e, 2, 9, b); }},
         {"text set anew", [&] { Scintilla_SetPlainText(e, std::string(500, 'q') + "\nr"); }},
         {"styled after the new text", [&] { Scintilla_StyleChars(e, 499, 3, a); }},
+        // Edits move the kept runs instead of having every style read again.
+        {"styled for the edits",
+         [&] {
+             Scintilla_StyleChars(e, 10, 20, a), Scintilla_StyleChars(e, 30, 10, b);
+             Scintilla_StyleChars(e, 50, 10, a);
+         }},
+        {"deleted between two runs of one style", [&] { remove(25, 30); }},
+        {"a key inside a run", [&] { insert(15, "k"); }},
+        {"a key at a run's start", [&] { insert(16, "k"); }},
+        {"a key at a run's end", [&] { insert(15, "\xC3\xA9"); }},
+        {"a deletion inside a run", [&] { remove(20, 3); }},
+        {"edits and restyles before one read",
+         [&] {
+             Scintilla_StyleChars(e, 100, 5, b);
+             insert(90, "abc");
+             remove(95, 20);
+             Scintilla_StyleChars(e, 60, 3, a);
+             insert(61, "zz");
+             remove(0, 12);
+             insert(0, "new\nstart ");
+             Scintilla_StyleChars(e, 2, 4, b);
+         }},
     };
     ReadStylesMapSource(e, nullptr);
     for (const auto& [name, step] : steps) {
