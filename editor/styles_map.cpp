@@ -43,8 +43,10 @@ void AppendRun(std::vector<StyleRun>& runs, const StyleRun& run) {
 
 // The runs of equal styles of the bytes [from, to), read in pieces of a megabyte: the editor hands
 // styles out interleaved with the text, two bytes per position, which for a whole sample of many
-// megabytes would be a large copy at once.
-void ReadStyleRuns(int64_t gadget, int64_t from, int64_t to, std::vector<StyleRun>& runs) {
+// megabytes would be a large copy at once. It runs once per restyled range, that is per match,
+// so it sends past the recording channel.
+void ReadStyleRuns(const ScintillaDirectChannel& send, int64_t from, int64_t to,
+                   std::vector<StyleRun>& runs) {
     constexpr int64_t kPiece = 1 << 20;
     std::vector<char> cells(static_cast<size_t>(2 * std::min(to - from, kPiece) + 2));
     std::vector<uint8_t> styles;
@@ -54,7 +56,7 @@ void ReadStyleRuns(int64_t gadget, int64_t from, int64_t to, std::vector<StyleRu
         range.chrg.cpMin = at;
         range.chrg.cpMax = end;
         range.lpstrText = cells.data();
-        _ScintillaSendMessage(gadget, SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<int64_t>(&range));
+        send(SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<int64_t>(&range));
         styles.resize(static_cast<size_t>(end - at));
         for (size_t i = 0; i < styles.size(); ++i) {
             styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
@@ -81,7 +83,8 @@ struct KeptSource {
 std::map<int64_t, KeptSource> g_kept;
 
 // The runs with the bytes of the sorted, disjoint ranges read again.
-std::vector<StyleRun> RereadRanges(int64_t gadget, const std::vector<StyleRun>& old,
+std::vector<StyleRun> RereadRanges(const ScintillaDirectChannel& send,
+                                   const std::vector<StyleRun>& old,
                                    const std::vector<std::pair<int64_t, int64_t>>& ranges) {
     std::vector<StyleRun> runs;
     size_t next = 0;
@@ -98,7 +101,7 @@ std::vector<StyleRun> RereadRanges(int64_t gadget, const std::vector<StyleRun>& 
     // A run on a range's edge and its continuation are one run.
     for (const auto& [start, end] : ranges) {
         keepOldBefore(start);
-        ReadStyleRuns(gadget, start, end, runs);
+        ReadStyleRuns(send, start, end, runs);
         // Old runs that end inside the range are gone; one reaching past it goes on after it.
         while (next < old.size() && old[next].end <= end) ++next;
         if (next < old.size() && old[next].start < end) {
@@ -175,7 +178,7 @@ KeptSource& UpdateKeptSource(int64_t gadget) {
     scintilla_internal::Restyling restyling = scintilla_internal::TakeRestyling(gadget);
     if (restyling.unknown || (!kept.runsKnown && !restyling.blank)) {
         kept.runs.clear();
-        ReadStyleRuns(gadget, 0, length, kept.runs);
+        ReadStyleRuns(ScintillaDirectChannel(gadget), 0, length, kept.runs);
     } else {
         if (restyling.blank) kept.runs.clear();
         for (const scintilla_internal::Restyling::Edit& edit : restyling.edits) {
@@ -197,7 +200,9 @@ KeptSource& UpdateKeptSource(int64_t gadget) {
                 joined.push_back(range);
             }
         }
-        if (!joined.empty()) kept.runs = RereadRanges(gadget, kept.runs, joined);
+        if (!joined.empty()) {
+            kept.runs = RereadRanges(ScintillaDirectChannel(gadget), kept.runs, joined);
+        }
     }
     kept.runsKnown = true;
     return kept;
