@@ -228,7 +228,8 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
 
 // The lines are found in the editor's bytes: each as the editor itself gives its start and the
 // end before its line end, for LF, CR LF, a lone CR, mixed and doubled line ends, a zero byte,
-// bytes that are no UTF-8, an empty text and one that ends with a line end.
+// bytes that are no UTF-8, Unicode's line and paragraph separators and NEL (no line ends to the
+// editor as it is set up), an empty text and one that ends with a line end.
 TEST_F(StylesMapTest, LinesAreTheEditorsOwn) {
     const int64_t e = kEditor;
     using namespace std::string_literals;
@@ -241,6 +242,8 @@ TEST_F(StylesMapTest, LinesAreTheEditorsOwn) {
         "\r\n\n\r\r\n\n",
         "mixed\r\n\xC3\xA9\rthen\nzero\0byte\r\n\xFF\xC3 end"s,
         "\n\n",
+        "nel\xC2\x85ls\xE2\x80\xA8ps\xE2\x80\xA9"
+        "end\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
