@@ -150,14 +150,18 @@ void ReadLines(int64_t gadget, int64_t length, std::vector<StylesMapLine>& lines
     const auto* doc =
         reinterpret_cast<const char*>(_ScintillaSendMessage(gadget, SCI_GETCHARACTERPOINTER));
     const std::string_view text(doc ? doc : "", doc ? static_cast<size_t>(length) : 0);
-    const bool hasCr = text.find('\r') != std::string_view::npos;
+    // The next LF and the next CR, each found with one search that skips whole lines.
     size_t start = 0;
+    size_t lf = text.find('\n');
+    size_t cr = text.find('\r');
     while (true) {
-        const size_t end = hasCr ? text.find_first_of("\r\n", start) : text.find('\n', start);
+        const size_t end = std::min(lf, cr);
         if (end == std::string_view::npos) break;
         lines.push_back({static_cast<int64_t>(start), static_cast<int64_t>(end)});
         start = end + 1;
         if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (lf < start) lf = text.find('\n', start);
+        if (cr < start) cr = text.find('\r', start);
     }
     lines.push_back({static_cast<int64_t>(start), static_cast<int64_t>(text.size())});
 }
