@@ -907,11 +907,6 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Keys typed at the end of the sample (a key press and its release through GTK, taken by the
-// editor's input method as from the keyboard), each timed with the pass that sees it and what GTK
-// does before it waits again; every pass also runs the title's modified-state check, which the
-// loop runs once a second. The median and the slowest key per size (15 keys per repeat), the
-// median held to twice that of the first size and at most 20 ms more.
 // The refresh pass the refresh timer starts, and what GTK does before it waits again; the
 // title's modified-state check, which the loop runs once a second, is left to the key's pass.
 // Returns the pass's and the whole refresh's time.
@@ -982,6 +977,12 @@ bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat) {
     return kept;
 }
 
+// Keys typed at the end of the sample (a key press and its release through GTK, taken by the
+// editor's input method as from the keyboard), each timed with the pass that sees it and what GTK
+// does before it waits again; every pass also runs the title's modified-state check, which the
+// loop runs once a second. The median and the slowest key per size (15 keys per repeat), the
+// median held to twice that of the first size and at most 20 ms more. Without --wrap each size
+// then has one more key and the refresh after it (RunSampleKeyRefresh).
 int RunTyping(const Options& options) {
     if (!StartWorkbench()) return 1;
     if (options.wrap) ToggleLineWrapping();
