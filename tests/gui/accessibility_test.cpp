@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/panels/result_list.h"
@@ -207,15 +208,30 @@ void NoteTextChange(AtkObject*, gint start, gint length, gpointer changes) {
     static_cast<std::vector<TextChange>*>(changes)->push_back({start, length});
 }
 
+// The changes of one kind ("insert" or "delete") an accessible reports while this lives.
+class TextChanges {
+  public:
+    TextChanges(AtkObject* object, const std::string& kind)
+        : object_(object),
+          handler_(g_signal_connect(object, ("text-changed::" + kind).c_str(),
+                                    G_CALLBACK(NoteTextChange), &changes_)) {}
+    ~TextChanges() { g_signal_handler_disconnect(object_, handler_); }
+    TextChanges(const TextChanges&) = delete;
+    TextChanges& operator=(const TextChanges&) = delete;
+    // The changes reported since the previous call.
+    std::vector<TextChange> Take() { return std::exchange(changes_, {}); }
+
+  private:
+    AtkObject* object_;
+    std::vector<TextChange> changes_;
+    gulong handler_;
+};
+
 TEST_F(AccessibilityTest, AChangedTextIsReportedInCharacters) {
     const int64_t e = gadget::SampleEditor;
     AtkObject* editor = Accessible(static_cast<int>(e));
     ASSERT_TRUE(ATK_IS_TEXT(editor));
-    std::vector<TextChange> inserted, deleted;
-    const gulong onInsert =
-        g_signal_connect(editor, "text-changed::insert", G_CALLBACK(NoteTextChange), &inserted);
-    const gulong onDelete =
-        g_signal_connect(editor, "text-changed::delete", G_CALLBACK(NoteTextChange), &deleted);
+    TextChanges inserted(editor, "insert"), deleted(editor, "delete");
     struct Case {
         std::string text;
         int characters;
@@ -230,26 +246,24 @@ TEST_F(AccessibilityTest, AChangedTextIsReportedInCharacters) {
     int previous = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        inserted.clear();
-        deleted.clear();
+        inserted.Take();
+        deleted.Take();
         SetSample(c.text);
         ASSERT_EQ(atk_text_get_character_count(ATK_TEXT(editor)), c.characters);
         const std::vector<TextChange> wholeOld =
             previous ? std::vector<TextChange>{{0, previous}} : std::vector<TextChange>{};
         const std::vector<TextChange> wholeNew =
             c.characters ? std::vector<TextChange>{{0, c.characters}} : std::vector<TextChange>{};
-        EXPECT_EQ(deleted, wholeOld);
-        EXPECT_EQ(inserted, wholeNew);
+        EXPECT_EQ(deleted.Take(), wholeOld);
+        EXPECT_EQ(inserted.Take(), wholeNew);
         previous = c.characters;
     }
     // A part in the middle: after "line one\n", three two-byte characters and their line end go.
     SetSample(cases[3].text);
-    inserted.clear();
-    deleted.clear();
+    inserted.Take();
+    deleted.Take();
     Send(e, SCI_DELETERANGE, 9, 7);
-    EXPECT_EQ(deleted, (std::vector<TextChange>{{9, 4}}));
+    EXPECT_EQ(deleted.Take(), (std::vector<TextChange>{{9, 4}}));
     Send(e, SCI_INSERTTEXT, 9, reinterpret_cast<int64_t>("\xF0\x9F\x98\x80\xC3\xA9x\n"));
-    EXPECT_EQ(inserted, (std::vector<TextChange>{{9, 4}}));
-    g_signal_handler_disconnect(editor, onInsert);
-    g_signal_handler_disconnect(editor, onDelete);
+    EXPECT_EQ(inserted.Take(), (std::vector<TextChange>{{9, 4}}));
 }
