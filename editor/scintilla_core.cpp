@@ -87,7 +87,8 @@ void NoteRestyled(scintilla_internal::Restyling& r, int64_t start, int64_t end) 
 // An insertion or deletion: the ranges noted so far move with the text, an inserted text is read
 // again, and the edit is kept for the reader's styles to follow. A typed key in a sample of many
 // megabytes thus costs the reader no reading of every byte's style.
-void NoteEdit(scintilla_internal::Restyling& r, int64_t position, int64_t length) {
+void NoteEdit(scintilla_internal::Restyling& r, int64_t position, int64_t length,
+              bool movesLinesOnly) {
     if (r.edits.size() >= kEditsKept) {
         r = scintilla_internal::Restyling{};
         return;
@@ -103,7 +104,7 @@ void NoteEdit(scintilla_internal::Restyling& r, int64_t position, int64_t length
         start = moved(start, true);
         end = moved(end, false);
     }
-    r.edits.push_back({position, length});
+    r.edits.push_back({position, length, movesLinesOnly});
     if (length > 0) NoteRestyled(r, position, position + length);
 }
 
@@ -126,8 +127,14 @@ void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer da
                 r.unknown = false;
                 r.blank = true;
             } else if (!r.unknown) {
+                // A CR or LF inside the text, or one parted from or joined to its neighbour
+                // (which changes the count of lines), changes lines; anything else moves them.
+                const std::string_view text(notification->text ? notification->text : "",
+                                            static_cast<size_t>(notification->length));
+                const bool movesLinesOnly = notification->text && notification->linesAdded == 0 &&
+                                            text.find_first_of("\r\n") == std::string_view::npos;
                 NoteEdit(r, notification->position,
-                         inserted ? notification->length : -notification->length);
+                         inserted ? notification->length : -notification->length, movesLinesOnly);
             }
         } else if ((type & SC_MOD_CHANGESTYLE) && !r.unknown) {
             NoteRestyled(r, notification->position, notification->position + notification->length);

@@ -65,6 +65,8 @@ struct Restyling {
     struct Edit {
         int64_t position = 0;
         int64_t length = 0;
+        // No line end was inserted, deleted, made or parted: the lines behind it only moved.
+        bool movesLinesOnly = false;
     };
     std::vector<Edit> edits;
     // Byte ranges [start, end) to read again after the edits, in positions of the text as it is

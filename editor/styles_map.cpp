@@ -166,20 +166,50 @@ void ReadLines(int64_t gadget, int64_t length, std::vector<StylesMapLine>& lines
     lines.push_back({static_cast<int64_t>(start), static_cast<int64_t>(text.size())});
 }
 
+// More edits than this since the last read: reading the lines is cheaper than moving them.
+constexpr size_t kLineMovesKept = 16;
+
+// The lines moved along with edits that only move them (a typed key): the line that holds the
+// edit grows or shrinks, the lines after it move. Reading the lines of a sample of many megabytes
+// again would cost more than the rest of the strip.
+bool FollowEditsInLines(const std::vector<scintilla_internal::Restyling::Edit>& edits,
+                        std::vector<StylesMapLine>& lines) {
+    if (edits.size() > kLineMovesKept || lines.empty()) return false;
+    for (const auto& edit : edits) {
+        if (!edit.movesLinesOnly) return false;
+    }
+    for (const auto& edit : edits) {
+        auto line = std::lower_bound(
+            lines.begin(), lines.end(), edit.position,
+            [](const StylesMapLine& l, int64_t position) { return l.end < position; });
+        if (line == lines.end()) return false;
+        line->end += edit.length;
+        for (++line; line != lines.end(); ++line) {
+            line->start += edit.length;
+            line->end += edit.length;
+        }
+    }
+    return true;
+}
+
 // The kept record of the editor with its lines and style runs brought up to date.
 KeptSource& UpdateKeptSource(int64_t gadget) {
     KeptSource& kept = g_kept[gadget];
     const uint64_t identity = scintilla_internal::EditorIdentity(gadget);
     const uint64_t changes = Scintilla_GetChangeCounter(gadget);
     const int64_t length = _ScintillaSendMessage(gadget, SCI_GETLENGTH);
+    scintilla_internal::Restyling restyling = scintilla_internal::TakeRestyling(gadget);
     if (kept.identity != identity) kept.runsKnown = false;
     if (kept.identity != identity || kept.changes != changes || kept.length != length) {
-        ReadLines(gadget, length, kept.lines);
+        // The kept lines are those of the text as it was at the previous call, where the edits
+        // start from.
+        const bool followed = kept.identity == identity && !restyling.unknown && !restyling.blank &&
+                              FollowEditsInLines(restyling.edits, kept.lines);
+        if (!followed) ReadLines(gadget, length, kept.lines);
         kept.identity = identity;
         kept.changes = changes;
         kept.length = length;
     }
-    scintilla_internal::Restyling restyling = scintilla_internal::TakeRestyling(gadget);
     if (restyling.unknown || (!kept.runsKnown && !restyling.blank)) {
         kept.runs.clear();
         ReadStyleRuns(ScintillaDirectChannel(gadget), 0, length, kept.runs);
