@@ -12,8 +12,9 @@
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of expressions whose tries run long, see RunFreeze)
 //   bench_pipeline --hopeless    (the lines after hopeless ones, see RunHopeless)
-//   bench_pipeline --typing [--wrap] --sizes=1K,10M,100M    (keys typed into the sample, see
-//   RunTyping) bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
+//   bench_pipeline --typing [--wrap] --sizes=1K,10M,100M    (keys typed into the sample, and
+//   without --wrap one key then the refresh, see RunTyping and RunSampleKeyRefresh)
+//   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 //   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
 //   bench_pipeline --start    (the start with a saved session, see RunStart)
@@ -441,6 +442,12 @@ void SetTick(int checkBox, bool ticked) {
     if (checkBox >= 0) tk::SetGadgetState(checkBox, ticked ? 1 : 0);
 }
 
+// The bound of a refresh (the list, the visualizer and what GTK does with them before it waits
+// again): three times the floor plus one second, plus 300 ms up to a 10 MB sample.
+double RefreshBound(double floor, size_t sampleSize) {
+    return 3 * floor + (sampleSize <= (10u << 20) ? 300 : 1000);
+}
+
 // Times one expression over the sample text now in the sample editor; prints its line.
 void RunCase(size_t size, const std::string& sample, const Expression& expression, int repeat,
              const std::string& report) {
@@ -498,7 +505,7 @@ void RunCase(size_t size, const std::string& sample, const Expression& expressio
     const double refresh = stageBest[2] + stageBest[3] + stageBest[4];
     const double idle = stageBest[5];
     const double checkBound = 2 * floor + 50;
-    const double refreshBound = 3 * floor + (sample.size() <= (10u << 20) ? 300 : 1000);
+    const double refreshBound = RefreshBound(floor, sample.size());
     const double sampleMb = static_cast<double>(sample.size()) / (1 << 20);
     const double peakMb = sampler.Stop();
     const double added = peakMb - residentBefore;
@@ -989,11 +996,82 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The refresh pass the refresh timer starts, and what GTK does before it waits again; the
+// title's modified-state check, which the loop runs once a second, is left to the key's pass.
+// Returns the pass's and the whole refresh's time.
+std::pair<double, double> TimeRefreshPass() {
+    using Clock = std::chrono::steady_clock;
+    LastTitleCheck = tk::ElapsedMilliseconds();
+    const auto start = Clock::now();
+    ResultRefreshPending = true;
+    RunIdlePass();
+    const double pass = Milliseconds(Clock::now() - start);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    return {pass, Milliseconds(Clock::now() - start)};
+}
+
+// One key typed into the sample, then the refresh its timer starts, next to the refresh after an
+// edit of the expression on the same sample and to the bare pcre_exec loop (the floor); the
+// caret is at the end of the sample. The refresh after the key is held to the expression edit's
+// bound: it re-reads the sample and copies it into the visualizer once, and that is all it may
+// add. Best of repeat.
+bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat) {
+    const std::string sample(Scintilla_GetTextView(gadget::SampleEditor));
+    double floor = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        BarePcreExecLoop(expression, 0, sample);
+        floor = std::min(floor, Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    // The keys typed before have not been refreshed yet: the visualizer gets its copy here.
+    TimeRefreshPass();
+    SpendDebounceTimers();
+    // The edit of the expression: another expression first, then this one checked (untimed)
+    // and the refresh after it timed.
+    double expressionRefresh = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        for (const std::string& edit :
+             {std::string(expression) + "|qx{3}zj", std::string(expression)}) {
+            Scintilla_SetPlainText(gadget::RegexEditor, edit);
+            RunIdlePass();
+            SpendDebounceTimers();
+            RegexCheckPending = true;
+            RunIdlePass();
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        }
+        expressionRefresh = std::min(expressionRefresh, TimeRefreshPass().second);
+        SpendDebounceTimers();
+    }
+    double keyPass = 1e300, keyRefresh = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        tk::testing::SimulateKey(gadget::MainWindow, 'a' + r % 26);
+        RunIdlePass();
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        SpendDebounceTimers();
+        const auto [pass, total] = TimeRefreshPass();
+        SpendDebounceTimers();
+        if (total < keyRefresh) {
+            keyPass = pass;
+            keyRefresh = total;
+        }
+    }
+    const double bound = RefreshBound(floor, size);
+    const bool kept = keyRefresh <= bound;
+    std::printf(
+        "%-7s one key, then the refresh: %8.2f ms (pass %.2f, GTK %.2f; bound %.0f%s)  "
+        "refresh after an expression edit %8.2f ms  floor %.2f ms  %d rows\n",
+        SizeLabel(size).c_str(), keyRefresh, keyPass, keyRefresh - keyPass, bound,
+        kept ? "" : " OVER", expressionRefresh, floor, tk::CountGadgetItems(gadget::ResultList));
+    std::fflush(stdout);
+    return kept;
+}
+
 // Keys typed at the end of the sample (a key press and its release through GTK, taken by the
 // editor's input method as from the keyboard), each timed with the pass that sees it and what GTK
 // does before it waits again; every pass also runs the title's modified-state check, which the
 // loop runs once a second. The median and the slowest key per size (15 keys per repeat), the
-// median held to twice that of the first size and at most 20 ms more.
+// median held to twice that of the first size and at most 20 ms more. Without --wrap each size
+// then has one more key and the refresh after it (RunSampleKeyRefresh).
 int RunTyping(const Options& options) {
     if (!StartWorkbench()) return 1;
     if (options.wrap) ToggleLineWrapping();
@@ -1072,6 +1150,8 @@ int RunTyping(const Options& options) {
         std::printf("%s  title \"%s\"\n", kept ? "" : " OVER",
                     tk::GetWindowTitle(gadget::MainWindow).c_str());
         std::fflush(stdout);
+        // GTK's queue does not empty while the editor wraps in its idle time.
+        if (!options.wrap) ok = RunSampleKeyRefresh(size, "ERROR", options.repeat) && ok;
     }
     EndProgram(0);
     return ok ? 0 : 1;

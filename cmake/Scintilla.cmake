@@ -5,21 +5,30 @@ if(NOT EXISTS ${SCINTILLA_ROOT}/src/Editor.cxx)
   message(FATAL_ERROR "The editing component is missing: run scripts/setup.sh build first")
 endif()
 file(GLOB SCINTILLA_SOURCES ${SCINTILLA_ROOT}/src/*.cxx ${SCINTILLA_ROOT}/gtk/*.cxx)
-# One change of our own, applied to a copy in the build tree (the unpacked source stays as it
-# came): a caret move or a line made visible wraps only the lines in sight and leaves the rest to
-# the idle wrapping, instead of wrapping the whole rest of a large document at once.
+# Changes of our own, each applied to a copy of one source file in the build tree (the unpacked
+# source stays as it came):
+# - a caret move or a line made visible wraps only the lines in sight and leaves the rest to the
+#   idle wrapping, instead of wrapping the whole rest of a large document at once;
+# - the accessible object gives the length of an inserted or deleted text from the character
+#   index it keeps, instead of counting its characters one at a time (seconds for a visualizer
+#   copy of 100 MB).
 find_program(PATCH_PROGRAM patch REQUIRED)
-set(SCINTILLA_PATCH ${CMAKE_SOURCE_DIR}/cmake/scintilla-wrap-in-sight.patch)
-set(SCINTILLA_PATCHED_EDITOR ${CMAKE_BINARY_DIR}/scintilla-patched/Editor.cxx)
-add_custom_command(
-  OUTPUT ${SCINTILLA_PATCHED_EDITOR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/scintilla-patched
-  COMMAND ${PATCH_PROGRAM} --quiet --forward -o ${SCINTILLA_PATCHED_EDITOR}
-          ${SCINTILLA_ROOT}/src/Editor.cxx ${SCINTILLA_PATCH}
-  DEPENDS ${SCINTILLA_ROOT}/src/Editor.cxx ${SCINTILLA_PATCH}
-  VERBATIM)
-list(REMOVE_ITEM SCINTILLA_SOURCES ${SCINTILLA_ROOT}/src/Editor.cxx)
-list(APPEND SCINTILLA_SOURCES ${SCINTILLA_PATCHED_EDITOR})
+function(scintilla_patch source patch)
+  get_filename_component(name ${source} NAME)
+  set(patched ${CMAKE_BINARY_DIR}/scintilla-patched/${name})
+  add_custom_command(
+    OUTPUT ${patched}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/scintilla-patched
+    COMMAND ${PATCH_PROGRAM} --quiet --forward -o ${patched} ${SCINTILLA_ROOT}/${source}
+            ${CMAKE_SOURCE_DIR}/cmake/${patch}
+    DEPENDS ${SCINTILLA_ROOT}/${source} ${CMAKE_SOURCE_DIR}/cmake/${patch}
+    VERBATIM)
+  list(REMOVE_ITEM SCINTILLA_SOURCES ${SCINTILLA_ROOT}/${source})
+  list(APPEND SCINTILLA_SOURCES ${patched})
+  set(SCINTILLA_SOURCES ${SCINTILLA_SOURCES} PARENT_SCOPE)
+endfunction()
+scintilla_patch(src/Editor.cxx scintilla-wrap-in-sight.patch)
+scintilla_patch(gtk/ScintillaGTKAccessible.cxx scintilla-accessible-counts.patch)
 add_library(scintilla_gtk STATIC ${SCINTILLA_SOURCES} ${SCINTILLA_ROOT}/gtk/scintilla-marshal.c)
 target_compile_definitions(scintilla_gtk PUBLIC GTK PRIVATE NDEBUG)
 target_include_directories(scintilla_gtk SYSTEM PUBLIC ${SCINTILLA_ROOT}/include

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Scintilla.h"
@@ -29,6 +30,9 @@ struct EditorRecord {
 uint64_t g_editorsMade = 0;
 // More restyled ranges than this between two reads: rereading everything is as cheap.
 constexpr size_t kRestyledRangesKept = 65536;
+// More edits than this between two reads: each moves every kept style run, so reading everything
+// is cheaper.
+constexpr size_t kEditsKept = 1024;
 
 // The message channel's cache follows the last editor that received a message.
 int64_t g_sendGadget = -1;
@@ -71,6 +75,39 @@ bool KeepsPlainText(GtkWidget* widget, const SCNotification& n) {
            !IsContinuationByte(widget, n.position);
 }
 
+// A range to read again; too many of them and everything is read again, which is as cheap.
+void NoteRestyled(scintilla_internal::Restyling& r, int64_t start, int64_t end) {
+    if (r.ranges.size() < kRestyledRangesKept) {
+        r.ranges.emplace_back(start, end);
+    } else {
+        r = scintilla_internal::Restyling{};
+    }
+}
+
+// An insertion or deletion: the ranges noted so far move with the text, an inserted text is read
+// again, and the edit is kept for the reader's styles to follow. A typed key in a sample of many
+// megabytes thus costs the reader no reading of every byte's style.
+void NoteEdit(scintilla_internal::Restyling& r, int64_t position, int64_t length,
+              bool movesLinesOnly) {
+    if (r.edits.size() >= kEditsKept) {
+        r = scintilla_internal::Restyling{};
+        return;
+    }
+    // Where a byte position goes; a range holding the insertion point grows over the inserted
+    // text, one ending there stays, one starting there moves on.
+    const int64_t deletedEnd = position - std::min<int64_t>(length, 0);
+    auto moved = [&](int64_t at, bool isStart) {
+        if (length > 0) return at > position || (isStart && at == position) ? at + length : at;
+        return at <= position ? at : (at < deletedEnd ? position : at + length);
+    };
+    for (auto& [start, end] : r.ranges) {
+        start = moved(start, true);
+        end = moved(end, false);
+    }
+    r.edits.push_back({position, length, movesLinesOnly});
+    if (length > 0) NoteRestyled(r, position, position + length);
+}
+
 void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer data) {
     EditorRecord* record = RecordOfWidget(widget, data);
     if (!record || !notification) return;
@@ -81,21 +118,26 @@ void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer da
             ++record->changes;
             record->plainText = (record->plainText && KeepsPlainText(widget, *notification)) ||
                                 scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0) == 0;
-            r.ranges.clear();
+            const bool inserted = type & SC_MOD_INSERTTEXT;
             // Text inserted into an empty document is unstyled: the document is all style 0.
-            r.blank = (type & SC_MOD_INSERTTEXT) && notification->position == 0 &&
-                      notification->length ==
-                          scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0);
-            r.unknown = !r.blank;
-        } else if ((type & SC_MOD_CHANGESTYLE) && !r.unknown) {
-            if (r.ranges.size() < kRestyledRangesKept) {
-                r.ranges.emplace_back(notification->position,
-                                      notification->position + notification->length);
-            } else {
-                r.ranges.clear();
-                r.blank = false;
-                r.unknown = true;
+            if (inserted && notification->position == 0 &&
+                notification->length ==
+                    scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0)) {
+                r = scintilla_internal::Restyling{};
+                r.unknown = false;
+                r.blank = true;
+            } else if (!r.unknown) {
+                // A CR or LF inside the text, or one parted from or joined to its neighbour
+                // (which changes the count of lines), changes lines; anything else moves them.
+                const std::string_view text(notification->text ? notification->text : "",
+                                            static_cast<size_t>(notification->length));
+                const bool movesLinesOnly = notification->text && notification->linesAdded == 0 &&
+                                            text.find_first_of("\r\n") == std::string_view::npos;
+                NoteEdit(r, notification->position,
+                         inserted ? notification->length : -notification->length, movesLinesOnly);
             }
+        } else if ((type & SC_MOD_CHANGESTYLE) && !r.unknown) {
+            NoteRestyled(r, notification->position, notification->position + notification->length);
         }
     }
     if (record->callback) record->callback(GPOINTER_TO_INT(data), notification);
@@ -137,6 +179,17 @@ int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam, i
     }
     return g_directFunction(g_directPointer, static_cast<unsigned int>(message),
                             static_cast<uptr_t>(wParam), static_cast<sptr_t>(lParam));
+}
+
+ScintillaDirectChannel::ScintillaDirectChannel(int64_t gadget)
+    : function_(reinterpret_cast<void*>(_ScintillaSendMessage(gadget, SCI_GETDIRECTFUNCTION))),
+      pointer_(static_cast<intptr_t>(_ScintillaSendMessage(gadget, SCI_GETDIRECTPOINTER))) {}
+
+int64_t ScintillaDirectChannel::operator()(int64_t message, int64_t wParam, int64_t lParam) const {
+    if (!function_) return 0;
+    return reinterpret_cast<SciFnDirect>(function_)(
+        static_cast<sptr_t>(pointer_), static_cast<unsigned int>(message),
+        static_cast<uptr_t>(wParam), static_cast<sptr_t>(lParam));
 }
 
 int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam,

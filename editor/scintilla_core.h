@@ -18,6 +18,20 @@ using ScintillaCallback = int64_t (*)(int64_t gadget, SCNotification* notificati
 // cached direct-call entries and sends nothing.
 int64_t _ScintillaSendMessage(int64_t gadget, int64_t message, int64_t wParam = 0,
                               int64_t lParam = 0);
+// The editor's direct function, for a loop that sends one message per line, run or match: every
+// message through _ScintillaSendMessage records itself on the call stack, which in such a loop
+// over a large document costs more than the messages themselves. Valid while the editor lives;
+// a gadget that is no editor answers every message with 0.
+class ScintillaDirectChannel {
+  public:
+    explicit ScintillaDirectChannel(int64_t gadget);
+    int64_t operator()(int64_t message, int64_t wParam = 0, int64_t lParam = 0) const;
+
+  private:
+    void* function_ = nullptr;
+    intptr_t pointer_ = 0;
+};
+
 // The same with a zero-terminated UTF-8 text as lParam.
 int64_t ScintillaSendText(int64_t gadget, int64_t message, int64_t wParam, const std::string& text);
 
@@ -42,11 +56,21 @@ namespace scintilla_internal {
 // How an editor's styles changed since the previous TakeRestyling, from its modification
 // notifications, for a reader that keeps what it read and rereads only what changed.
 struct Restyling {
-    // The text changed in a way that moved styles about: read them all again.
+    // Too much changed to follow: read them all again.
     bool unknown = true;
-    // The whole text was set anew, which leaves every style 0 (before the ranges below).
+    // The whole text was set anew, which leaves every style 0 (before the edits below).
     bool blank = false;
-    // Byte ranges [start, end) restyled since, in the order of the changes.
+    // Text inserted (length above 0) or deleted (below 0) at a byte position since, in order:
+    // the styles around it moved along with the text.
+    struct Edit {
+        int64_t position = 0;
+        int64_t length = 0;
+        // No line end was inserted, deleted, made or parted: the lines behind it only moved.
+        bool movesLinesOnly = false;
+    };
+    std::vector<Edit> edits;
+    // Byte ranges [start, end) to read again after the edits, in positions of the text as it is
+    // now: those restyled since and the text inserted since.
     std::vector<std::pair<int64_t, int64_t>> ranges;
 };
 // Hands out the changes since the previous call and starts collecting anew. A gadget that is no

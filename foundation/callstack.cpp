@@ -34,6 +34,9 @@ struct ThreadCallstack {
 };
 
 thread_local ThreadCallstack t_callstack;
+// Pushes counted for a test, on any thread, while it switched the count on.
+std::atomic<bool> g_countPushes{false};
+std::atomic<uint64_t> g_pushes{0};
 
 std::list<Finalizer> g_finalizers;
 bool g_endProgramRunning = false;
@@ -179,6 +182,9 @@ int Callstack(std::string_view name) {
         if (!cs.block) return 0;  // without a block nothing can be recorded
     }
     if (!name.empty()) {
+        if (g_countPushes.load(std::memory_order_relaxed)) {
+            g_pushes.fetch_add(1, std::memory_order_relaxed);
+        }
         if (cs.offset >= kBlockSize) {
             ++cs.overflow;
             return 0;
@@ -321,6 +327,8 @@ void EndProgram(int64_t exitCode) {
 }
 
 namespace testing_hooks {
+void CountCallstackPushes(bool on) { g_countPushes = on; }
+uint64_t CallstackPushes() { return g_pushes; }
 void SetLoggerTimeout(int64_t ms) { g_loggerRunLimitMs = ms < 0 ? kLoggerRunLimitMs : ms; }
 void SetLoggerClock(int64_t ms) { g_loggerClockOverride = ms; }
 void SetLogQueueLimit(int64_t entries) {

@@ -60,4 +60,7 @@ void SetLogQueueLimit(int64_t entries);
 void ResetProgramNameCache();
 // Empties the finalizer list.
 void ClearFinalizers();
+// Counts every push from now on while on; the pushes counted so far (never reset).
+void CountCallstackPushes(bool on);
+uint64_t CallstackPushes();
 }  // namespace testing_hooks

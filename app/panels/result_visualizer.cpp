@@ -59,10 +59,12 @@ void ForEachListedGroup(const ResultMatches& matches, int64_t g, int64_t limit, 
 
 void StyleFromList(int64_t v, const ResultMatches& matches, int64_t groupId) {
     const int64_t groups = matches.Layout().groupCount;
-    auto style = [v](int64_t start, int64_t length, size_t n) {
+    // One message or two per match: past the recording channel.
+    const ScintillaDirectChannel send(v);
+    auto style = [&send](int64_t start, int64_t length, size_t n) {
         const bool alternate = (n & 1) && MatchAltStyle != tk::kNone;
-        _ScintillaSendMessage(v, SCI_STARTSTYLING, start, 0xFF);
-        _ScintillaSendMessage(v, SCI_SETSTYLING, length, alternate ? MatchAltStyle : MatchStyle);
+        send(SCI_STARTSTYLING, start, 0xFF);
+        send(SCI_SETSTYLING, length, alternate ? MatchAltStyle : MatchStyle);
     };
     ForEachListedGroup(matches, ChosenGroup(groupId >= 0 ? groupId : 0, groups), StyleRegExLimit,
                        style);
@@ -71,8 +73,8 @@ void StyleFromList(int64_t v, const ResultMatches& matches, int64_t groupId) {
     _ScintillaSendMessage(v, SCI_SETINDICATORCURRENT, GroupIndicator);
     for (int64_t g = 1; g <= groups; ++g) {
         ForEachListedGroup(matches, ChosenGroup(g, groups), IndicateRegExLimit,
-                           [v](int64_t start, int64_t length, size_t) {
-                               _ScintillaSendMessage(v, SCI_INDICATORFILLRANGE, start, length);
+                           [&send](int64_t start, int64_t length, size_t) {
+                               send(SCI_INDICATORFILLRANGE, start, length);
                            });
     }
 }

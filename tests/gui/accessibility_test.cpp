@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/panels/result_list.h"
@@ -192,3 +193,77 @@ TEST_F(AccessibilityTest, TheGroupIdSpinIsASpinButtonWhoseValueAReaderReadsAndSe
 }
 
 }  // namespace
+
+// What a reader hears of a changed text: "text-changed" with the start and the length in
+// characters, as the editor's own character count has them, for texts of several lines with
+// two-, three- and four-byte characters, CR LF and bytes that are no UTF-8; a text set anew
+// first goes whole and then comes whole.
+struct TextChange {
+    int start = 0;
+    int length = 0;
+    bool operator==(const TextChange&) const = default;
+};
+
+void NoteTextChange(AtkObject*, gint start, gint length, gpointer changes) {
+    static_cast<std::vector<TextChange>*>(changes)->push_back({start, length});
+}
+
+// The changes of one kind ("insert" or "delete") an accessible reports while this lives.
+class TextChanges {
+  public:
+    TextChanges(AtkObject* object, const std::string& kind)
+        : object_(object),
+          handler_(g_signal_connect(object, ("text-changed::" + kind).c_str(),
+                                    G_CALLBACK(NoteTextChange), &changes_)) {}
+    ~TextChanges() { g_signal_handler_disconnect(object_, handler_); }
+    TextChanges(const TextChanges&) = delete;
+    TextChanges& operator=(const TextChanges&) = delete;
+    // The changes reported since the previous call.
+    std::vector<TextChange> Take() { return std::exchange(changes_, {}); }
+
+  private:
+    AtkObject* object_;
+    std::vector<TextChange> changes_;
+    gulong handler_;
+};
+
+TEST_F(AccessibilityTest, AChangedTextIsReportedInCharacters) {
+    const int64_t e = gadget::SampleEditor;
+    AtkObject* editor = Accessible(static_cast<int>(e));
+    ASSERT_TRUE(ATK_IS_TEXT(editor));
+    TextChanges inserted(editor, "insert"), deleted(editor, "delete");
+    struct Case {
+        std::string text;
+        int characters;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"plain\nascii\n", 12},
+        {"caf\xC3\xA9\r\n\xE2\x82\xAC 5\n\xF0\x9F\x98\x80!", 12},
+        {"line one\n\xC3\xA4\xC3\xB6\xC3\xBC\nthird \xE2\x82\xAC\xE2\x82\xAC line", 26},
+        {"bad \xFF\xC3 bytes\n\xE2\x82 end", 19},
+    };
+    int previous = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        inserted.Take();
+        deleted.Take();
+        SetSample(c.text);
+        ASSERT_EQ(atk_text_get_character_count(ATK_TEXT(editor)), c.characters);
+        const std::vector<TextChange> wholeOld =
+            previous ? std::vector<TextChange>{{0, previous}} : std::vector<TextChange>{};
+        const std::vector<TextChange> wholeNew =
+            c.characters ? std::vector<TextChange>{{0, c.characters}} : std::vector<TextChange>{};
+        EXPECT_EQ(deleted.Take(), wholeOld);
+        EXPECT_EQ(inserted.Take(), wholeNew);
+        previous = c.characters;
+    }
+    // A part in the middle: after "line one\n", three two-byte characters and their line end go.
+    SetSample(cases[3].text);
+    inserted.Take();
+    deleted.Take();
+    Send(e, SCI_DELETERANGE, 9, 7);
+    EXPECT_EQ(deleted.Take(), (std::vector<TextChange>{{9, 4}}));
+    Send(e, SCI_INSERTTEXT, 9, reinterpret_cast<int64_t>("\xF0\x9F\x98\x80\xC3\xA9x\n"));
+    EXPECT_EQ(inserted.Take(), (std::vector<TextChange>{{9, 4}}));
+}

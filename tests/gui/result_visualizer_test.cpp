@@ -9,6 +9,7 @@
 #include "app/panels/result_list.h"
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
+#include "foundation/callstack.h"
 #include "tests/gui/result_test_fixture.h"
 #include "tests/gui/run_until.h"
 
@@ -28,6 +29,30 @@ TEST_F(ResultsTest, MatchesAlternateBetweenTheTwoYellows) {
     EXPECT_EQ(Send(v, SCI_STYLEGETBACK, MatchStyle), 0x00FCFF);     // (255,252,0)
     EXPECT_EQ(Send(v, SCI_STYLEGETBACK, MatchAltStyle), 0x00D6FF);  // (255,214,0)
     EXPECT_EQ(Indicated(v, static_cast<int>(GroupIndicator)), std::vector<int>(9, 0));
+}
+
+// A refresh records its procedures on the call stack, but nothing per match, line or style run:
+// a sample of a thousand matching lines costs it as many records as one of ten. (A record per
+// match or line cost a large sample's refresh a twentieth of its time.)
+TEST_F(ResultsTest, ARefreshRecordsNothingPerMatchOrLine) {
+    SetRegex("\\d+");
+    SetGroupId(0);
+    auto recordsOfRefresh = [](int lines) {
+        std::string sample;
+        for (int i = 0; i < lines; ++i) sample += "line " + std::to_string(i) + "\n";
+        SetSample(sample);
+        testing_hooks::CountCallstackPushes(true);
+        const uint64_t before = testing_hooks::CallstackPushes();
+        FillResultList();
+        RefreshResultVisualizer();
+        const uint64_t pushes = testing_hooks::CallstackPushes() - before;
+        testing_hooks::CountCallstackPushes(false);
+        return pushes;
+    };
+    recordsOfRefresh(5);  // the first refresh meets every editor anew
+    const uint64_t few = recordsOfRefresh(10);
+    const uint64_t many = recordsOfRefresh(1000);
+    EXPECT_LT(many, few + 50) << "ten lines: " << few;
 }
 
 TEST_F(ResultsTest, AChosenGroupAloneIsHighlighted) {

@@ -167,6 +167,9 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
     auto insert = [e](int64_t at, const char* text) {
         _ScintillaSendMessage(e, SCI_INSERTTEXT, at, reinterpret_cast<int64_t>(text));
     };
+    auto remove = [e](int64_t at, int64_t length) {
+        _ScintillaSendMessage(e, SCI_DELETERANGE, at, length);
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"first runs",
          [&] { Scintilla_StyleChars(e, 10, 20, a), Scintilla_StyleChars(e, 40, 5, b); }},
@@ -187,6 +190,28 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
         {"restyled after clearing", [&] { Scintilla_StyleChars(e, 2, 9, b); }},
         {"text set anew", [&] { Scintilla_SetPlainText(e, std::string(500, 'q') + "\nr"); }},
         {"styled after the new text", [&] { Scintilla_StyleChars(e, 499, 3, a); }},
+        // Edits move the kept runs instead of having every style read again.
+        {"styled for the edits",
+         [&] {
+             Scintilla_StyleChars(e, 10, 20, a), Scintilla_StyleChars(e, 30, 10, b);
+             Scintilla_StyleChars(e, 50, 10, a);
+         }},
+        {"deleted between two runs of one style", [&] { remove(25, 30); }},
+        {"a key inside a run", [&] { insert(15, "k"); }},
+        {"a key at a run's start", [&] { insert(16, "k"); }},
+        {"a key at a run's end", [&] { insert(15, "\xC3\xA9"); }},
+        {"a deletion inside a run", [&] { remove(20, 3); }},
+        {"edits and restyles before one read",
+         [&] {
+             Scintilla_StyleChars(e, 100, 5, b);
+             insert(90, "abc");
+             remove(95, 20);
+             Scintilla_StyleChars(e, 60, 3, a);
+             insert(61, "zz");
+             remove(0, 12);
+             insert(0, "new\nstart ");
+             Scintilla_StyleChars(e, 2, 4, b);
+         }},
     };
     ReadStylesMapSource(e, nullptr);
     for (const auto& [name, step] : steps) {
@@ -198,6 +223,91 @@ TEST_F(StylesMapTest, KeptStylesFollowEveryChangeOfStylesAndText) {
             << name;
         const StylesMapLine& last = source.lines.back();
         EXPECT_EQ(last.end, _ScintillaSendMessage(e, SCI_GETLENGTH)) << name;
+    }
+}
+
+// Each line as the editor gives its start and the end before its line end.
+std::vector<std::pair<int64_t, int64_t>> EditorLines(int64_t e) {
+    std::vector<std::pair<int64_t, int64_t>> lines;
+    for (int64_t line = 0, n = _ScintillaSendMessage(e, SCI_GETLINECOUNT); line < n; ++line) {
+        lines.emplace_back(_ScintillaSendMessage(e, SCI_POSITIONFROMLINE, line),
+                           _ScintillaSendMessage(e, SCI_GETLINEENDPOSITION, line));
+    }
+    return lines;
+}
+
+std::vector<std::pair<int64_t, int64_t>> StripLines(int64_t e) {
+    std::vector<std::pair<int64_t, int64_t>> lines;
+    for (const StylesMapLine& line : ReadStylesMapSource(e, nullptr).lines) {
+        lines.emplace_back(line.start, line.end);
+    }
+    return lines;
+}
+
+// The lines are found in the editor's bytes: each as the editor itself gives its start and the
+// end before its line end, for LF, CR LF, a lone CR, mixed and doubled line ends, a zero byte,
+// bytes that are no UTF-8, Unicode's line and paragraph separators and NEL (no line ends to the
+// editor as it is set up), an empty text and one that ends with a line end.
+TEST_F(StylesMapTest, LinesAreTheEditorsOwn) {
+    const int64_t e = kEditor;
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "",
+        "one line",
+        "a\nb\n",
+        "a\r\nbc\r\n\r\nd",
+        "lone\rcr\r",
+        "\r\n\n\r\r\n\n",
+        "mixed\r\n\xC3\xA9\rthen\nzero\0byte\r\n\xFF\xC3 end"s,
+        "\n\n",
+        "nel\xC2\x85ls\xE2\x80\xA8ps\xE2\x80\xA9"
+        "end\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        _ScintillaSendMessage(e, SCI_CLEARALL);
+        _ScintillaSendMessage(e, SCI_APPENDTEXT, static_cast<int64_t>(text.size()),
+                              reinterpret_cast<int64_t>(text.data()));
+        EXPECT_EQ(StripLines(e), EditorLines(e));
+    }
+}
+
+// Edits after a read move the kept lines where they only move them (a typed key) and have them
+// read again where they make, part, join or remove line ends: after each step the lines are the
+// editor's.
+TEST_F(StylesMapTest, LinesFollowEveryEdit) {
+    const int64_t e = kEditor;
+    auto insert = [e](int64_t at, const char* text) {
+        _ScintillaSendMessage(e, SCI_INSERTTEXT, at, reinterpret_cast<int64_t>(text));
+    };
+    auto remove = [e](int64_t at, int64_t length) {
+        _ScintillaSendMessage(e, SCI_DELETERANGE, at, length);
+    };
+    Scintilla_SetPlainText(e, "first\r\nsecond\n\nfourth\rfifth\r\n\xC3\xA9 end");
+    StripLines(e);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a key inside a line", [&] { insert(2, "k"); }},
+        {"a key at a line's start", [&] { insert(8, "k"); }},
+        {"a key before a CR LF", [&] { insert(6, "\xC3\xA9"); }},
+        {"a key on an empty line", [&] { insert(18, "k"); }},
+        {"a key after a lone CR", [&] { insert(27, "k"); }},
+        {"a key at the end", [&] { insert(_ScintillaSendMessage(e, SCI_GETLENGTH), "!"); }},
+        {"a deletion inside a line", [&] { remove(1, 3); }},
+        {"several keys and deletions", [&] { insert(0, "ab"), remove(12, 2), insert(20, "cd"); }},
+        {"a key between CR and LF", [&] { insert(8, "x"); }},
+        {"that key deleted", [&] { remove(8, 1); }},
+        {"a line end typed", [&] { insert(3, "\n"); }},
+        {"a line end deleted", [&] { remove(3, 1); }},
+        {"a CR deleted before an LF", [&] { remove(7, 1); }},
+        {"a key and a line end", [&] { insert(1, "q"), insert(4, "\r"); }},
+        {"many keys",
+         [&] {
+             for (int i = 0; i < 40; ++i) insert(5, "m");
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        EXPECT_EQ(StripLines(e), EditorLines(e)) << name;
     }
 }
 
