@@ -35,6 +35,10 @@ bool IsOwnRealDirectory(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
 }
 
+// About twice the raw pixels of eight 4K monitors: no photograph of a real screen is larger, and
+// reading a larger file whole would take its size in memory for a picture that is no screen.
+constexpr uint64_t kMaxPhotographBytes = 512u << 20;
+
 std::string HandOverDirectory() { return PlatformTemporaryDirectory() + "Zentix"; }
 
 }  // namespace
@@ -85,7 +89,7 @@ int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t
     tk::CloseProgram(handle);
 
     std::string bytes;
-    const bool read = tk::ReadWholeFile(file, bytes);
+    const bool read = tk::ReadWholeFile(file, bytes, nullptr, kMaxPhotographBytes);
     unlink(file.c_str());
     if (!read || bytes.empty()) {
         LogWarning("Couldn't make screenshot (b)!");

@@ -281,13 +281,13 @@ bool KeyValueFile::Create(const std::string& path) {
     return true;
 }
 
-bool KeyValueFile::OpenForUpdate(const std::string& path) {
+bool KeyValueFile::OpenForUpdate(const std::string& path, uint64_t maxBytes) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return Create(path);
     mode_ = Mode::Closed;
     document_ = KeyValueDocument();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, nullptr, maxBytes)) return false;
     path_ = path;
     // A file of zero bytes stays without the mark.
     withMark_ = !bytes.empty();

@@ -70,8 +70,9 @@ class KeyValueFile {
     // False when the file's folder does not exist or cannot be written.
     bool Create(const std::string& path);
     // Rewriting: the existing file's lines are kept and merged with the writes; a missing file is
-    // created as by Create. False when an existing file cannot be read (it is left alone).
-    bool OpenForUpdate(const std::string& path);
+    // created as by Create. False when an existing file cannot be read or holds more than
+    // maxBytes (it is left alone).
+    bool OpenForUpdate(const std::string& path, uint64_t maxBytes = UINT64_MAX);
 
     bool IsOpen() const { return mode_ != Mode::Closed; }
     bool HasKey(std::string_view key) const { return document_.HasKey(key); }

@@ -170,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Couldn't make screenshot (a)!"},
                       FailureCase{"writes nothing", "true", nullptr,
                                   "Couldn't make screenshot (b)!"},
-                      FailureCase{"writes junk", "echo 'not a png' > \"$3\"", nullptr, ""}),
+                      FailureCase{"writes junk", "echo 'not a png' > \"$3\"", nullptr, ""},
+                      // Larger than any photograph of a real screen: not read.
+                      FailureCase{"writes a file past 512 MB", "truncate -s 536870913 \"$3\"",
+                                  nullptr, "Couldn't make screenshot (b)!"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

@@ -140,6 +140,25 @@ TEST(InputHistoryFile, OnlyARegularFileOrNoneIsUsed) {
     testsupport::RemoveTree(dir);
 }
 
+// A file larger than any history is neither read nor written; one at the bound is read.
+TEST(InputHistoryFile, AFileLargerThanAnyHistoryIsNotUsed) {
+    const std::string dir = testsupport::MakeTempDir();
+    const std::string path = dir + "/InputRequesterWithHistory";
+    for (const uint64_t size : {kMaxInputHistoryFileBytes, kMaxInputHistoryFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        testsupport::WriteFile(path, kBom + "k\tv\n");
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        std::string reason;
+        const std::optional<std::string> bytes = ReadInputHistoryFile(path, &reason);
+        EXPECT_EQ(bytes.has_value(), size == kMaxInputHistoryFileBytes);
+        EXPECT_EQ(reason.empty(), size == kMaxInputHistoryFileBytes);
+        if (bytes) {
+            EXPECT_EQ(bytes->size(), size);
+        }
+    }
+    testsupport::RemoveTree(dir);
+}
+
 // A history without read permission for this user. The tests may run as root, who may read
 // anything: then a child that has become another user tries.
 TEST(InputHistoryFile, AFileThisUserMayNotReadIsNotUsed) {
