@@ -126,7 +126,18 @@ TEST_F(ScreenshotTest, AGivenImageNumberReportsSuccessAsNonZeroAlsoForZero) {
 TEST_F(ScreenshotTest, CutsOutsideThePictureGiveNothing) {
     StubScrot("cp '" + fixture_ + "' \"$3\"");
     for (auto m : std::vector<std::array<int64_t, 4>>{
-             {0, 0, 700, 0}, {-1, 0, 0, 0}, {0, 0, 0, 480}, {0, -5, 0, 10}, {640, 0, -1, 0}}) {
+             {0, 0, 700, 0},
+             {-1, 0, 0, 0},
+             {0, 0, 0, 480},
+             {0, -5, 0, 10},
+             {640, 0, -1, 0},
+             // The ends of 64 bits: no difference of the cut leaves them.
+             {INT64_MIN, 0, 0, 0},
+             {0, 0, INT64_MIN, 0},
+             {0, INT64_MIN, 0, INT64_MIN},
+             {INT64_MAX, 0, INT64_MAX, 0},
+             {0, INT64_MAX, 0, INT64_MAX},
+             {1, 0, INT64_MIN, 0}}) {
         EXPECT_EQ(MakeScreenshot(-1, m[0], m[1], m[2], m[3]), 0)
             << m[0] << "," << m[1] << "," << m[2] << "," << m[3];
     }
