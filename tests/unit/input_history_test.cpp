@@ -116,8 +116,9 @@ TEST(InputHistory, RewritingOftenNeverGrowsTheFileBeyondItsLines) {
     EXPECT_EQ(InputHistoryLines(file).size(), 2u);
 }
 
-// The history file is read only where a write may land too: a missing file reads as empty, a
-// regular file (also through links) as its bytes; anything else is neither read nor written.
+// The history file is read only where a write may land too: a missing file (also behind a link
+// to nothing, whose target a write makes) reads as empty, a regular file (also through links) as
+// its bytes; anything else is neither read nor written.
 TEST(InputHistoryFile, OnlyARegularFileOrNoneIsUsed) {
     const std::string dir = testsupport::MakeTempDir();
     int index = 0;
