@@ -173,6 +173,13 @@ int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
         });
 }
 
+int CanvasTextCanvas(int64_t gadget) {
+    std::lock_guard<std::recursive_mutex> lock(GadgetExtensionMutex);
+    const auto found = GadgetExtensions.find(gadget);
+    if (found == GadgetExtensions.end() || found->second->type != kCanvasTextType) return -1;
+    return static_cast<int>(static_cast<CanvasTextData*>(found->second->data)->canvas);
+}
+
 void InitCanvasLibrary() {
     {
         std::lock_guard<std::recursive_mutex> lock(TextRunCacheMutex);

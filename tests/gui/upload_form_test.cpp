@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+#include <tuple>
+
 #include "gui/canvas_text.h"
 #include "gui/gadget_extension.h"
 #include "tests/gui/run_until.h"
@@ -104,6 +107,53 @@ TEST_F(UploadFormTest, TheCanvasesShowTheRulesAndTheExpression) {
     EXPECT_EQ(tk::GadgetWidth(regex), 434);
     EXPECT_EQ(tk::GadgetHeight(regex), 71);
     EXPECT_EQ(Ink(regex, 0), 0);
+}
+
+std::string AccessibleName(int gadget) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(tk::GadgetWidget(gadget)));
+    return name ? name : "";
+}
+
+bool LabelledBy(int gadget, int label) {
+    AtkObject* named = gtk_widget_get_accessible(tk::GadgetWidget(gadget));
+    AtkRelationSet* relations = atk_object_ref_relation_set(named);
+    AtkRelation* relation =
+        atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+    bool found = false;
+    if (relation) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        AtkObject* naming = gtk_widget_get_accessible(tk::GadgetWidget(label));
+        for (guint i = 0; i < targets->len; ++i) found |= g_ptr_array_index(targets, i) == naming;
+    }
+    g_object_unref(relations);
+    return found;
+}
+
+// Read through ATK as a screen reader reads them: each field is named by the label beside it and
+// tied to it, the expression canvas by "REGEX:", the rules canvas by its heading; also at a
+// second opening, whose canvases get numbers anew, and no other gadget keeps a label of theirs.
+TEST_F(UploadFormTest, EveryFieldIsNamedByTheTextBesideIt) {
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        OpenUploadForm();
+        const std::tuple<int, int, const char*> fields[] = {
+            {gadget::UploadTitle, gadget::UploadTitleLabel, "Title:"},
+            {gadget::UploadAuthor, gadget::UploadAuthorLabel, "Author:"},
+            {gadget::UploadPassword, gadget::UploadPasswordLabel, "Password:"},
+            {gadget::UploadDescription, gadget::UploadDescriptionLabel, "Description:"},
+            {CanvasOf(gadget::UploadExpression), gadget::UploadRegexLabel, "REGEX:"},
+        };
+        for (const auto& [field, label, name] : fields) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(AccessibleName(field), name);
+            EXPECT_TRUE(LabelledBy(field, label));
+        }
+        EXPECT_EQ(AccessibleName(CanvasOf(gadget::UploadRules)),
+                  "Thank you For your will To share your regular expression With others!");
+        EXPECT_FALSE(LabelledBy(CanvasOf(gadget::UploadRules), gadget::UploadRegexLabel));
+        tk::CloseWindow(gadget::UploadWindow);
+        ASSERT_TRUE(RunUntil([] { return !IsGadgetExtension(gadget::UploadRules); }));
+    }
 }
 
 TEST_F(UploadFormTest, MenuItemSevenOpensTheForm) {
