@@ -156,6 +156,55 @@ TEST_F(UploadFormTest, EveryFieldIsNamedByTheTextBesideIt) {
     }
 }
 
+// In a light and a dark theme and at a 14-point desktop font, every label and check box of the
+// form draws its whole text inside its box: none is shortened with an ellipsis, and the labels
+// above the fields end before them.
+TEST_F(UploadFormTest, EveryLabelAndCheckBoxDrawsItsWholeTextInItsBox) {
+    const struct {
+        const char* name;
+        bool dark;
+        const char* font;
+    } looks[] = {
+        {"default", false, nullptr}, {"dark", true, nullptr}, {"14 points", false, "Sans 14"}};
+    GtkSettings* settings = gtk_settings_get_default();
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        g_object_set(settings, "gtk-application-prefer-dark-theme", look.dark, nullptr);
+        if (look.font) g_object_set(settings, "gtk-font-name", look.font, nullptr);
+        OpenUploadForm();
+        ASSERT_TRUE(
+            RunUntil([] { return gtk_widget_get_mapped(tk::WindowWidget(gadget::UploadWindow)); }));
+        while (gtk_events_pending()) gtk_main_iteration();
+        GtkWidget* toplevel = tk::WindowWidget(gadget::UploadWindow);
+        for (int g : {gadget::UploadRegexLabel, gadget::UploadDotAll, gadget::UploadExtended,
+                      gadget::UploadMultiLine, gadget::UploadAnyNewLine, gadget::UploadNoCase,
+                      gadget::UploadUpdate, gadget::UploadTitleLabel, gadget::UploadAuthorLabel,
+                      gadget::UploadPasswordLabel, gadget::UploadDescriptionLabel}) {
+            SCOPED_TRACE(tk::GetGadgetText(g));
+            GtkWidget* widget = tk::GadgetWidget(g);
+            GtkWidget* label = GTK_IS_LABEL(widget) ? widget : gtk_bin_get_child(GTK_BIN(widget));
+            EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))));
+            int minimum = 0, natural = 0;
+            gtk_widget_get_preferred_height(label, &minimum, &natural);
+            EXPECT_GE(gtk_widget_get_allocated_height(label), minimum);
+            EXPECT_EQ(gtk_widget_get_allocated_width(widget), tk::GadgetWidth(g));
+            EXPECT_EQ(gtk_widget_get_allocated_height(widget), tk::GadgetHeight(g));
+            if (GTK_IS_LABEL(widget)) {
+                int y = 0, top = 0;
+                gtk_widget_translate_coordinates(widget, toplevel, 0, 0, nullptr, &y);
+                gtk_widget_translate_coordinates(tk::WindowContent(gadget::UploadWindow), toplevel,
+                                                 0, 0, nullptr, &top);
+                EXPECT_LE(y - top + gtk_widget_get_allocated_height(widget),
+                          tk::GadgetY(g) + tk::GadgetHeight(g));
+            }
+        }
+        tk::CloseWindow(gadget::UploadWindow);
+        ASSERT_TRUE(RunUntil([] { return !IsGadgetExtension(gadget::UploadRules); }));
+    }
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+    gtk_settings_reset_property(settings, "gtk-font-name");
+}
+
 TEST_F(UploadFormTest, MenuItemSevenOpensTheForm) {
     tk::FlushEvents();
     tk::PostEvent(tk::EventMenu, gadget::MainWindow, menu::UploadRegex);
