@@ -158,13 +158,15 @@ std::string ReasonFolderNotWritable(const std::string& path) {
 enum class Report { Message, Log };
 
 // Writes a key = value file, merged into the one there (merge) or anew, beside the target and
-// renamed over it. A failure is reported and returned.
+// renamed over it. A file to merge into that holds more than maxBytes is not read: it cannot be
+// read. A failure is reported and returned.
 bool WriteKeyFile(const std::string& path, bool merge, Report report,
-                  const std::function<void(tk::KeyValueFile&)>& write) {
+                  const std::function<void(tk::KeyValueFile&)>& write,
+                  uint64_t maxBytes = UINT64_MAX) {
     std::string reason = ReasonNotWritable(path);
     if (reason.empty()) {
         tk::KeyValueFile file;
-        bool opened = merge ? file.OpenForUpdate(path) : file.Create(path);
+        bool opened = merge ? file.OpenForUpdate(path, maxBytes) : file.Create(path);
         if (!opened) {
             struct stat st;
             reason = stat(path.c_str(), &st) == 0 ? "the file cannot be read"
@@ -205,6 +207,10 @@ tk::KeyValueDocument ReadKeyFile(const std::string& path) {
 // start would cost seconds for nothing.
 constexpr uint64_t kMaxPreferencesFileBytes = 1u << 20;
 
+// A regex file holds one expression and seven numbers; a file larger than this is no regex file,
+// and reading it whole would freeze the window and take its size in memory.
+constexpr uint64_t kMaxRegexFileBytes = 32u << 20;
+
 // False while the session file's name was given by "New Tekavo session" and this session has
 // not written it yet: a file of that name is not known to be ours.
 bool g_sessionFileIsOurs = true;
@@ -228,7 +234,7 @@ bool ImportRegexFile(const std::string& path) {
     // defaults without a word.
     tk::KeyValueDocument document;
     std::string refusal;
-    if (!ReadKeyFile(path, document)) {
+    if (!ReadKeyFile(path, document, kMaxRegexFileBytes)) {
         refusal = "could not be read";
     } else if (!HasRegexKeys(document)) {
         refusal = "holds no Tekavo regex";
@@ -374,8 +380,9 @@ void LoadSession() {
 
 bool ExportRegex() {
     SessionFields current = CurrentSessionWithoutSample();
-    return WriteKeyFile(RegexFilePath, true, Report::Message,
-                        [&](tk::KeyValueFile& file) { WriteRegexKeys(file, current); });
+    return WriteKeyFile(
+        RegexFilePath, true, Report::Message,
+        [&](tk::KeyValueFile& file) { WriteRegexKeys(file, current); }, kMaxRegexFileBytes);
 }
 
 void ImportRegex() { ImportRegexFile(RegexFilePath); }

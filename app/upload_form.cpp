@@ -6,8 +6,10 @@
 #include "foundation/text_utils.h"
 #include "gui/canvas_text.h"
 #include "gui/gadget_extension.h"
+#include "gui/markup_text.h"
 #include "toolkit/canvas_gadgets.h"
 #include "toolkit/gadget_kinds.h"
+#include "toolkit/gadgets.h"
 #include "toolkit/toolkit.h"
 
 const std::string UploadRulesText =
@@ -32,6 +34,14 @@ void ShowAsRichText(int gadget, const std::string& text) {
     SetGadgetExtensionAttribute(gadget, 19, 1);
     SetGadgetExtensionAttribute(gadget, 1, 2);
 }
+
+// Each field and the text gadget beside it.
+const std::pair<int, int> kLabelledBy[] = {
+    {gadget::UploadTitle, gadget::UploadTitleLabel},
+    {gadget::UploadAuthor, gadget::UploadAuthorLabel},
+    {gadget::UploadPassword, gadget::UploadPasswordLabel},
+    {gadget::UploadDescription, gadget::UploadDescriptionLabel},
+};
 
 }  // namespace
 
@@ -83,6 +93,13 @@ void OpenUploadForm() {
     ShowAsRichText(gadget::UploadExpression,
                    ReplaceAll(Scintilla_GetText(gadget::RegexEditor, 0), "\\", "\\\\"));
     SetGadgetExtensionAttribute(gadget::UploadExpression, 8, CanvasMonospaceFont);
+    // Screen readers hear each field by the text beside it: the rules by their heading, the
+    // others by their labels. The canvases' numbers are handed out anew at each opening.
+    for (const auto& [field, label] : kLabelledBy) tk::SetGadgetLabel(field, label);
+    tk::LabelGadgetOnce(CanvasTextCanvas(gadget::UploadExpression), gadget::UploadRegexLabel);
+    const std::string_view rules = UploadRulesText;
+    tk::SetGadgetAccessibleName(CanvasTextCanvas(gadget::UploadRules),
+                                MarkupPlainText(rules.substr(0, rules.find('\n'))));
     // The options as the main window's boxes of the same names have them.
     for (int main = gadget::DotAll; main <= gadget::NoCase; ++main) {
         for (const Option& option : options) {

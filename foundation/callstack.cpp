@@ -58,8 +58,12 @@ std::atomic<size_t> g_maxQueuedEntries{kMaxQueuedEntries};
 // An argument of a program is at most 128 KiB on Linux; a longer entry is cut, with a mark.
 constexpr size_t kMaxEntryBytes = 100'000;
 const char kCutMark[] = " [cut]";
-// How long the end of the program waits for entries still queued.
+// How long the end of the program waits for entries still queued (tests shorten it).
 constexpr int64_t kEndFlushMs = 10'000;
+std::atomic<int64_t> g_endFlushMs{kEndFlushMs};
+// How long the end then waits for the writer to reap the logger run it killed: a killed process
+// is gone at once unless the kernel holds it in an uninterruptible wait.
+constexpr int64_t kEndReapMs = 2'000;
 
 int64_t LoggerClockMs() {
     const int64_t override = g_loggerClockOverride.load();
@@ -78,6 +82,9 @@ struct LogWriter {
     std::string droppedTag;
     bool busy = false;
     bool started = false;
+    // Set by the end of the process: the run under way is killed and no other one starts, so
+    // that no logger outlives the program.
+    std::atomic<bool> ending{false};
 };
 
 // Never destroyed: the detached writer thread may still use it while the process ends.
@@ -114,7 +121,7 @@ void WriteEntries(LogWriter* w) {
         std::vector<std::string> argv;
         {
             std::unique_lock<std::mutex> lock(w->mutex);
-            w->work.wait(lock, [w] { return !w->queue.empty(); });
+            w->work.wait(lock, [w] { return !w->queue.empty() && !w->ending; });
             if (w->dropped > 0) {
                 // The note takes the place of the entries it counts, before the ones kept.
                 argv = LoggerArguments(w->droppedTag,
@@ -129,13 +136,25 @@ void WriteEntries(LogWriter* w) {
         }
         // A failure to start logger, or one that logger reports, loses the entry and no more.
         const int64_t start = LoggerClockMs();
-        tk::RunProgramWait(argv, [start] { return LoggerClockMs() - start > g_loggerRunLimitMs; });
+        tk::RunProgramWait(
+            argv, [w, start] { return w->ending || LoggerClockMs() - start > g_loggerRunLimitMs; });
         {
             std::lock_guard<std::mutex> lock(w->mutex);
             w->busy = false;
         }
         w->idle.notify_all();
     }
+}
+
+// Hands the queued entries to logger within the end's wait; a run still going after it (a hung
+// logger) is killed and reaped, as one past the run limit is, instead of living on with parent 1.
+// The entries still queued then are lost with the process.
+void EndSystemLog() {
+    if (FlushSystemLog(g_endFlushMs)) return;
+    LogWriter& w = Writer();
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.ending = true;
+    w.idle.wait_for(lock, std::chrono::milliseconds(kEndReapMs), [&w] { return !w.busy; });
 }
 
 void QueueEntry(const std::string& tag, std::string entry) {
@@ -160,7 +179,7 @@ void QueueEntry(const std::string& tag, std::string entry) {
             std::thread(WriteEntries, &w).detach();
             // Every end of the process, also one that skips the finalizers, first hands the
             // queued entries to logger: a warning written just before an end is not lost.
-            tk::SetBeforeImmediateEnd(+[] { FlushSystemLog(kEndFlushMs); });
+            tk::SetBeforeImmediateEnd(EndSystemLog);
         }
     }
     w.work.notify_one();
@@ -331,6 +350,7 @@ void CountCallstackPushes(bool on) { g_countPushes = on; }
 uint64_t CallstackPushes() { return g_pushes; }
 void SetLoggerTimeout(int64_t ms) { g_loggerRunLimitMs = ms < 0 ? kLoggerRunLimitMs : ms; }
 void SetLoggerClock(int64_t ms) { g_loggerClockOverride = ms; }
+void SetEndFlushWait(int64_t ms) { g_endFlushMs = ms < 0 ? kEndFlushMs : ms; }
 void SetLogQueueLimit(int64_t entries) {
     g_maxQueuedEntries = entries < 0 ? kMaxQueuedEntries : static_cast<size_t>(entries);
 }

@@ -27,8 +27,9 @@ int LogWarning(const std::string& text);
 int Syslog(const std::string& prefix, const std::string& text);
 // Waits until every entry logged so far has been handed to logger, at most maxWaitMs
 // milliseconds (a negative value: until then). True when nothing is left. Every immediate end
-// (the fatal end, the orderly end, the self-update's ends) runs it, bounded, before the process
-// goes.
+// (the fatal end, the orderly end, the self-update's ends) runs it for at most 10 seconds before
+// the process goes; a logger run still going then is killed and reaped, and the entries still
+// queued are lost.
 bool FlushSystemLog(int64_t maxWaitMs = -1);
 // The executable's file name without directory and extension (cached).
 std::string GetProgramName();
@@ -54,6 +55,8 @@ void SetLoggerTimeout(int64_t ms);
 // Sets the clock by which that time is measured, in milliseconds (a negative value: the real
 // clock).
 void SetLoggerClock(int64_t ms);
+// How long the end of the process waits for the queued entries (a negative value: the default).
+void SetEndFlushWait(int64_t ms);
 // How many entries may wait for logger (a negative value: the default).
 void SetLogQueueLimit(int64_t entries);
 // Forgets the cached program name, so tests can observe the first call again.

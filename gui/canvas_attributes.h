@@ -22,6 +22,11 @@ struct UsableMargins {
         return static_cast<int>(std::clamp<int64_t>(value, 0, kCanvasLengthLimit));
     }
 };
+// A container's width or height as the layout reads it: within 0 to kCanvasLengthLimit whatever
+// the gadget was given, so that the places and sizes of its inner gadgets stay inside an int.
+inline int ContainerLength(int value) {
+    return static_cast<int>(std::clamp<int64_t>(value, 0, kCanvasLengthLimit));
+}
 // A size the layout worked out (in 64 bits) as the toolkit takes it: never below 0.
 inline int LayoutSize(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, 0, INT32_MAX));

@@ -51,8 +51,8 @@ int64_t Draw(GadgetExtension* object) {
         }
     }
     tk::StopDrawing();
-    const int cw = tk::GadgetWidth(Gadget(object->gadget));
-    const int ch = tk::GadgetHeight(Gadget(object->gadget));
+    const int cw = ContainerLength(tk::GadgetWidth(Gadget(object->gadget)));
+    const int ch = ContainerLength(tk::GadgetHeight(Gadget(object->gadget)));
     if (object->changed) {
         const UsableMargins m(d);
         const int w = LayoutSize(int64_t{cw} - m.left - m.right - 17);
@@ -275,8 +275,8 @@ int64_t CanvasListGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
     return CreateGadgetExtension(
         window, gadget, x, y, width, height, flags, kCanvasListType, kCanvasListMethods,
         [&](GadgetExtension& object) -> void* {
-            const int w = tk::GadgetWidth(Gadget(object.gadget));
-            const int h = tk::GadgetHeight(Gadget(object.gadget));
+            const int w = ContainerLength(tk::GadgetWidth(Gadget(object.gadget)));
+            const int h = ContainerLength(tk::GadgetHeight(Gadget(object.gadget)));
             const int win = Gadget(window);
             auto* d = new CanvasListData;
             d->font = CanvasDefaultFont;

@@ -69,7 +69,8 @@ int64_t Draw(GadgetExtension* object) {
     CanvasTextData& d = Data(object);
     const int container = static_cast<int>(object->gadget);
     const int canvas = static_cast<int>(d.canvas);
-    const int64_t cw = tk::GadgetWidth(container), ch = tk::GadgetHeight(container);
+    const int64_t cw = ContainerLength(tk::GadgetWidth(container));
+    const int64_t ch = ContainerLength(tk::GadgetHeight(container));
     if (object->changed) {
         const UsableMargins m(d);
         tk::ResizeGadget(canvas, m.left, m.top, LayoutSize(cw - m.left - m.right - 17),
@@ -162,13 +163,21 @@ int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, i
             tk::SetGadgetColor(static_cast<int>(object.gadget), tk::GadgetBackColor, d->backColour);
             d->canvas = tk::CanvasGadget(
                 static_cast<int>(tk::kNone), static_cast<int>(window), 0, 0,
-                std::max(0, tk::GadgetWidth(static_cast<int>(object.gadget)) - 2),
-                tk::GadgetHeight(static_cast<int>(object.gadget)), tk::CanvasKeyboard);
+                std::max(0, ContainerLength(tk::GadgetWidth(static_cast<int>(object.gadget))) - 2),
+                ContainerLength(tk::GadgetHeight(static_cast<int>(object.gadget))),
+                tk::CanvasKeyboard);
             RegisterExtensionGadget(object, d->canvas);
             d->text = text;
             d->font = CanvasDefaultFont;
             return d;
         });
+}
+
+int CanvasTextCanvas(int64_t gadget) {
+    std::lock_guard<std::recursive_mutex> lock(GadgetExtensionMutex);
+    const auto found = GadgetExtensions.find(gadget);
+    if (found == GadgetExtensions.end() || found->second->type != kCanvasTextType) return -1;
+    return static_cast<int>(static_cast<CanvasTextData*>(found->second->data)->canvas);
 }
 
 void InitCanvasLibrary() {

@@ -28,6 +28,10 @@ extern int64_t CanvasMonospaceFont;
 int64_t CanvasTextGadget(int64_t window, int64_t gadget, int32_t x, int32_t y, int32_t width,
                          int32_t height, const std::string& text, uint64_t flags);
 
+// The inner canvas of the rich-text canvas object `gadget` (the gadget that takes the keyboard
+// focus and that screen readers reach), or -1 when gadget holds none.
+int CanvasTextCanvas(int64_t gadget);
+
 // The start-up of markup drawing and extension objects: tab size 7, an empty carry state, an
 // empty registry and the two canvas fonts.
 void InitCanvasLibrary();

@@ -31,7 +31,7 @@ std::optional<std::string> ReadInputHistoryFile(const std::string& path, std::st
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::string();
     std::string bytes;
-    if (!tk::ReadWholeFile(path, bytes, reason)) return std::nullopt;
+    if (!tk::ReadWholeFile(path, bytes, reason, kMaxInputHistoryFileBytes)) return std::nullopt;
     return bytes;
 }
 

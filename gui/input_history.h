@@ -15,9 +15,15 @@
 // The value of maxEntries that keeps every entry.
 constexpr int64_t kHistoryUnlimited = -65535;
 
-// The history file's bytes when the file may be used: a missing file reads as empty; one that
-// cannot be read as a regular file (no read permission, a pipe, a device, a folder, a link to
-// nothing) is neither read nor written: nullopt, with the reason in *reason.
+// One-line texts a person typed, a short list per program and history name: a larger file is no
+// history file, and reading it whole would hold up the requester's opening.
+constexpr uint64_t kMaxInputHistoryFileBytes = 16u << 20;
+
+// The history file's bytes when the file may be used: a missing file, also one behind a link to
+// nothing, reads as empty (a write then makes it, at the link's target, as every file the program
+// writes); one that cannot be read as a regular file (no read permission, a pipe, a device, a
+// folder, a link without end) or that holds more than kMaxInputHistoryFileBytes is neither read
+// nor written: nullopt, with the reason in *reason.
 std::optional<std::string> ReadInputHistoryFile(const std::string& path, std::string* reason);
 
 // The history file's key for the executable and the history name.

@@ -28,7 +28,8 @@ std::string HistoryPath() {
 }
 
 // The history file's bytes, or nullopt when the file is to be neither read nor written: one
-// that cannot be read as a regular file is kept as it is, with a warning naming it.
+// that cannot be read as a regular file is kept as it is, with a warning naming it. A missing
+// file (a link to nothing included) reads as empty and is made by the write.
 std::optional<std::string> ReadHistoryFile(const std::string& path) {
     std::string reason;
     std::optional<std::string> bytes = ReadInputHistoryFile(path, &reason);

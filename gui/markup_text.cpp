@@ -81,6 +81,12 @@ std::vector<MarkupItem> ScanMarkupLine(std::string_view line) {
     return items;
 }
 
+std::string MarkupPlainText(std::string_view line) {
+    std::string text;
+    for (const MarkupItem& item : ScanMarkupLine(line)) text += item.text;
+    return text;
+}
+
 namespace {
 
 bool IsTag(const MarkupItem& item, std::string_view name) {

@@ -35,6 +35,8 @@ struct MarkupCursor {
 bool NextMarkupItem(std::string_view line, MarkupCursor& cursor, MarkupItem& item);
 // Every item of the line, in order.
 std::vector<MarkupItem> ScanMarkupLine(std::string_view line);
+// The characters the line shows, without its tags (a TAB stays a TAB, a doubled backslash is one).
+std::string MarkupPlainText(std::string_view line);
 
 // Drawing positions, from the values of "tab", "rgt" and "cnt" tags and from the callers, are
 // kept within this many pixels either side of 0: far past any output, and small enough that

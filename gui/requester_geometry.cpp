@@ -44,6 +44,10 @@ std::string Serialize(const Entries& entries) {
     return out;
 }
 
+// A line per requester, program and desktop arrangement, each some tens of bytes: a larger file
+// is no geometry file, and reading it whole would hold up the requester's opening.
+constexpr uint64_t kMaxFileBytes = 1u << 20;
+
 bool ReadFile(const std::string& path, Entries& entries) {
     struct stat st;
     // Nothing at the end of the name (a link to nothing included): made, as any file written.
@@ -52,7 +56,7 @@ bool ReadFile(const std::string& path, Entries& entries) {
         return tk::WriteWholeFile(path, "");
     }
     std::string bytes, reason;
-    if (!tk::ReadWholeFile(path, bytes, &reason)) {
+    if (!tk::ReadWholeFile(path, bytes, &reason, kMaxFileBytes)) {
         LogWarning("The requester file \"" + path + "\" is neither read nor written: " + reason);
         return false;
     }

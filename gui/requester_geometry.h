@@ -25,7 +25,8 @@ Entries Parse(std::string_view bytes);
 std::string Serialize(const Entries& entries);
 // Reads the file at path into entries; a missing file is created empty. False when the file can
 // be neither read nor created: it is then left alone, neither read nor written (a file that
-// cannot be read as a regular file is named in a warning in the log).
+// cannot be read as a regular file, or that is larger than 1 MB, is named in a warning in the
+// log).
 bool ReadFile(const std::string& path, Entries& entries);
 
 struct Desktop {

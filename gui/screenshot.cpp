@@ -35,6 +35,18 @@ bool IsOwnRealDirectory(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
 }
 
+// About twice the raw pixels of eight 4K monitors: no photograph of a real screen is larger, and
+// reading a larger file whole would take its size in memory for a picture that is no screen.
+constexpr uint64_t kMaxPhotographBytes = 512u << 20;
+
+// Screen places and sizes fit 32 bits, and a shift beyond all of them cuts the whole picture
+// away: clamped to these, no sum of the margins leaves 64 bits, and a huge shift still leaves
+// nothing.
+constexpr int64_t kScreenLimit = int64_t{1} << 32;
+constexpr int64_t kShiftLimit = int64_t{1} << 40;
+int64_t OnScreen(int64_t value) { return std::clamp(value, -kScreenLimit, kScreenLimit); }
+int64_t Shift(int64_t value) { return std::clamp(value, -kShiftLimit, kShiftLimit); }
+
 std::string HandOverDirectory() { return PlatformTemporaryDirectory() + "Zentix"; }
 
 }  // namespace
@@ -45,11 +57,19 @@ ScreenshotMargins GadgetScreenshotMargins(const std::vector<ScreenshotDesktop>& 
                                           int64_t right, int64_t bottom) {
     int64_t minX = 0, minY = 0, totalWidth = 0, maxHeight = 0;
     for (const ScreenshotDesktop& d : desktops) {
-        minX = std::min(minX, d.x);
-        minY = std::min(minY, d.y);
-        totalWidth += d.width;
-        maxHeight = std::max(maxHeight, d.height);
+        minX = std::min(minX, OnScreen(d.x));
+        minY = std::min(minY, OnScreen(d.y));
+        totalWidth += OnScreen(d.width);
+        maxHeight = std::max(maxHeight, OnScreen(d.height));
     }
+    gx = OnScreen(gx);
+    gy = OnScreen(gy);
+    gadgetWidth = OnScreen(gadgetWidth);
+    gadgetHeight = OnScreen(gadgetHeight);
+    left = Shift(left);
+    top = Shift(top);
+    right = Shift(right);
+    bottom = Shift(bottom);
     ScreenshotMargins m;
     m.left = left + gx - minX;
     m.top = top + gy - minY;
@@ -85,7 +105,7 @@ int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t
     tk::CloseProgram(handle);
 
     std::string bytes;
-    const bool read = tk::ReadWholeFile(file, bytes);
+    const bool read = tk::ReadWholeFile(file, bytes, nullptr, kMaxPhotographBytes);
     unlink(file.c_str());
     if (!read || bytes.empty()) {
         LogWarning("Couldn't make screenshot (b)!");
@@ -101,14 +121,16 @@ int64_t MakeScreenshot(int64_t image, int64_t cropLeft, int64_t cropTop, int64_t
     if (cropLeft == 0 && cropTop == 0 && cropRight == 0 && cropBottom == 0) return result(full);
 
     // The cut is computed from the picture's real size; a rectangle outside it gives nothing.
-    const int64_t width = tk::ImageWidth(full) - cropLeft - cropRight;
-    const int64_t height = tk::ImageHeight(full) - cropTop - cropBottom;
-    const bool fits = cropLeft >= 0 && cropTop >= 0 && width > 0 && height > 0 &&
-                      cropLeft + width <= tk::ImageWidth(full) &&
-                      cropTop + height <= tk::ImageHeight(full);
+    // Each margin is checked against the size first, so no difference leaves 64 bits.
+    const int64_t fullWidth = tk::ImageWidth(full), fullHeight = tk::ImageHeight(full);
+    const auto within = [](int64_t margin, int64_t size) { return margin >= 0 && margin <= size; };
+    const bool fits = within(cropLeft, fullWidth) && within(cropRight, fullWidth) &&
+                      within(cropTop, fullHeight) && within(cropBottom, fullHeight) &&
+                      cropLeft + cropRight < fullWidth && cropTop + cropBottom < fullHeight;
     int part =
         fits ? tk::GrabImage(full, full, static_cast<int>(cropLeft), static_cast<int>(cropTop),
-                             static_cast<int>(width), static_cast<int>(height))
+                             static_cast<int>(fullWidth - cropLeft - cropRight),
+                             static_cast<int>(fullHeight - cropTop - cropBottom))
              : -1;
     if (part < 0) {
         tk::FreeImage(full);

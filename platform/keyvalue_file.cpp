@@ -338,7 +338,7 @@ bool KeyValueFile::Create(const std::string& path) {
     return true;
 }
 
-bool KeyValueFile::OpenForUpdate(const std::string& path) {
+bool KeyValueFile::OpenForUpdate(const std::string& path, uint64_t maxBytes) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return Create(path);
     mode_ = Mode::Closed;
@@ -349,7 +349,8 @@ bool KeyValueFile::OpenForUpdate(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     oldFile_ = fd;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadForUpdate()) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > maxBytes || !ReadForUpdate()) {
         ForgetOldFile();
         document_ = KeyValueDocument();
         return false;

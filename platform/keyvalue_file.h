@@ -81,10 +81,10 @@ class KeyValueFile {
     // False when the file's folder does not exist or cannot be written.
     bool Create(const std::string& path);
     // Rewriting: the existing file's lines are kept and merged with the writes; a missing file is
-    // created as by Create. False when an existing file cannot be read (it is left alone). A long
-    // value stays in the old file until Close, which reads it only when it was not written again
-    // (the document holds it as empty until then).
-    bool OpenForUpdate(const std::string& path);
+    // created as by Create. False when an existing file cannot be read or holds more than
+    // maxBytes (it is left alone). A long value stays in the old file until Close, which reads it
+    // only when it was not written again (the document holds it as empty until then).
+    bool OpenForUpdate(const std::string& path, uint64_t maxBytes = UINT64_MAX);
 
     KeyValueFile() = default;
     KeyValueFile(const KeyValueFile&) = delete;

@@ -37,7 +37,7 @@ std::set<int>& Fitted() {
 
 bool FittedKind(GadgetKind kind) {
     return kind == GadgetButton || kind == GadgetCheckBox || kind == GadgetString ||
-           kind == GadgetSpin || kind == GadgetComboBox;
+           kind == GadgetSpin || kind == GadgetComboBox || kind == GadgetText;
 }
 
 // The widget that shows the gadget's text: a button's label, else the field.
@@ -49,9 +49,17 @@ GtkWidget* TextWidget(const GadgetData& g) {
     return g.inner;
 }
 
-// A push button's label does not shorten: its width counts as well as its height.
+// The text whose width counts as well as its height: a push button's, a check box's and a text
+// gadget's, which would otherwise be shortened with an ellipsis. nullptr for a field, whose text
+// scrolls, and for an empty text.
 const char* WidthText(const GadgetData& g) {
-    return g.kind == GadgetButton ? gtk_button_get_label(GTK_BUTTON(g.inner)) : nullptr;
+    const char* text = nullptr;
+    if (g.kind == GadgetButton || g.kind == GadgetCheckBox) {
+        text = gtk_button_get_label(GTK_BUTTON(g.inner));
+    } else if (g.kind == GadgetText && GTK_IS_LABEL(g.inner)) {
+        text = gtk_label_get_text(GTK_LABEL(g.inner));
+    }
+    return text && *text ? text : nullptr;
 }
 
 PangoFontDescription* StyleFont(GtkWidget* widget) {
@@ -106,30 +114,55 @@ double SizeOf(const PangoFontDescription* font) {
 // on the new gadget: a shown widget's style catches up with a change of the desktop font only
 // at its next frame, and its text and its minimum size may not do so together.
 GtkRequisition Chrome(GadgetData& g) {
+    GtkWidget* text = TextWidget(g);
+    // An ellipsizing label asks for the width of its ellipsis only: measured whole here.
+    const PangoEllipsizeMode ellipsize =
+        GTK_IS_LABEL(text) ? gtk_label_get_ellipsize(GTK_LABEL(text)) : PANGO_ELLIPSIZE_NONE;
+    if (ellipsize != PANGO_ELLIPSIZE_NONE) {
+        gtk_label_set_ellipsize(GTK_LABEL(text), PANGO_ELLIPSIZE_NONE);
+    }
     gtk_widget_set_size_request(g.outer, -1, -1);
     GtkRequisition minimum{};
     gtk_widget_get_preferred_size(g.outer, &minimum, nullptr);
     gtk_widget_set_size_request(g.outer, g.width > 0 ? g.width : 1, g.height > 0 ? g.height : 1);
-    GtkWidget* text = TextWidget(g);
+    if (ellipsize != PANGO_ELLIPSIZE_NONE) gtk_label_set_ellipsize(GTK_LABEL(text), ellipsize);
     PangoFontDescription* font = StyleFont(text);
     const GtkRequisition shown = TextSize(text, WidthText(g), font, SizeOf(font));
     pango_font_description_free(font);
     return {minimum.width - shown.width, minimum.height - shown.height};
 }
 
-// The gadget's own style: the fitted size where the desktop's does not fit, and no transition
-// either way (the theme animates a change of font-size over a fifth of a second, during which the
-// gadget asks for sizes between the old and the new one and a measure meets the old one).
+// The gadget's own style: no transition (the theme animates a change of font-size over a fifth
+// of a second, during which the gadget asks for sizes between the old and the new one and a
+// measure meets the old one), and the fitted size where the desktop's does not fit. A label
+// takes that size as an attribute of its own: a label given it through the style alone could
+// go back to the desktop's size for good after a look at its style at the wrong moment.
 void SetFittedSize(GadgetData& g, Fit& fit, double size, double desktop) {
     const bool reduced = size != desktop;
     if (fit.provider && fit.reduced == reduced && (!reduced || fit.size == size)) return;
+    GtkWidget* text = TextWidget(g);
+    const bool label = GTK_IS_LABEL(text);
+    if (label) {
+        PangoAttrList* attributes = nullptr;
+        if (reduced) {
+            PangoFontDescription* font = StyleFont(text);
+            const int units = static_cast<int>(size * PANGO_SCALE);
+            attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes, pango_font_description_get_size_is_absolute(font)
+                                                   ? pango_attr_size_new_absolute(units)
+                                                   : pango_attr_size_new(units));
+            pango_font_description_free(font);
+        }
+        gtk_label_set_attributes(GTK_LABEL(text), attributes);
+        if (attributes) pango_attr_list_unref(attributes);
+    }
     if (fit.provider) {
         ApplyFontCss(g.outer, fit.provider, false);
         g_object_unref(fit.provider);
         fit.provider = nullptr;
     }
     char css[96];
-    if (reduced) {
+    if (reduced && !label) {
         std::snprintf(css, sizeof css, "* { font-size: %.1fpt; transition: none; }", size);
     } else {
         std::snprintf(css, sizeof css, "* { transition: none; }");
@@ -228,7 +261,8 @@ int FittedKindRequiredHeight(GadgetData& g) {
     GtkWidget* text = TextWidget(g);
     PangoFontDescription* font = StyleFont(text);
     const double size = fit->stopped ? SizeOf(font) : DesktopFontSize();
-    const int height = fit->chrome.height + TextSize(text, nullptr, font, size).height;
+    // All the lines of a text gadget's text.
+    const int height = fit->chrome.height + TextSize(text, WidthText(g), font, size).height;
     pango_font_description_free(font);
     return height;
 }

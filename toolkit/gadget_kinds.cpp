@@ -45,6 +45,7 @@ struct LabelKind : KindData {
         if (g.text == text) return;
         gtk_label_set_text(GTK_LABEL(g.inner), text.c_str());
         g.text = text;
+        FitGadgetToBox(g);
     }
 };
 

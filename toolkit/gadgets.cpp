@@ -21,16 +21,20 @@ int g_nextDynamic = kFirstDynamicGadget;
 std::vector<GtkWidget*> g_gadgetListStack;
 std::map<int, int> g_labelOf;  // gadget -> the text gadget that labels it
 
-void ApplyLabel(int gadget) {
-    auto tie = g_labelOf.find(gadget);
+void Label(int gadget, int labelGadget) {
     GadgetData* g = FindGadget(gadget);
-    GadgetData* label = tie == g_labelOf.end() ? nullptr : FindGadget(tie->second);
+    GadgetData* label = FindGadget(labelGadget);
     if (!g || !label) return;
     AtkObject* named = gtk_widget_get_accessible(g->inner);
     AtkObject* naming = gtk_widget_get_accessible(label->inner);
     atk_object_set_name(named, label->text.c_str());
     atk_object_add_relationship(named, ATK_RELATION_LABELLED_BY, naming);
     atk_object_add_relationship(naming, ATK_RELATION_LABEL_FOR, named);
+}
+
+void ApplyLabel(int gadget) {
+    auto tie = g_labelOf.find(gadget);
+    if (tie != g_labelOf.end()) Label(gadget, tie->second);
 }
 
 }  // namespace
@@ -242,6 +246,14 @@ int GetActiveGadget() { return FocusedGadget(GetActiveWindow()); }
 void SetGadgetLabel(int gadget, int labelGadget) {
     g_labelOf[gadget] = labelGadget;
     ApplyLabel(gadget);
+}
+
+void LabelGadgetOnce(int gadget, int labelGadget) { Label(gadget, labelGadget); }
+
+void SetGadgetAccessibleName(int gadget, const std::string& name) {
+    if (GadgetData* g = FindGadget(gadget)) {
+        atk_object_set_name(gtk_widget_get_accessible(g->inner), name.c_str());
+    }
 }
 
 int FocusedGadget(int window) {

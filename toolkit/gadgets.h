@@ -93,6 +93,11 @@ int GetActiveGadget();
 // Ties a gadget to the text gadget that labels it: screen readers hear the label's text as the
 // gadget's name. The tie is kept by number, so a gadget made again under it is named too.
 void SetGadgetLabel(int gadget, int labelGadget);
+// The same for the gadget as it is now, without a tie: for a gadget whose number the layer handed
+// out, which a later, unrelated gadget may get.
+void LabelGadgetOnce(int gadget, int labelGadget);
+// The name screen readers hear for the gadget as it is now, for one that no text gadget labels.
+void SetGadgetAccessibleName(int gadget, const std::string& name);
 
 // The gadget of the window that holds the keyboard focus (or a widget inside it), -1 for none.
 int FocusedGadget(int window);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/gadget_fit.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit_internal.h"
 
@@ -120,6 +121,8 @@ GtkWidget* Build(Dialog& d, const Element& e) {
     gtk_widget_set_size_request(widget, -1, -1);
     if (e.kind == "listicon") gtk_widget_set_size_request(widget, 40, 40);
     g->container = nullptr;
+    // Its text was fitted to the 1 x 1 box it was made in; the box gives it room from now on.
+    StopFittingGadget(*g);
     if (!e.Attribute("name").empty()) d.gadgets[e.Attribute("name")] = gadget;
     return widget;
 }

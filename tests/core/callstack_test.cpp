@@ -3,9 +3,11 @@
 #include "foundation/callstack.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -348,6 +350,35 @@ TEST_F(CallstackDeathTest, TheOrderlyEndWaitsForTheLastEntriesOfASlowLogger) {
     EXPECT_EQ(EndedRuns(), 3u);
     EXPECT_EQ(Entries(),
               (std::vector<std::string>{"Warning: one", "Warning: two", "Warning: last"}));
+}
+
+// A logger run that hangs at the end of the program is ended with it: killed and reaped before
+// the process goes, so it does not live on with parent 1. The end's wait for the queue is
+// shortened; the child ends only once the stub runs, and the stub's process id says whether it
+// is still there afterwards.
+TEST_F(CallstackDeathTest, ALoggerThatHangsAtTheEndIsEndedWithTheProgram) {
+    const std::string pidFile = dir_ + "/pid";
+    testsupport::WriteStubProgram(dir_, "logger",
+                                  "echo $$ > '" + pidFile + ".new'; mv '" + pidFile + ".new' '" +
+                                      pidFile + "'; exec sleep 600");
+    g_marker = pidFile;
+    EXPECT_EXIT(
+        {
+            testing_hooks::ClearFinalizers();
+            testing_hooks::SetEndFlushWait(0);
+            LogWarning("hangs");
+            const int64_t guard = testsupport::RealMilliseconds() + 60'000;
+            while (access(g_marker.c_str(), F_OK) != 0 && testsupport::RealMilliseconds() < guard) {
+                usleep(5'000);
+            }
+            EndProgram(access(g_marker.c_str(), F_OK) == 0 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const pid_t logger = static_cast<pid_t>(std::atoi(testsupport::ReadFile(pidFile).c_str()));
+    ASSERT_GT(logger, 1);
+    const bool gone = kill(logger, 0) != 0 && errno == ESRCH;
+    EXPECT_TRUE(gone) << "logger " << logger << " outlived the program";
+    if (!gone) kill(logger, SIGKILL);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -307,6 +307,24 @@ TEST_F(CanvasListTest, MarginsAndLineHeightsAtTheEndsOfTheirRangeLayTheListOut) 
     }
 }
 
+// A container given a width or height at the low end of an int is read as 0: the canvas is laid
+// out at no size, the scroll bars beside it, and no difference of the layout leaves an int.
+TEST_F(CanvasListTest, ContainerSizesAtTheLowEndOfAnIntLayTheListOutAtNoSize) {
+    for (const int size : {INT32_MIN, INT32_MIN + 1, INT32_MIN + 16, INT32_MIN + 17, -17, -1, 0}) {
+        SCOPED_TRACE(size);
+        const int64_t list = CanvasListGadget(kWindow, -1, 0, 150, size, size, TenItems(), 0);
+        ASSERT_NE(list, 0);
+        SetGadgetExtensionAttribute(list, 1, 0);
+        DispatchGadgetExtensionEventRecord(tk::EventRecord{tk::EventSizeWindow, kWindow, -1, 0, 0});
+        Pump();
+        const auto& d = *static_cast<CanvasListData*>(GadgetExtensions.at(list)->data);
+        EXPECT_EQ(tk::GadgetWidth(static_cast<int>(d.canvas)), 0);
+        EXPECT_EQ(tk::GadgetHeight(static_cast<int>(d.canvas)), 0);
+        EXPECT_EQ(tk::GadgetX(static_cast<int>(d.verticalScrollBar)), -17);
+        FreeGadgetExtension(list);
+    }
+}
+
 TEST_F(CanvasListTest, AScrollBarMovedByTheUserRedrawsTheList) {
     TwentyPixelLines();
     tk::testing::SimulateScroll(VBar(), 3);

@@ -236,4 +236,23 @@ TEST_F(CanvasTextTest, MarginsAtTheEndsOfTheirRangeKeepTheCanvasInItsContainer) 
     }
 }
 
+// A container given a width or height at the low end of an int is read as 0: the canvas inside it
+// is laid out at no size, and no difference of the layout leaves an int.
+TEST_F(CanvasTextTest, ContainerSizesAtTheLowEndOfAnIntLayTheCanvasOutAtNoSize) {
+    for (const int size : {INT32_MIN, INT32_MIN + 1, INT32_MIN + 16, INT32_MIN + 17, -17, -1, 0}) {
+        SCOPED_TRACE(size);
+        for (const auto& [width, height] : {std::pair{size, 100}, std::pair{300, size}}) {
+            const int64_t t = CanvasTextGadget(kWindow, -1, 0, 0, width, height, kText, 0);
+            ASSERT_NE(t, 0);
+            SetGadgetExtensionAttribute(t, 1, 0);
+            Redraw();
+            EXPECT_EQ(tk::GadgetX(Canvas(t)), 0);
+            EXPECT_EQ(tk::GadgetY(Canvas(t)), 0);
+            EXPECT_EQ(tk::GadgetWidth(Canvas(t)), width == size ? 0 : 283);
+            EXPECT_EQ(tk::GadgetHeight(Canvas(t)), height == size ? 0 : 100);
+            FreeGadgetExtension(t);
+        }
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Gadgets in the smallest boxes the windows' layouts give them (the input requester's buttons,
-// the upload form's buttons and fields, the main window's check boxes and spin) draw whole inside
-// those boxes in a light and a dark theme and with a larger desktop font, by a compact style and
-// a text size that fits, never by cutting.
+// the upload form's buttons, fields, labels and long check box, the main window's check boxes,
+// labels and spin) draw whole inside those boxes in a light and a dark theme and with a larger
+// desktop font, by a compact style and a text size that fits, never by cutting.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/gui/shown_points.h"
 #include "tests/support/pixels.h"
 #include "tests/support/settle_windows.h"
 #include "toolkit/gadget_kinds.h"
@@ -45,15 +46,6 @@ struct Placed {
 
 int Brightness(uint32_t rgb) {
     return (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) / 3;
-}
-
-double FontPoints(GtkWidget* widget) {
-    PangoFontDescription* font = nullptr;
-    gtk_style_context_get(gtk_widget_get_style_context(widget), gtk_widget_get_state_flags(widget),
-                          "font", &font, nullptr);
-    const double points = static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
-    pango_font_description_free(font);
-    return points;
 }
 
 // The widget that shows the gadget's text.
@@ -96,6 +88,14 @@ TEST_P(CompactGadgetsTest, EachKindDrawsWholeInTheSmallestBoxItIsGiven) {
          280, 20, true},
         {"spin 45 x 20", tk::SpinGadget(tk::kNone, kWindow, 450, 50, 45, 20, -2, 99), 450, 50, 45,
          20, true},
+        {"check box 390 x 20",
+         tk::CheckBoxGadget(tk::kNone, kWindow, 10, 90, 390, 20,
+                            "This is an update for an already uploaded REGEX"),
+         10, 90, 390, 20, false},
+        {"text 115 x 20", tk::TextGadget(tk::kNone, kWindow, 410, 90, 115, 20, "Group-ID ..."), 410,
+         90, 115, 20, false},
+        {"text 80 x 20", tk::TextGadget(tk::kNone, kWindow, 10, 130, 80, 20, "Description:"), 10,
+         130, 80, 20, false},
     };
     if (look.fontChangedLater) {
         testsupport::SettleWindows();
@@ -122,14 +122,18 @@ TEST_P(CompactGadgetsTest, EachKindDrawsWholeInTheSmallestBoxItIsGiven) {
         EXPECT_EQ(y, p.y);
         // The text stays readable, at the desktop's size where that fits.
         GtkWidget* text = TextOf(p.gadget);
-        EXPECT_GE(FontPoints(text), 8);
+        EXPECT_GE(testsupport::ShownPoints(text), 8);
         if (!look.font) {
-            EXPECT_EQ(FontPoints(text), 10);
+            EXPECT_EQ(testsupport::ShownPoints(text), 10);
         }
         if (GTK_IS_LABEL(text)) {
             int minimum = 0, natural = 0;
             gtk_widget_get_preferred_height(text, &minimum, &natural);
-            EXPECT_GE(gtk_widget_get_allocated_height(text), minimum) << FontPoints(text);
+            EXPECT_GE(gtk_widget_get_allocated_height(text), minimum)
+                << testsupport::ShownPoints(text);
+            // Whole: not shortened with an ellipsis.
+            EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(text))))
+                << testsupport::ShownPoints(text);
         }
         // The border: the box's last row and last column are drawn unlike the face beside them.
         if (p.framed) {
@@ -158,17 +162,50 @@ TEST_P(CompactGadgetsTest, FitsAsTheSameFontSetWhileTheWindowIsOpen) {
         tk::StringGadget(tk::kNone, kWindow, 10, 50, 140, 20, "Title"),
         tk::ComboBoxGadget(tk::kNone, kWindow, 160, 50, 280, 20),
         tk::SpinGadget(tk::kNone, kWindow, 450, 50, 45, 20, -2, 99),
+        tk::CheckBoxGadget(tk::kNone, kWindow, 10, 90, 390, 20,
+                           "This is an update for an already uploaded REGEX"),
+        tk::TextGadget(tk::kNone, kWindow, 410, 90, 115, 20, "Group-ID ..."),
     };
     testsupport::SettleWindows();
     std::vector<double> before;
-    for (int g : gadgets) before.push_back(FontPoints(TextOf(g)));
+    for (int g : gadgets) before.push_back(testsupport::ShownPoints(TextOf(g)));
     SetFont("Sans 9");
     testsupport::SettleWindows();
     SetFont(look.font);
     testsupport::SettleWindows();
     for (size_t i = 0; i < gadgets.size(); ++i) {
         SCOPED_TRACE("gadget " + std::to_string(i));
-        EXPECT_EQ(before[i], FontPoints(TextOf(gadgets[i])));
+        EXPECT_EQ(before[i], testsupport::ShownPoints(TextOf(gadgets[i])));
+    }
+}
+
+// A text set anew is fitted as the first one was: drawn whole in the same box.
+TEST_P(CompactGadgetsTest, ATextSetAnewIsFittedAgain) {
+    const Look& look = GetParam();
+    if (look.dark) {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE,
+                     nullptr);
+    }
+    if (look.font) SetFont(look.font);
+    ASSERT_TRUE(tk::OpenWindow(kWindow, 0, 0, 600, 200, "compact"));
+    const std::vector<int> gadgets = {
+        tk::ButtonGadget(tk::kNone, kWindow, 10, 10, 90, 20, "Upload"),
+        tk::CheckBoxGadget(tk::kNone, kWindow, 200, 10, 100, 15, "DotAll"),
+        tk::TextGadget(tk::kNone, kWindow, 410, 10, 115, 20, "Title:"),
+    };
+    testsupport::SettleWindows();
+    for (int g : gadgets) tk::SetGadgetText(g, "AnyNewLine");
+    testsupport::SettleWindows();
+    for (int g : gadgets) {
+        SCOPED_TRACE(g);
+        GtkWidget* text = TextOf(g);
+        ASSERT_TRUE(GTK_IS_LABEL(text));
+        EXPECT_EQ(gtk_label_get_text(GTK_LABEL(text)), std::string("AnyNewLine"));
+        EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(text))));
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_height(text, &minimum, &natural);
+        EXPECT_GE(gtk_widget_get_allocated_height(text), minimum);
+        EXPECT_GE(testsupport::ShownPoints(text), 8);
     }
 }
 

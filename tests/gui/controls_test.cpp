@@ -39,6 +39,13 @@ GtkWidget* Named(GtkWidget* root, const char* name) {
 }
 
 // The label widget that shows a text or check-box gadget's text.
+// The gadgets of the window that show a text of their own.
+const int kTexts[] = {gadget::RegexLabel,      gadget::SampleLabel,      gadget::ResultListLabel,
+                      gadget::VisualizerLabel, gadget::InformationLabel, gadget::TokenViewerLabel,
+                      gadget::GroupIdLabel,    gadget::DotAll,           gadget::Extended,
+                      gadget::MultiLine,       gadget::AnyNewLine,       gadget::NoCase,
+                      gadget::Refresh,         gadget::ShowTokens,       gadget::NormalizeLfs};
+
 GtkWidget* TextLabel(int gadget) {
     GtkWidget* w = tk::GadgetWidget(gadget);
     return GTK_IS_LABEL(w) ? w : gtk_bin_get_child(GTK_BIN(w));
@@ -200,11 +207,7 @@ TEST_F(ControlsTest, TabMovesTheFocusInReadingOrderAndLeavesTheEditors) {
 }
 
 TEST_F(ControlsTest, EveryTextFitsItsBoxAndTheInformationValuesLineUp) {
-    for (int gadget :
-         {gadget::RegexLabel, gadget::SampleLabel, gadget::ResultListLabel, gadget::VisualizerLabel,
-          gadget::InformationLabel, gadget::TokenViewerLabel, gadget::GroupIdLabel, gadget::DotAll,
-          gadget::Extended, gadget::MultiLine, gadget::AnyNewLine, gadget::NoCase, gadget::Refresh,
-          gadget::ShowTokens, gadget::NormalizeLfs}) {
+    for (int gadget : kTexts) {
         SCOPED_TRACE(tk::GetGadgetText(gadget));
         GtkWidget* label = TextLabel(gadget);
         PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
@@ -268,7 +271,9 @@ TEST_F(ListColoursTest, CellsWithTheirOwnBackgroundKeepDarkTextInADarkTheme) {
     gtk_settings_reset_property(gtk_settings_get_default(), "gtk-application-prefer-dark-theme");
 }
 
-TEST_F(ControlsTest, ALargerDesktopFontCutsTextsButNoBoxGrowsOverItsNeighbour) {
+// With a larger desktop font every text of the window still draws whole inside its box, at a
+// size that fits it, and no box grows over its neighbour.
+TEST_F(ControlsTest, ALargerDesktopFontDrawsEveryTextWholeAndNoBoxGrowsOverItsNeighbour) {
     g_object_set(gtk_settings_get_default(), "gtk-font-name", "Sans 14", nullptr);
     RunFor(100);
     Settle();
@@ -278,6 +283,15 @@ TEST_F(ControlsTest, ALargerDesktopFontCutsTextsButNoBoxGrowsOverItsNeighbour) {
         GtkWidget* outer = tk::GadgetWidget(gadget);
         EXPECT_EQ(gtk_widget_get_allocated_height(outer), tk::GadgetHeight(gadget));
         EXPECT_EQ(gtk_widget_get_allocated_width(outer), tk::GadgetWidth(gadget));
+    }
+    for (int gadget : kTexts) {
+        SCOPED_TRACE(tk::GetGadgetText(gadget));
+        GtkWidget* label = TextLabel(gadget);
+        EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))));
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_height(label, &minimum, &natural);
+        EXPECT_GE(gtk_widget_get_allocated_height(label), minimum);
+        EXPECT_LE(gtk_widget_get_allocated_height(label), tk::GadgetHeight(gadget) + 2);
     }
 }
 

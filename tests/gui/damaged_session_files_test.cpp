@@ -463,6 +463,44 @@ TEST_F(DamagedFilesTest, FilesThatAreNoRegexFilesAreRefusedOnImport) {
     }
 }
 
+// A file larger than any regex file, its regex keys first: neither the import nor an export into
+// it reads it; a message names it, and the expression, its boxes and the file stay.
+TEST_F(DamagedFilesTest, RegexFilesLargerThanAnyRealOneAreNotRead) {
+    Start();
+    const std::string file = home_ + "huge.regex";
+    testsupport::WriteFile(file, kMark + "regex = " + Hex(kRegex) + "\ndotall = 1\n");
+    // Zeros up to one byte past 32 MB, as a sparse file.
+    const off_t size = (off_t{32} << 20) + 1;
+    ASSERT_EQ(truncate(file.c_str(), size), 0);
+    const auto unchanged = [&] {
+        struct stat st;
+        return stat(file.c_str(), &st) == 0 && st.st_size == size;
+    };
+    Scintilla_SetPlainText(gadget::RegexEditor, "keep(me)");
+    const std::string regexFile = RegexFilePath;
+    const Loaded before = ReadBack();
+
+    tk::testing::QueueRequesterAnswer(file);
+    tk::testing::QueueRequesterAnswer("ok");
+    Menu(menu::ImportRegex);
+    EXPECT_EQ(ReadBack(), before);
+    EXPECT_EQ(RegexFilePath, regexFile);
+    ASSERT_EQ(Shown("message"), 1u);
+    EXPECT_EQ(tk::testing::ShownRequesters().back().text,
+              "The file \"" + file + "\" could not be read.");
+    EXPECT_TRUE(unchanged());
+
+    tk::testing::ClearShownRequesters();
+    tk::testing::QueueRequesterAnswer(file);
+    tk::testing::QueueRequesterAnswer("ok");
+    Menu(menu::ExportRegex);
+    ASSERT_EQ(Shown("message"), 1u);
+    EXPECT_EQ(tk::testing::ShownRequesters().back().text,
+              "The file \"" + file + "\" could not be saved:\nthe file cannot be read.");
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 0u);
+}
+
 struct PreferencesCase {
     const char* name;
     std::string bytes;

@@ -306,7 +306,9 @@ TEST_F(InputRequesterHistoryTest, QueuedAnswerIsAcceptedWithItsHistoryAndEmptyIs
 
 // A history file that is no regular file this user can read (a pipe, a device, a folder, links
 // to them or without end) is neither read nor written, whatever ends the requester, and one
-// warning names it; a regular file, also through a link, is read and rewritten in place.
+// warning names it; a regular file, also through a link, is read and rewritten in place; a
+// missing one, also behind a link to nothing, is made (at the link's target), as every file the
+// program writes.
 TEST_F(InputRequesterHistoryTest, OnlyARegularHistoryFileIsReadOrWritten) {
     const std::string logs = testsupport::MakeTempDir();
     testsupport::WriteStubProgram(logs, "logger");
@@ -334,7 +336,8 @@ TEST_F(InputRequesterHistoryTest, OnlyARegularHistoryFileIsReadOrWritten) {
                 const std::string list = hadHistory ? "\tnew|a\n" : "\tnew\n";
                 EXPECT_EQ(after, testsupport::WrittenThrough(before, "\xEF\xBB\xBF" + key_ + list));
             } else {
-                // Escape leaves a history as it was; a missing one is made empty.
+                // Escape leaves a history as it was; a missing one (also the target of a link to
+                // nothing) is made empty.
                 EXPECT_EQ(after, testsupport::WrittenThrough(before, hadHistory ? stored : ""));
             }
             FlushSystemLog();

@@ -126,7 +126,18 @@ TEST_F(ScreenshotTest, AGivenImageNumberReportsSuccessAsNonZeroAlsoForZero) {
 TEST_F(ScreenshotTest, CutsOutsideThePictureGiveNothing) {
     StubScrot("cp '" + fixture_ + "' \"$3\"");
     for (auto m : std::vector<std::array<int64_t, 4>>{
-             {0, 0, 700, 0}, {-1, 0, 0, 0}, {0, 0, 0, 480}, {0, -5, 0, 10}, {640, 0, -1, 0}}) {
+             {0, 0, 700, 0},
+             {-1, 0, 0, 0},
+             {0, 0, 0, 480},
+             {0, -5, 0, 10},
+             {640, 0, -1, 0},
+             // The ends of 64 bits: no difference of the cut leaves them.
+             {INT64_MIN, 0, 0, 0},
+             {0, 0, INT64_MIN, 0},
+             {0, INT64_MIN, 0, INT64_MIN},
+             {INT64_MAX, 0, INT64_MAX, 0},
+             {0, INT64_MAX, 0, INT64_MAX},
+             {1, 0, INT64_MIN, 0}}) {
         EXPECT_EQ(MakeScreenshot(-1, m[0], m[1], m[2], m[3]), 0)
             << m[0] << "," << m[1] << "," << m[2] << "," << m[3];
     }
@@ -170,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Couldn't make screenshot (a)!"},
                       FailureCase{"writes nothing", "true", nullptr,
                                   "Couldn't make screenshot (b)!"},
-                      FailureCase{"writes junk", "echo 'not a png' > \"$3\"", nullptr, ""}),
+                      FailureCase{"writes junk", "echo 'not a png' > \"$3\"", nullptr, ""},
+                      // Larger than any photograph of a real screen: not read.
+                      FailureCase{"writes a file past 512 MB", "truncate -s 536870913 \"$3\"",
+                                  nullptr, "Couldn't make screenshot (b)!"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

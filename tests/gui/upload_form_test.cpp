@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+#include <tuple>
+
 #include "gui/canvas_text.h"
 #include "gui/gadget_extension.h"
 #include "tests/gui/run_until.h"
@@ -104,6 +107,102 @@ TEST_F(UploadFormTest, TheCanvasesShowTheRulesAndTheExpression) {
     EXPECT_EQ(tk::GadgetWidth(regex), 434);
     EXPECT_EQ(tk::GadgetHeight(regex), 71);
     EXPECT_EQ(Ink(regex, 0), 0);
+}
+
+std::string AccessibleName(int gadget) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(tk::GadgetWidget(gadget)));
+    return name ? name : "";
+}
+
+bool LabelledBy(int gadget, int label) {
+    AtkObject* named = gtk_widget_get_accessible(tk::GadgetWidget(gadget));
+    AtkRelationSet* relations = atk_object_ref_relation_set(named);
+    AtkRelation* relation =
+        atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+    bool found = false;
+    if (relation) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        AtkObject* naming = gtk_widget_get_accessible(tk::GadgetWidget(label));
+        for (guint i = 0; i < targets->len; ++i) found |= g_ptr_array_index(targets, i) == naming;
+    }
+    g_object_unref(relations);
+    return found;
+}
+
+// Read through ATK as a screen reader reads them: each field is named by the label beside it and
+// tied to it, the expression canvas by "REGEX:", the rules canvas by its heading; also at a
+// second opening, whose canvases get numbers anew, and no other gadget keeps a label of theirs.
+TEST_F(UploadFormTest, EveryFieldIsNamedByTheTextBesideIt) {
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        OpenUploadForm();
+        const std::tuple<int, int, const char*> fields[] = {
+            {gadget::UploadTitle, gadget::UploadTitleLabel, "Title:"},
+            {gadget::UploadAuthor, gadget::UploadAuthorLabel, "Author:"},
+            {gadget::UploadPassword, gadget::UploadPasswordLabel, "Password:"},
+            {gadget::UploadDescription, gadget::UploadDescriptionLabel, "Description:"},
+            {CanvasOf(gadget::UploadExpression), gadget::UploadRegexLabel, "REGEX:"},
+        };
+        for (const auto& [field, label, name] : fields) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(AccessibleName(field), name);
+            EXPECT_TRUE(LabelledBy(field, label));
+        }
+        EXPECT_EQ(AccessibleName(CanvasOf(gadget::UploadRules)),
+                  "Thank you For your will To share your regular expression With others!");
+        EXPECT_FALSE(LabelledBy(CanvasOf(gadget::UploadRules), gadget::UploadRegexLabel));
+        tk::CloseWindow(gadget::UploadWindow);
+        ASSERT_TRUE(RunUntil([] { return !IsGadgetExtension(gadget::UploadRules); }));
+    }
+}
+
+// In a light and a dark theme and at a 14-point desktop font, every label and check box of the
+// form draws its whole text inside its box: none is shortened with an ellipsis, and the labels
+// above the fields end before them.
+TEST_F(UploadFormTest, EveryLabelAndCheckBoxDrawsItsWholeTextInItsBox) {
+    const struct {
+        const char* name;
+        bool dark;
+        const char* font;
+    } looks[] = {
+        {"default", false, nullptr}, {"dark", true, nullptr}, {"14 points", false, "Sans 14"}};
+    GtkSettings* settings = gtk_settings_get_default();
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        g_object_set(settings, "gtk-application-prefer-dark-theme", look.dark, nullptr);
+        if (look.font) g_object_set(settings, "gtk-font-name", look.font, nullptr);
+        OpenUploadForm();
+        ASSERT_TRUE(
+            RunUntil([] { return gtk_widget_get_mapped(tk::WindowWidget(gadget::UploadWindow)); }));
+        while (gtk_events_pending()) gtk_main_iteration();
+        GtkWidget* toplevel = tk::WindowWidget(gadget::UploadWindow);
+        for (int g : {gadget::UploadRegexLabel, gadget::UploadDotAll, gadget::UploadExtended,
+                      gadget::UploadMultiLine, gadget::UploadAnyNewLine, gadget::UploadNoCase,
+                      gadget::UploadUpdate, gadget::UploadTitleLabel, gadget::UploadAuthorLabel,
+                      gadget::UploadPasswordLabel, gadget::UploadDescriptionLabel}) {
+            SCOPED_TRACE(tk::GetGadgetText(g));
+            GtkWidget* widget = tk::GadgetWidget(g);
+            GtkWidget* label = GTK_IS_LABEL(widget) ? widget : gtk_bin_get_child(GTK_BIN(widget));
+            EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))));
+            int minimum = 0, natural = 0;
+            gtk_widget_get_preferred_height(label, &minimum, &natural);
+            EXPECT_GE(gtk_widget_get_allocated_height(label), minimum);
+            EXPECT_EQ(gtk_widget_get_allocated_width(widget), tk::GadgetWidth(g));
+            EXPECT_EQ(gtk_widget_get_allocated_height(widget), tk::GadgetHeight(g));
+            if (GTK_IS_LABEL(widget)) {
+                int y = 0, top = 0;
+                gtk_widget_translate_coordinates(widget, toplevel, 0, 0, nullptr, &y);
+                gtk_widget_translate_coordinates(tk::WindowContent(gadget::UploadWindow), toplevel,
+                                                 0, 0, nullptr, &top);
+                EXPECT_LE(y - top + gtk_widget_get_allocated_height(widget),
+                          tk::GadgetY(g) + tk::GadgetHeight(g));
+            }
+        }
+        tk::CloseWindow(gadget::UploadWindow);
+        ASSERT_TRUE(RunUntil([] { return !IsGadgetExtension(gadget::UploadRules); }));
+    }
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+    gtk_settings_reset_property(settings, "gtk-font-name");
 }
 
 TEST_F(UploadFormTest, MenuItemSevenOpensTheForm) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/gui/run_until.h"
+#include "tests/gui/shown_points.h"
 #include "tests/support/pixels.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
@@ -104,6 +105,25 @@ TEST(XmlDialog, BuildsEveryElementAndGivesTheExtraSpaceToTheNamedItems) {
     EXPECT_FALSE(tk::IsWindow(window));
     EXPECT_FALSE(tk::IsGadget(lst));
     EXPECT_FALSE(tk::IsXmlDialog(dialog));
+}
+
+// The gadgets are made in boxes of 1 x 1 before the layout sizes them: their texts keep the
+// desktop's size, not the smallest one that a box of 1 x 1 would have fitted.
+TEST(XmlDialog, TextsKeepTheDesktopsSize) {
+    const int dialog = tk::CreateXmlDialog(kDescription);
+    ASSERT_GT(dialog, 0);
+    const int window = tk::OpenXmlDialogWindow(dialog, "w", 0, 0, 400, 300);
+    ASSERT_GE(window, tk::kFirstDynamicWindow);
+    PumpUntil([&] { return tk::GadgetWidth(tk::XmlDialogGadget(dialog, "lst")) > 300; });
+    GtkWidget* button = tk::GadgetWidget(tk::XmlDialogGadget(dialog, "but"));
+    GtkWidget* desktop = gtk_label_new("");
+    g_object_ref_sink(desktop);
+    const double points = testsupport::ShownPoints(desktop);
+    g_object_unref(desktop);
+    EXPECT_EQ(testsupport::ShownPoints(tk::GadgetWidget(tk::XmlDialogGadget(dialog, "msg"))),
+              points);
+    EXPECT_EQ(testsupport::ShownPoints(gtk_bin_get_child(GTK_BIN(button))), points);
+    tk::FreeXmlDialog(dialog);
 }
 
 // The layout fills the window's gadget area and is drawn over all of it: the window shows the

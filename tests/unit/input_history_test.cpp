@@ -116,8 +116,9 @@ TEST(InputHistory, RewritingOftenNeverGrowsTheFileBeyondItsLines) {
     EXPECT_EQ(InputHistoryLines(file).size(), 2u);
 }
 
-// The history file is read only where a write may land too: a missing file reads as empty, a
-// regular file (also through links) as its bytes; anything else is neither read nor written.
+// The history file is read only where a write may land too: a missing file (also behind a link
+// to nothing, whose target a write makes) reads as empty, a regular file (also through links) as
+// its bytes; anything else is neither read nor written.
 TEST(InputHistoryFile, OnlyARegularFileOrNoneIsUsed) {
     const std::string dir = testsupport::MakeTempDir();
     int index = 0;
@@ -136,6 +137,25 @@ TEST(InputHistoryFile, OnlyARegularFileOrNoneIsUsed) {
             EXPECT_EQ(*bytes, before.ends_with("missing") ? "" : "k\tv\n");
         }
         EXPECT_EQ(testsupport::DescribeFile(path), before);
+    }
+    testsupport::RemoveTree(dir);
+}
+
+// A file larger than any history is neither read nor written; one at the bound is read.
+TEST(InputHistoryFile, AFileLargerThanAnyHistoryIsNotUsed) {
+    const std::string dir = testsupport::MakeTempDir();
+    const std::string path = dir + "/InputRequesterWithHistory";
+    for (const uint64_t size : {kMaxInputHistoryFileBytes, kMaxInputHistoryFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        testsupport::WriteFile(path, kBom + "k\tv\n");
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        std::string reason;
+        const std::optional<std::string> bytes = ReadInputHistoryFile(path, &reason);
+        EXPECT_EQ(bytes.has_value(), size == kMaxInputHistoryFileBytes);
+        EXPECT_EQ(reason.empty(), size == kMaxInputHistoryFileBytes);
+        if (bytes) {
+            EXPECT_EQ(bytes->size(), size);
+        }
     }
     testsupport::RemoveTree(dir);
 }

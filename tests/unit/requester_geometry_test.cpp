@@ -2,6 +2,8 @@
 #include "gui/requester_geometry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "tests/support/test_support.h"
@@ -91,6 +93,30 @@ TEST(RequesterGeometryTest, ReadingAMissingFileCreatesItEmptyAndAFolderIsNotRead
     entries = {{"kept", "1"}};
     EXPECT_FALSE(requester_geometry::ReadFile(dir, entries));
     EXPECT_EQ(entries, (Entries{{"kept", "1"}}));
+    testsupport::RemoveTree(dir);
+}
+
+// A file larger than any geometry file (1 MB) is neither read nor written; one at the bound is
+// read.
+TEST(RequesterGeometryTest, AFileLargerThanAnyGeometryFileIsNotRead) {
+    const std::string dir = testsupport::MakeTempDir();
+    const std::string path = dir + "/Geometry";
+    for (const off_t size : {off_t{1} << 20, (off_t{1} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(tk::WriteWholeFile(path, "k\x01v\n"));
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        Entries entries{{"kept", "1"}};
+        const bool read = requester_geometry::ReadFile(path, entries);
+        EXPECT_EQ(read, size == off_t{1} << 20);
+        if (read) {
+            EXPECT_EQ(entries.at("k"), "v");
+        } else {
+            EXPECT_EQ(entries, (Entries{{"kept", "1"}}));
+        }
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, size);
+    }
     testsupport::RemoveTree(dir);
 }
 

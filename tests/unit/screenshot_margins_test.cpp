@@ -23,6 +23,8 @@ TEST_P(ScreenshotMarginsTest, LeaveTheGadgetsRectangle) {
 
 const ScreenshotDesktop kFullHd{0, 0, 1920, 1080};
 const ScreenshotDesktop kSecond{1920, 0, 1280, 1024};
+constexpr int64_t kShift = int64_t{1} << 40;
+constexpr int64_t kPlace = int64_t{1} << 32;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScreenshotMarginsTest,
@@ -45,6 +47,29 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     0,
                     0,
-                    {1380, 150, 1520, 730}}));
+                    {1380, 150, 1520, 730}},
+        // The ends of 64 bits: a shift is held at 2^40 and a place or size at 2^32, so no sum
+        // leaves 64 bits and the margins still cut everything away.
+        MarginsCase{{kFullHd},
+                    100,
+                    50,
+                    300,
+                    200,
+                    INT64_MAX,
+                    INT64_MIN,
+                    INT64_MIN,
+                    INT64_MAX,
+                    {kShift + 100, -kShift + 50, -kShift + 1920 - kShift - 100 - 300,
+                     kShift + 1080 + kShift - 50 - 200}},
+        MarginsCase{{{INT64_MIN, INT64_MAX, INT64_MAX, INT64_MIN}},
+                    INT64_MAX,
+                    INT64_MIN,
+                    INT64_MIN,
+                    INT64_MAX,
+                    0,
+                    0,
+                    0,
+                    0,
+                    {2 * kPlace, -kPlace, 0, 0}}));
 
 }  // namespace
