@@ -80,6 +80,17 @@ bool WindowNormalGeometry(int window, int& x, int& y, int& width, int& height) {
     return true;
 }
 
+void NoteWindowPlacedNormal(int window, int x, int y, int width, int height) {
+    WindowData* w = FindWindow(window);
+    if (!w) return;
+    // The window is normal, so a value the program keeps is the one it has now.
+    w->normalX = x != kNone ? x : w->x;
+    w->normalY = y != kNone ? y : w->y;
+    w->normalWidth = width != kNone ? width : w->width;
+    w->normalHeight = height != kNone ? height : w->height;
+    w->pendingSince = -1;
+}
+
 void NoteWindowGeometryChange(int window) {
     WindowData* w = FindWindow(window);
     if (!w) return;
