@@ -91,6 +91,21 @@ void NoteWindowPlacedNormal(int window, int x, int y, int width, int height) {
     w->pendingSince = -1;
 }
 
+void CentreWindowOnDesktop(int window) {
+    WindowData* w = FindWindow(window);
+    GdkMonitor* monitor = Monitor(0);
+    if (!w || !monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w->widget), &width, &height);
+    const int x = area.x + (area.width - width) / 2, y = area.y + (area.height - height) / 2;
+    gtk_window_move(GTK_WINDOW(w->widget), x, y);
+    // GTK maps a window that was shown before where it was; its X window takes the place now.
+    GdkWindow* gdk = gtk_widget_get_window(w->widget);
+    if (gdk && !gtk_widget_get_mapped(w->widget)) gdk_window_move(gdk, x, y);
+}
+
 void NoteWindowGeometryChange(int window) {
     WindowData* w = FindWindow(window);
     if (!w) return;

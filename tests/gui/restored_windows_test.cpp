@@ -1,6 +1,7 @@
 // Windows of the workbench that come back where they belong after a restart, as the X server
 // shows them: the main window that was closed maximized restores to its saved normal size and
-// place.
+// place, and the cheat sheet opens centred on the screen at every showing.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -144,5 +145,45 @@ TEST_F(RestoredWindowsTest, AWindowClosedMaximizedRestoresToItsSavedNormalGeomet
     FrameExtents(W, left, top);
     EXPECT_EQ(XRectOf(W), (Rect{100 + left, 80 + top, 950, 700 + BarsHeight(W)}));
 }
+
+// With and without a window manager: the hidden sheet's place from the last run's layout must
+// not be where F1 shows it.
+class CentredCheatSheet : public RestoredWindowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CentredCheatSheet, F1ShowsItCentredAlsoAfterARestart) {
+    ASSERT_TRUE(testsupport::XInputAvailable());
+    if (GetParam()) StartWindowManager();
+    const int sheet = gadget::CheatSheetWindow;
+    Display* d = XDisplayOf();
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d));
+    const int screenHeight = DisplayHeight(d, DefaultScreen(d));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Start();
+        ASSERT_TRUE(testwait::RunPassesUntil([] { return Viewable(gadget::MainWindow); }));
+        for (int showing = 1; showing <= 2; ++showing) {
+            SCOPED_TRACE(showing);
+            testsupport::GiveKeyboardTo(tk::WindowWidget(gadget::MainWindow));
+            testsupport::TapKey(GDK_KEY_F1);
+            ASSERT_TRUE(testwait::RunPassesUntil([sheet] { return Viewable(sheet); }));
+            int left = 0, top = 0;
+            FrameExtents(sheet, left, top);
+            const int width = tk::WindowWidth(sheet), height = tk::WindowHeight(sheet);
+            EXPECT_EQ(XRectOf(sheet), (Rect{(screenWidth - width) / 2 + left,
+                                            (screenHeight - height) / 2 + top, width, height}));
+            // Moved away by the user, then hidden with Escape: the next F1 centres it again.
+            tk::ResizeWindow(sheet, 30, 40, static_cast<int>(tk::kNone),
+                             static_cast<int>(tk::kNone));
+            ASSERT_TRUE(testwait::RunPassesUntil([sheet] { return XRectOf(sheet).x < 100; }));
+            testsupport::GiveKeyboardTo(tk::WindowWidget(sheet));
+            testsupport::TapKey(GDK_KEY_Escape);
+            ASSERT_TRUE(testwait::RunPassesUntil([sheet] { return !Viewable(sheet); }));
+        }
+        End();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, CentredCheatSheet,
+                         ::testing::Values(false, true));
 
 }  // namespace
