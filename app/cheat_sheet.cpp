@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/gadget_numbers.h"
 #include "resources/resources.h"
+#include "toolkit/desktop.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/images.h"
 #include "toolkit/menus.h"
@@ -40,6 +41,11 @@ void SetUpCheatsheet() {
 }
 
 void ShowCheatsheet() {
+    // Centred at every showing, also after a layout of an earlier run put the hidden window at
+    // the place it had then; one already shown only comes to the front.
+    if (tk::IsWindowHidden(gadget::CheatSheetWindow)) {
+        tk::CentreWindowOnDesktop(gadget::CheatSheetWindow);
+    }
     tk::HideWindow(gadget::CheatSheetWindow, false);
     tk::StickyWindow(gadget::CheatSheetWindow, true);
     tk::SetActiveWindow(gadget::CheatSheetWindow);

@@ -126,8 +126,13 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     const bool parentExists =
         parent >= 0 && parent <= INT_MAX && tk::IsWindow(static_cast<int>(parent));
     const int owner = parentExists ? static_cast<int>(parent) : -1;
-    unsigned windowFlags = tk::WindowSystemMenu | tk::WindowSizeGadget | tk::WindowMaximizeGadget;
-    if (flags & EtrHiddenUntilBuilt) windowFlags |= tk::WindowInvisible;
+    // Built unmapped with or without EtrHiddenUntilBuilt, and shown once complete: a window
+    // manager answers the growth of a mapped window by its bars with notices of its old size,
+    // after which GTK may settle at that size less the bars (the minimum height), which the
+    // closing would then store. Nothing is drawn before the loop runs, so the window appears at
+    // the same moment.
+    const unsigned windowFlags = tk::WindowSystemMenu | tk::WindowSizeGadget |
+                                 tk::WindowMaximizeGadget | tk::WindowInvisible;
     const std::string geometryPath = (flags & EtrRememberGeometry) ? GeometryFilePath() : "";
     const std::string key = (flags & EtrRememberGeometry) ? GeometryKey(name) : "";
     const int defaultWidth = static_cast<int>(
@@ -152,9 +157,11 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
         y = tk::WindowY(owner) + tk::WindowHeight(owner) / 2 - defaultHeight / 2;
         placed = true;
     }
-    if (!placed) windowFlags |= tk::WindowScreenCentered;
     const int window = tk::AllocateWindowNumber();
-    if (!tk::OpenWindow(window, x, y, width, height, title, windowFlags, owner)) return 0;
+    if (!tk::OpenWindow(window, x, y, width, height, title,
+                        placed ? windowFlags : windowFlags | tk::WindowScreenCentered, owner)) {
+        return 0;
+    }
     tk::WindowBounds(window, kMinimumSize, kMinimumSize, static_cast<int>(tk::kNone),
                      static_cast<int>(tk::kNone));
     state.Window = window;

@@ -80,6 +80,32 @@ bool WindowNormalGeometry(int window, int& x, int& y, int& width, int& height) {
     return true;
 }
 
+void NoteWindowPlacedNormal(int window, int x, int y, int width, int height) {
+    WindowData* w = FindWindow(window);
+    if (!w) return;
+    // The window is normal, so a value the program keeps is the one it has now.
+    w->normalX = x != kNone ? x : w->x;
+    w->normalY = y != kNone ? y : w->y;
+    w->normalWidth = width != kNone ? width : w->width;
+    w->normalHeight = height != kNone ? height : w->height;
+    w->pendingSince = -1;
+}
+
+void CentreWindowOnDesktop(int window) {
+    WindowData* w = FindWindow(window);
+    GdkMonitor* monitor = Monitor(0);
+    if (!w || !monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w->widget), &width, &height);
+    const int x = area.x + (area.width - width) / 2, y = area.y + (area.height - height) / 2;
+    gtk_window_move(GTK_WINDOW(w->widget), x, y);
+    // GTK maps a window that was shown before where it was; its X window takes the place now.
+    GdkWindow* gdk = gtk_widget_get_window(w->widget);
+    if (gdk && !gtk_widget_get_mapped(w->widget)) gdk_window_move(gdk, x, y);
+}
+
 void NoteWindowGeometryChange(int window) {
     WindowData* w = FindWindow(window);
     if (!w) return;

@@ -17,6 +17,14 @@ int DesktopY(int desktop);
 // maximized (its current geometry while it is normal). False for an unknown window.
 bool WindowNormalGeometry(int window, int& x, int& y, int& width, int& height);
 
+// Called when the program places a normal window: the place it asks for (kNone keeps the current
+// value) becomes the normal geometry at once, and what has not settled yet is dropped.
+void NoteWindowPlacedNormal(int window, int x, int y, int width, int height);
+
+// Moves the window so that its outer size is centred in the work area of desktop 0; a hidden
+// window takes the place when it is shown.
+void CentreWindowOnDesktop(int window);
+
 // Called by the window handlers when the geometry or the state changed: the normal geometry
 // follows the window once the change has settled, and never takes a size that the window got
 // on its way to being maximized or minimized.

@@ -353,6 +353,10 @@ std::string GetWindowTitle(int window) {
 void ResizeWindow(int window, int x, int y, int width, int height) {
     WindowData* w = FindWindow(window);
     if (!w) return;
+    // A place the program gives a normal window is its normal geometry at once: a state set
+    // right after it (a restored layout that was maximized) must not leave an older one on
+    // record, and the window manager's answer may come only after that state.
+    if (w->state == WindowNormal) NoteWindowPlacedNormal(window, x, y, width, height);
     if (x != kNone || y != kNone) {
         gtk_window_move(GTK_WINDOW(w->widget), x != kNone ? x : w->x, y != kNone ? y : w->y);
     }
@@ -546,6 +550,10 @@ int GetWindowColor(int window) {
 void SetWindowState(int window, WindowState state) {
     WindowData* w = FindWindow(window);
     if (!w) return;
+    // A size asked for just before goes out first: GTK sends a new size only at its next layout
+    // but a new state at once, and a window manager keeps, as the size to restore, the size the
+    // window has when the state arrives.
+    if (gtk_widget_get_mapped(w->widget)) gtk_container_check_resize(GTK_CONTAINER(w->widget));
     switch (state) {
         case WindowMinimized:
             gtk_window_iconify(GTK_WINDOW(w->widget));

@@ -162,7 +162,9 @@ TEST_F(AutosizeWindows, TheNormalGeometryIgnoresASizeReportedJustBeforeMaximizin
     EXPECT_EQ(width, 800);
     tk::testing::SetElapsedMillisecondsOverride(clock += 400);
 
-    tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 1100, 900);
+    // The manager's size, set on the X window past the program (its own placements are normal
+    // geometry by definition).
+    gdk_window_resize(gtk_widget_get_window(tk::WindowWidget(W)), 1100, 900);
     ASSERT_TRUE(WindowIs(1100, 900));
     // The state follows a moment later.
     tk::testing::SetElapsedMillisecondsOverride(clock += 50);

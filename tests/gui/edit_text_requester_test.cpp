@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tests/support/logger_stub.h"
 #include "tests/support/settle_windows.h"
 #include "tests/support/test_support.h"
+#include "tests/support/x_input.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit.h"
@@ -222,7 +224,17 @@ Geometry ShownInnerSize(int64_t window) {
     return {0, 0, width, height - bars};
 }
 
-TEST_F(TextRequesterTest, EveryOpeningWithAnyBarsHasTheStoredSize) {
+// Under a window manager too, which answers a size asked for while the window is being mapped
+// by a size of its own.
+class TextRequesterBarsTest : public TextRequesterTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TextRequesterBarsTest, EveryOpeningWithAnyBarsHasTheStoredSize) {
+    std::unique_ptr<testsupport::WindowManager> manager;
+    if (GetParam()) {
+        manager = std::make_unique<testsupport::WindowManager>();
+        ASSERT_TRUE(manager->Running()) << "openbox is needed (scripts/setup.sh installs it)";
+    }
     const std::string file = File("b.txt", "bars");
     mkdir((home_ + ".Halvik").c_str(), 0755);
     const Geometry stored{40, 50, 420, 330};
@@ -233,7 +245,7 @@ TEST_F(TextRequesterTest, EveryOpeningWithAnyBarsHasTheStoredSize) {
                               ((bars & 4) ? EtrStatusBar : 0);
         SCOPED_TRACE(flags);
         testsupport::WriteFile(GeometryFile(), line);
-        for (int opening = 1; opening <= 3; ++opening) {
+        for (int opening = 1; opening <= 5; ++opening) {
             SCOPED_TRACE(opening);
             Geometry inner, shown;
             Run(file, tk::kNone, flags, "Bars", [&](EditTextRequesterState* s, int64_t first, int) {
@@ -249,6 +261,8 @@ TEST_F(TextRequesterTest, EveryOpeningWithAnyBarsHasTheStoredSize) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, TextRequesterBarsTest, ::testing::Bool());
 
 TEST_F(TextRequesterTest, DamagedGeometryLinesStillOpenAWindowOfTheMinimumSize) {
     const std::string file = File("d.txt", "damaged");
