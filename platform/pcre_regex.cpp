@@ -505,7 +505,7 @@ int RegexMatcher::WatchedStep(int attempt, int position) const {
 
 int RegexMatcher::CheckBudget() const {
     if (budgetNs_ == kNoBudgetNs) return 0;
-    return SpentNs() + (NowNs() - execStartNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
+    return SpentNs() + (NowNs() - countedToNs_) > budgetNs_ ? PCRE_ERROR_CALLOUT : 0;
 }
 
 void RegexMatcher::CountUpToMatch() const {
@@ -572,7 +572,12 @@ int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack*
     const int length = static_cast<int>(subject_.size());
     const int options = PCRE_NO_UTF8_CHECK | (end < length ? PCRE_PARTIAL_HARD : 0);
     const int size = static_cast<int>(ovector_.size());
-    execStartNs_ = NowNs();
+    // The clock runs from the first call of a NextMatch: the walk's own work between two calls
+    // (moving on after a limit, a watched try's set-up, the next window) is spent as well.
+    if (!clockRunning_) {
+        countedToNs_ = NowNs();
+        clockRunning_ = true;
+    }
     // JIT code is entered directly: pcre_exec's checks of its arguments cost a few nanoseconds a
     // search, which count where matches are dense (the subject and the offsets are valid here).
     int rc = PCRE_ERROR_JIT_BADOPTION;
@@ -583,7 +588,9 @@ int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack*
     if (rc == PCRE_ERROR_JIT_BADOPTION) {
         rc = pcre_exec(code, extra, subject_.data(), end, start, options, ovector_.data(), size);
     }
-    const int64_t took = NowNs() - execStartNs_;
+    const int64_t now = NowNs();
+    const int64_t took = now - countedToNs_;
+    countedToNs_ = now;
     spentNs_ += took;
     if (shared_) shared_->spentNs_ += took;
     return rc;
@@ -759,6 +766,7 @@ void RegexMatcher::Warn(int rc) const {
 
 bool RegexMatcher::NextMatch() {
     if (done_) return false;
+    clockRunning_ = false;  // the caller's work since the last call is not the examination's
     const int length = static_cast<int>(subject_.size());
     int rc = PCRE_ERROR_NOMATCH;
     while (true) {

@@ -57,8 +57,9 @@ void SetRegexWarningHandler(RegexWarningHandler handler);
 
 // PCRE's match limit counts per start position, so an expression that backtracks heavily at
 // every position of a long text would run for hours. An examination therefore also has a time
-// budget for the time spent inside PCRE; when it is used up the iteration ends like on any other
-// match error. The default is kRegexTimeBudgetMs.
+// budget for the time its NextMatch calls spend searching (inside PCRE and in the walk between
+// PCRE's calls; not the caller's work between matches); when it is used up the iteration ends
+// like on any other match error. The default is kRegexTimeBudgetMs.
 constexpr int64_t kRegexTimeBudgetMs = 2000;
 namespace testing {
 // A budget of ms milliseconds for the examinations that begin after the call; -1 restores the
@@ -244,7 +245,8 @@ class RegexMatcher {
     int Search(int start);
     // One search over the subject's first end bytes from start, partial (hard) when end is not
     // the subject's end, on the JIT stack given (by the interpreter without one); the time it
-    // takes is spent from the budget.
+    // takes, and the time since the previous search of the same NextMatch, is spent from the
+    // budget.
     int Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack* stack, int start, int end);
     void Warn(int rc) const;
     // The watched form calls back at every step of a try: reading the clock at every 256th
@@ -286,7 +288,8 @@ class RegexMatcher {
     RegexBudget* shared_ = nullptr;  // the budget shared with other examinations, if any
     int64_t budgetNs_ = 0;           // time this examination may spend in PCRE ...
     int64_t spentNs_ = 0;            // ... the time spent in earlier calls ...
-    int64_t execStartNs_ = 0;        // ... and when the running call began
+    int64_t countedToNs_ = 0;        // ... and the clock reading they are counted up to ...
+    bool clockRunning_ = false;      // ... while this NextMatch has called PCRE
     mutable int attemptStart_ = 0;   // the start position PCRE tried last (from the callout)
     mutable int watchedStart_ = -1;  // the start position of the watched try, -1: none running
     mutable int movedTo_ = 0;        // where the search went after it

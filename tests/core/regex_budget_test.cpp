@@ -174,6 +174,68 @@ TEST_F(LongTries, ThatMakeTheirWayAlongTheSubjectMatch) {
     }
 }
 
+// Every reading of the stepping clock stands for the work done since the one before, in PCRE or
+// in the walk between PCRE's calls (moving on after a limit, a watched try's set-up, the next
+// window). All of it is spent from the budget: an examination that runs out of it ends once its
+// budget has passed on the clock, and two stages of one edit once the edit's budget has, however
+// many tries the walk makes. (A few readings are the clock's own: the first one, the one that
+// sees the budget passed, the one after the search.)
+class WalkTime : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tk::SetRegexWarningHandler(Quiet);
+        tk::testing::SetRegexClock(SteppingClock);
+        tk::testing::SetRegexTimeBudget(kBudgetMs);
+    }
+    void TearDown() override {
+        tk::testing::SetRegexClock(nullptr);
+        tk::testing::SetRegexTimeBudget(-1);
+        tk::SetRegexWarningHandler(nullptr);
+    }
+    static constexpr int64_t kBudgetMs = 100;
+    static constexpr int64_t kClockReadingsMs = 3 * kStepNs / 1000000;
+};
+
+TEST_F(WalkTime, IsSpentFromTheBudget) {
+    // Many short tries, each one more than the small match limit allows: the walk calls PCRE
+    // twice at every start position.
+    const struct {
+        const char* pattern;
+        std::string subject;
+    } cases[] = {
+        {"(\\w+)*(\\w+)*(\\w+)*[!#]", Repeated("request served client ", 8000)},
+        {"(\\w+)*(\\w+)*(\\w+)*[!#]", Repeated("request served client ", 80000)},  // windows
+        {"(a+)+b", Repeated(std::string(12, 'a') + "\n", 8000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " over " + std::to_string(c.subject.size()) +
+                     " bytes");
+        const int regex = tk::CreateRegularExpression(c.pattern);
+        ASSERT_NE(regex, 0) << tk::RegularExpressionError();
+        g_nowNs = 0;
+        {
+            tk::RegexMatcher alone(regex, c.subject);
+            EXPECT_FALSE(alone.NextMatch());
+            EXPECT_EQ(alone.Error(), PCRE_ERROR_CALLOUT);
+        }
+        EXPECT_LE(g_nowNs, (kBudgetMs + kClockReadingsMs) * 1000000);
+
+        // The check's share, then the refresh with the rest.
+        tk::RegexBudget edit;
+        const tk::RegexBudgetScope scope(edit);
+        edit.ShareLeft(45);
+        g_nowNs = 0;
+        for (int stage = 0; stage < 2; ++stage) {
+            tk::RegexMatcher matcher(regex, c.subject);
+            EXPECT_FALSE(matcher.NextMatch());
+            EXPECT_EQ(matcher.Error(), PCRE_ERROR_CALLOUT);
+            edit.ShareLeft(100);
+        }
+        EXPECT_LE(g_nowNs, (kBudgetMs + 2 * kClockReadingsMs) * 1000000);
+        tk::FreeRegularExpression(regex);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlowTries,
     ::testing::Values(
