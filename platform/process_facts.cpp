@@ -2,8 +2,10 @@
 // program start, elapsed-time clock and the immediate end.
 #include "platform/process_facts.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,20 +106,35 @@ int RunProgramWait(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The program is started by posix_spawn, which does not copy this process. GLib forks where the
+// child must close the descriptors it inherits, and a fork copies the page tables of the whole
+// process and turns the next write to each page into a copy: with a large sample loaded that costs
+// the UI thread milliseconds for every entry the log writer hands to logger. The child gets what
+// GLib gives it: standard input and output on /dev/null, no other descriptor, and the signals GLib
+// resets at their defaults.
 int RunProgramWait(const std::vector<std::string>& argv, const std::function<bool()>& giveUp) {
     if (argv.empty()) return -1;
     std::vector<gchar*> args = ArgumentVector(argv);
-    GPid pid = 0;
-    GError* error = nullptr;
-    gboolean ok = g_spawn_async(
-        nullptr, args.data(), nullptr,
-        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-        nullptr, nullptr, &pid, &error);
-    if (!ok) {
-        g_clear_error(&error);
-        return -1;
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+    pid_t pid = 0;
+    const bool ready =
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0 &&
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
+        posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0;
+    const bool started =
+        ready && posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return -1;
     // Polled rather than waited for: the caller's thread must come back when it gives up.
     int status = 0;
     pid_t done = 0;

@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -208,6 +210,29 @@ TEST_F(Programs, BrowserGetsTheAddressAsOneArgumentAndNoOption) {
     AwaitCalls("x-www-browser", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Calls("x-www-browser"), (std::vector<Args>{{"https://example.org/a b?c=\"d\";e"}}));
+}
+
+// A program waited for starts without a copy of this process: a fork copies the page tables of
+// the whole process and turns its next write to each page into a copy, milliseconds the UI thread
+// waits out with a large sample loaded (the log writer starts logger so for every entry). The
+// child gets what a start through GLib gives it: the arguments, standard input on /dev/null and
+// none of the caller's other descriptors.
+std::atomic<int> g_forks{0};
+
+TEST_F(Programs, AWaitedProgramStartsWithoutCopyingTheProcess) {
+    static const bool counting = pthread_atfork(
+                                     +[] { ++g_forks; }, nullptr, nullptr) == 0;
+    ASSERT_TRUE(counting);
+    const int inherited = open("/dev/null", O_RDONLY);  // not closed on exec
+    ASSERT_GT(inherited, STDERR_FILENO);
+    Stub("tool", "if read line; then exit 5; fi\nif [ -e /proc/$$/fd/" + std::to_string(inherited) +
+                     " ]; then exit 6; fi");
+    const int forks = g_forks;
+    EXPECT_EQ(tk::RunProgramWait(Args{"tool", "a b", "$c"}, [] { return false; }), 0);
+    EXPECT_EQ(g_forks, forks);
+    EXPECT_EQ(Calls("tool"), (std::vector<Args>{{"a b", "$c"}}));
+    EXPECT_EQ(tk::RunProgramWait(Args{"no-such-program-here"}, [] { return false; }), -1);
+    close(inherited);
 }
 
 TEST(ProcessId, IsTheRunningProcess) { EXPECT_EQ(GetProcessId(), static_cast<int64_t>(getpid())); }
