@@ -15,6 +15,7 @@
 #include "editor/scintilla_core.h"
 #include "tests/gui/result_test_fixture.h"
 #include "tests/gui/workbench_fixture.h"
+#include "tests/support/x_input.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/list_view.h"
 #include "toolkit/menus.h"
@@ -183,6 +184,9 @@ TEST_F(ControlsTest, TabMovesTheFocusInReadingOrderAndLeavesTheEditors) {
         gadget::InformationPanel, gadget::Refresh,      gadget::GroupId,    gadget::ResultList,
         gadget::NormalizeLfs,     gadget::SampleEditor,
     };
+    // The window has the keyboard, as when a person types into it: GTK moves the focus on a Tab
+    // only within the window that has it.
+    testsupport::GiveKeyboardTo(tk::WindowWidget(gadget::MainWindow));
     tk::SetActiveGadget(expected[0]);
     Settle();
     std::vector<int> forward{tk::FocusedGadget(gadget::MainWindow)};
