@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
@@ -140,42 +141,130 @@ std::string MakePrivateDirectoryBeside(const std::string& directory, const std::
     return name.data();
 }
 
-std::string FolderOthersMayChange(const std::string& folder) {
-    const uid_t user = geteuid();
-    auto othersMayChange = [user](const struct stat& st) {
-        return (st.st_uid != user && st.st_uid != 0) ||
-               ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0);
-    };
-    // A link on the way belongs to whoever may change it: its owner, or anyone who may change
-    // the folder it stands in (the folders it leads through are tested below).
-    std::string at;
-    for (size_t start = 1; start <= folder.size();) {
-        const size_t slash = std::min(folder.find('/', start), folder.size());
-        at = folder.substr(0, slash);
-        struct stat st;
-        if (slash > start && lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-            st.st_uid != user && st.st_uid != 0) {
-            return at;
-        }
-        start = slash + 1;
-    }
-    char* resolved = realpath(folder.c_str(), nullptr);
-    if (!resolved) return {};
-    std::string path = resolved;
-    std::free(resolved);
-    while (true) {
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && othersMayChange(st)) return path;
-        if (path == "/") return {};
-        const size_t slash = path.rfind('/');
-        path = slash == 0 ? "/" : path.substr(0, slash);
-    }
+namespace {
+
+// Links followed before a path counts as endless (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+
+bool OthersMayChange(const struct stat& st) {
+    return (st.st_uid != geteuid() && st.st_uid != 0) ||
+           ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0);
 }
 
+// The names of a path, in order ("", "." and the slashes left out).
+void PushNames(std::deque<std::string>& names, const std::string& path) {
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        std::string name = path.substr(start, slash - start);
+        if (!name.empty() && name != ".") parts.push_back(std::move(name));
+        start = slash + 1;
+    }
+    names.insert(names.begin(), parts.begin(), parts.end());
+}
+
+// The folders from "/" to where a walk stands, each open by its descriptor.
+class FolderChain {
+  public:
+    FolderChain() { Restart(); }
+    ~FolderChain() {
+        for (const Step& step : steps_) close(step.fd);
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    void Restart() {
+        while (steps_.size() > 1) Up();
+        if (steps_.empty()) steps_.push_back({"", open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)});
+    }
+    void Up() {
+        if (steps_.size() < 2) return;
+        close(steps_.back().fd);
+        steps_.pop_back();
+    }
+    void Down(const std::string& name, int fd) { steps_.push_back({name, fd}); }
+    int Fd() const { return steps_.back().fd; }
+    std::string Path() const {
+        std::string path;
+        for (size_t i = 1; i < steps_.size(); ++i) path += "/" + steps_[i].name;
+        return path.empty() ? "/" : path;
+    }
+
+  private:
+    struct Step {
+        std::string name;
+        int fd;
+    };
+    std::vector<Step> steps_;
+};
+
+}  // namespace
+
+std::string FolderOthersMayChange(const std::string& folder, std::string* resolved) {
+    if (resolved) resolved->clear();
+    std::deque<std::string> names;
+    PushNames(names, folder);
+    if (folder.empty() || folder[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (!here) return {};
+        PushNames(names, here);
+        std::free(here);
+    }
+    // Each name is looked up in the descriptor of the folder before it, after that folder was
+    // found safe: what the walk finds cannot change under it, and the folders a link stands in
+    // and leads through are tested like any other on the way.
+    FolderChain chain;
+    if (chain.Fd() < 0) return {};
+    for (int hops = 0; !names.empty();) {
+        const std::string name = names.front();
+        names.pop_front();
+        if (name == "..") {
+            chain.Up();
+            continue;
+        }
+        struct stat st;
+        if (fstat(chain.Fd(), &st) != 0) return {};
+        if (OthersMayChange(st)) return chain.Path();
+        if (fstatat(chain.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+        if (S_ISLNK(st.st_mode)) {
+            // Its owner may replace it where the sticky bit lets owners remove their own.
+            if (st.st_uid != geteuid() && st.st_uid != 0) {
+                return chain.Path() + (chain.Path() == "/" ? "" : "/") + name;
+            }
+            std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
+            const ssize_t n = readlinkat(chain.Fd(), name.c_str(), text.data(), text.size());
+            if (n <= 0 || static_cast<size_t>(n) >= text.size() || ++hops > kMaxLinkHops) {
+                return {};
+            }
+            const std::string target(text.data(), static_cast<size_t>(n));
+            if (target[0] == '/') chain.Restart();
+            PushNames(names, target);
+            continue;
+        }
+        const int fd =
+            openat(chain.Fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return {};
+        chain.Down(name, fd);
+    }
+    struct stat st;
+    if (fstat(chain.Fd(), &st) != 0) return {};
+    if (OthersMayChange(st)) return chain.Path();
+    if (resolved) *resolved = chain.Path();
+    return {};
+}
+
+namespace {
+
+std::string WithTrailingSlash(const std::string& path) {
+    return path.back() == '/' ? path : path + "/";
+}
+
+}  // namespace
+
 std::string TemporaryParentFolder(bool warn) {
-    const std::string shared = PlatformTemporaryDirectory();
-    const std::string open = FolderOthersMayChange(shared);
-    if (open.empty()) return shared;
+    std::string resolved;
+    const std::string open = FolderOthersMayChange(PlatformTemporaryDirectory(), &resolved);
+    if (open.empty()) return resolved.empty() ? std::string() : WithTrailingSlash(resolved);
     std::vector<std::string> candidates;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         candidates.push_back(runtime);
@@ -186,11 +275,12 @@ std::string TemporaryParentFolder(bool warn) {
         candidates.push_back(std::string(home) + "/.cache");
     }
     for (const std::string& candidate : candidates) {
-        const std::string folder = WithoutTrailingSlashes(candidate);
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 && mkdir(folder.c_str(), 0700) != 0) continue;
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            !FolderOthersMayChange(folder).empty()) {
+        std::string folder;
+        // A missing folder is made only where the walk found no one else may change anything.
+        if (!FolderOthersMayChange(candidate, &folder).empty()) continue;
+        if (folder.empty() &&
+            (mkdir(WithoutTrailingSlashes(candidate).c_str(), 0700) != 0 ||
+             !FolderOthersMayChange(candidate, &folder).empty() || folder.empty())) {
             continue;
         }
         if (warn) {
@@ -200,7 +290,7 @@ std::string TemporaryParentFolder(bool warn) {
                 "sticky bit); using \"" +
                 folder + "\" instead.");
         }
-        return folder + "/";
+        return WithTrailingSlash(folder);
     }
     if (warn) {
         LogWarning("Temporary folder \"" + open +

@@ -30,17 +30,21 @@ bool MakePrivateDirectory(const std::string& path);
 // "/"); empty when none can be made.
 std::string MakePrivateDirectoryBeside(const std::string& path, const std::string& what);
 
-// The first folder on the way to folder (itself included, with links resolved) in which someone
-// other than this user and the administrator may rename or remove what is in it: one of theirs,
-// or one open to others without the sticky bit; or a link on the way that is theirs. Empty when
-// there is none.
-std::string FolderOthersMayChange(const std::string& folder);
+// The first folder on the way to folder (itself included) in which someone other than this user
+// and the administrator may rename or remove what is in it: one of theirs, or one open to others
+// without the sticky bit; or a link on the way that is theirs. The way is walked one name at a
+// time from "/" through descriptors, links followed by their text, so the folders a link stands
+// in and leads through are on it too. Empty when there is none; then *resolved (when given) gets
+// folder without any link, a path that only this user and the administrator may change, or ""
+// when the walk cannot reach it (a name missing, no folder, no access, endless links).
+std::string FolderOthersMayChange(const std::string& folder, std::string* resolved = nullptr);
 
-// The folder in which this user's own folders of the moment are kept, with a trailing "/": the
-// platform's temporary folder; where FolderOthersMayChange names a folder on the way to it, a
-// private folder of this user instead: XDG_RUNTIME_DIR, else the cache folder (XDG_CACHE_HOME,
-// else ~/.cache, made when missing), with a warning that names the open folder when warn is
-// set. Empty (with the warning) when none serves.
+// The folder in which this user's own folders of the moment are kept, resolved (without links)
+// and with a trailing "/": the platform's temporary folder; where FolderOthersMayChange names a
+// folder on the way to it, a private folder of this user instead: XDG_RUNTIME_DIR, else the
+// cache folder (XDG_CACHE_HOME, else ~/.cache, made when missing and nothing on the way to it
+// may be changed by others), with a warning that names the open folder when warn is set. Empty
+// (with the warning) when none serves, and empty when the folder cannot be reached.
 std::string TemporaryParentFolder(bool warn = false);
 
 // Makes the directory (or accepts a safe existing one) in TemporaryParentFolder, warning, and sets

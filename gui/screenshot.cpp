@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
 #include "foundation/callstack.h"
@@ -30,11 +29,6 @@ std::string ScreenshotFile() {
     return dir.empty() ? std::string() : dir + "/MakeScreenshot.png";
 }
 
-bool IsOwnRealDirectory(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
-}
-
 // About twice the raw pixels of eight 4K monitors: no photograph of a real screen is larger, and
 // reading a larger file whole would take its size in memory for a picture that is no screen.
 constexpr uint64_t kMaxPhotographBytes = 512u << 20;
@@ -48,6 +42,21 @@ int64_t OnScreen(int64_t value) { return std::clamp(value, -kScreenLimit, kScree
 int64_t Shift(int64_t value) { return std::clamp(value, -kShiftLimit, kShiftLimit); }
 
 std::string HandOverDirectory() { return PlatformTemporaryDirectory() + "Zentix"; }
+constexpr char kHandOverName[] = "pelsan.png";
+void (*g_handOverCheckedHook)() = nullptr;
+
+// The hand-over folder opened without following a link in its place, when it is a real directory
+// of this user; -1 otherwise.
+int OpenHandOverFolder() {
+    const int fd = OpenDirectoryWithoutLinks(HandOverDirectory());
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid()) {
+        if (g_handOverCheckedHook) g_handOverCheckedHook();
+        return fd;
+    }
+    if (fd >= 0) close(fd);
+    return -1;
+}
 
 }  // namespace
 
@@ -158,33 +167,24 @@ int64_t MakeScreenshotFromGadget(int64_t image, int64_t gadget, int64_t left, in
     return MakeScreenshot(image, m.left, m.top, m.right, m.bottom);
 }
 
-std::string ScreenshotHandOverPath() { return HandOverDirectory() + "/pelsan.png"; }
+std::string ScreenshotHandOverPath() { return HandOverDirectory() + "/" + kHandOverName; }
 
 bool SaveScreenshotHandOver(int64_t image) {
-    const std::string dir = HandOverDirectory();
-    if (!IsOwnRealDirectory(dir)) return false;
+    const int dirFd = OpenHandOverFolder();
+    if (dirFd < 0) return false;
     const std::string png = tk::EncodeImagePng(static_cast<int>(image));
-    if (png.empty()) return false;
-    std::string temp = dir + "/.pelsan.png.XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < png.size();) {
-        ssize_t n = write(fd, png.data() + done, png.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            ok = false;
-        }
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    // rename replaces a link at the target instead of writing through it.
-    if (ok) ok = rename(temp.c_str(), ScreenshotHandOverPath().c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+    const bool ok = !png.empty() && tk::WriteWholeFileAt(dirFd, kHandOverName, png, 0600);
+    close(dirFd);
     return ok;
 }
 
 void DeleteScreenshotHandOver() {
-    if (IsOwnRealDirectory(HandOverDirectory())) unlink(ScreenshotHandOverPath().c_str());
+    const int dirFd = OpenHandOverFolder();
+    if (dirFd < 0) return;
+    unlinkat(dirFd, kHandOverName, 0);  // a link itself, never what it points to
+    close(dirFd);
 }
+
+namespace testing_hooks {
+void SetScreenshotHandOverCheckedHook(void (*hook)()) { g_handOverCheckedHook = hook; }
+}  // namespace testing_hooks

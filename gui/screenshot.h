@@ -39,9 +39,17 @@ int64_t MakeScreenshotFromGadget(int64_t image, int64_t gadget, int64_t left, in
 
 // The hand-over file "Zentix/pelsan.png" in the platform's temporary directory. The folder
 // belongs to the tool that reads the file: it is never created here, and it is written to or
-// deleted from only when it is a real directory (not a link) owned by this user.
+// deleted from only when it is a real directory (not a link) owned by this user. It is opened
+// once and checked on its descriptor, and everything after is done through that descriptor: in
+// a temporary folder open to others, its name may lead elsewhere a moment later.
 std::string ScreenshotHandOverPath();
 // Writes the image as PNG beside the hand-over file and renames it over it, so a link in its
-// place is replaced, never followed. False when nothing was written.
+// place is replaced, never followed. False when nothing was written; a failed write leaves no
+// working file.
 bool SaveScreenshotHandOver(int64_t image);
 void DeleteScreenshotHandOver();
+
+namespace testing_hooks {
+// Called when the hand-over folder was opened and checked (nullptr: nothing).
+void SetScreenshotHandOverCheckedHook(void (*hook)());
+}  // namespace testing_hooks

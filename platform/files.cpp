@@ -289,4 +289,41 @@ bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string*
     return ReadChecked(path, O_NOFOLLOW, true, data, error, maxBytes);
 }
 
+bool WriteWholeFileAt(int dirFd, const std::string& name, std::string_view data, unsigned mode,
+                      std::string* error) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string work;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        work = name + std::string(kWorkingInfix);
+        for (size_t i = 0; i < kWorkingRandomLength; ++i) {
+            work += kLetters[g_random_int_range(0, sizeof kLetters - 1)];
+        }
+        fd =
+            openat(dirFd, work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        SetError(error, std::strerror(errno));
+        return false;
+    }
+    bool ok =
+        WriteAll(fd, data) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (ok && renameat(dirFd, work.c_str(), dirFd, name.c_str()) != 0) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (!ok) {
+        unlinkat(dirFd, work.c_str(), 0);
+        SetError(error, std::strerror(savedErrno));
+    }
+    return ok;
+}
+
 }  // namespace tk

@@ -73,6 +73,13 @@ bool WriteWholeFileFrom(const std::string& path, const std::function<void(ByteWr
 bool WriteWholeFileVia(const std::string& path, std::string_view data,
                        std::string_view workingSuffix, std::string* error = nullptr);
 
+// WriteWholeFile for the file of that name in an open folder: the working file, the rename over
+// the file and the removal of a working file that cannot be completed are all made through the
+// folder's descriptor, so nothing lands anywhere else whatever the folder's path leads to by
+// now. A link in the file's place is replaced, never followed; the file gets exactly the mode.
+bool WriteWholeFileAt(int dirFd, const std::string& name, std::string_view data, unsigned mode,
+                      std::string* error = nullptr);
+
 // Removes the working files that writes cut short (by a kill or a crash) left in folder: files
 // named as WriteWholeFile names them for the file fileName (for any file when fileName is
 // empty), regular files owned by this user, last changed before notAfterNs (nanoseconds since

@@ -31,6 +31,10 @@ constexpr gulong kAttemptPauseUs = 500 * 1000;
 constexpr uint64_t kMaxHandOverBytes = 2 * 4096 + 2;
 // How long an ending process waits for its last log entries to reach the system log.
 constexpr int64_t kEndFlushMs = 2000;
+// The descriptor under which the updater copy gets the update folder it was started from: it
+// reads the hand-over file and the download there, never by a path that leads through folders
+// others may change.
+constexpr int kHandedFolderFd = 3;
 
 int g_updateDirectoryFd = -1;
 std::string g_updateDirectoryPath;  // with trailing "/"; empty until opened
@@ -182,12 +186,20 @@ bool StartInFolder(int dirFd, const std::string& name, const std::string& shownP
         sigprocmask(SIG_SETMASK, &none, nullptr);
         setsid();
 #ifdef SYS_close_range
-        // No descriptor of this process reaches the updater (4: CLOSE_RANGE_CLOEXEC).
+        // No descriptor of this process reaches the updater (4: CLOSE_RANGE_CLOEXEC)...
         syscall(SYS_close_range, 3u, ~0u, 4u);
 #endif
-        syscall(SYS_execveat, dirFd, file, argv, environ, AT_SYMLINK_NOFOLLOW);
+        // ... but the folder, under the number the updater looks for.
+        int reportFd = report[1];
+        if (reportFd == kHandedFolderFd) reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, 4);
+        const bool handed = dirFd == kHandedFolderFd
+                                ? fcntl(dirFd, F_SETFD, 0) == 0
+                                : dup2(dirFd, kHandedFolderFd) == kHandedFolderFd;
+        if (reportFd >= 0 && handed) {
+            syscall(SYS_execveat, dirFd, file, argv, environ, AT_SYMLINK_NOFOLLOW);
+        }
         const int reason = errno;
-        if (write(report[1], &reason, sizeof reason) < 0) _exit(126);
+        if (write(reportFd, &reason, sizeof reason) < 0) _exit(126);
         _exit(127);
     }
     close(report[1]);
@@ -211,11 +223,34 @@ bool StartInFolder(int dirFd, const std::string& name, const std::string& shownP
     return true;
 }
 
-// Installs the new build over the target: the updater role. Does not return.
-[[noreturn]] void InstallUpdate(const std::string& handOver, const std::string& content) {
+// The path of a file in an open folder that the system resolves through the descriptor itself.
+std::string InFolder(int dirFd, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+}
+
+// The update folder handed over to this process when it is an updater copy started by
+// StartInFolder: a private folder of this user that holds the running image under the program's
+// own name. -1 for any other start.
+int HandedOverFolder(const std::string& self) {
+    struct stat folder, copy, image;
+    if (fstat(kHandedFolderFd, &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        folder.st_uid != geteuid() || (folder.st_mode & 077) != 0 ||
+        fstatat(kHandedFolderFd, FileNameOf(self).c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0 ||
+        stat(RunningProgramImage().c_str(), &image) != 0 || copy.st_dev != image.st_dev ||
+        copy.st_ino != image.st_ino) {
+        return -1;
+    }
+    return kHandedFolderFd;
+}
+
+// Installs the new build over the target: the updater role. The download is the file of its name
+// in the folder that was handed over, the bytes the update check verified and saved there, and
+// is removed from it afterwards with the hand-over file. Does not return.
+[[noreturn]] void InstallUpdate(int folder, const std::string& handOver,
+                                const std::string& content) {
     const size_t first = content.find('\n');
     const size_t second = first == std::string::npos ? first : content.find('\n', first + 1);
-    const std::string newExecutable = content.substr(0, first);
+    const std::string download = FileNameOf(content.substr(0, first));
     const std::string target =
         first == std::string::npos
             ? std::string()
@@ -224,16 +259,19 @@ bool StartInFolder(int dirFd, const std::string& name, const std::string& shownP
     std::string reason;
     bool installed = false;
     for (int attempt = 0; attempt < kAttempts && !installed; ++attempt) {
-        installed = InstallNewBuild(newExecutable, target, &reason);
+        installed = InstallNewBuild(InFolder(folder, download), target, &reason);
         if (!installed) g_usleep(kAttemptPauseUs);
     }
-    unlink(handOver.c_str());
-    RemoveOwnFile(newExecutable);
+    RemoveOwnFileAt(folder, handOver);
+    RemoveOwnFileAt(folder, download);
+    close(folder);
     if (installed) {
         g_setenv("PATCH_COMPLETED", target.c_str(), TRUE);
     } else {
         LogWarning("Couldn't install the update over \"" + target + "\": " + reason);
     }
+    // The immediate end skips the finalizers: the per-process directory goes here.
+    CleanUpTemporaryDirectory4HalvikPbi();
     if (!target.empty()) tk::RunProgram({target}, "", 0);
     FlushSystemLog(kEndFlushMs);
     tk::ImmediateEnd(0);
@@ -445,6 +483,8 @@ void PatchPreparation(const std::string& newExecutable, std::string* error) {
     CallstackScope s("PatchPreparation");
     std::string reason;
     if (StartHandOver(newExecutable, RunningProgramPath(), RunningProgramImage(), &reason)) {
+        // The immediate end skips the finalizers: the per-process directory goes here.
+        CleanUpTemporaryDirectory4HalvikPbi();
         FlushSystemLog(kEndFlushMs);
         tk::ImmediateEnd(0);
     }
@@ -526,12 +566,15 @@ void PatchCompletion() {
         g_unsetenv("PATCH_COMPLETED");
         return;
     }
-    const std::string handOver = HandOverFileOfUpdater(self);
-    std::string content, reason;
-    // Nothing in a folder that someone else could have written is used.
-    if (!handOver.empty() && IsPrivateDirectoryPath(FolderOf(handOver)) &&
-        ReadOwnRegularFile(handOver, content, reason, kMaxHandOverBytes) && !content.empty()) {
-        InstallUpdate(handOver, content);
+    // An updater copy works only in the folder it was handed, whatever its path leads to now.
+    const std::string handOver = FileNameOf(HandOverFileOfUpdater(self));
+    if (const int folder = handOver.empty() ? -1 : HandedOverFolder(self); folder >= 0) {
+        std::string content, reason;
+        if (ReadOwnRegularFile(InFolder(folder, handOver), content, reason, kMaxHandOverBytes) &&
+            !content.empty()) {
+            InstallUpdate(folder, handOver, content);
+        }
+        close(folder);
     }
     RemoveLeftOvers(self);
 }

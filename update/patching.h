@@ -9,8 +9,10 @@
 // name; where others may rename what is in TMPDIR, the folder is kept in the private folder that
 // TemporaryParentFolder gives instead. The running program opens the folder once and makes, checks
 // and starts everything inside it through that descriptor, so a folder swapped under its name by
-// another user is never written nor run. Files are used only when they are regular files of this
-// user, opened without following links.
+// another user is never written nor run. The updater copy gets the same folder as an open
+// descriptor and reads the hand-over file and the download only there, so it installs the bytes
+// that were verified and saved, whatever the folder's path leads to by then. Files are used only
+// when they are regular files of this user, opened without following links.
 #pragma once
 #include <string>
 
@@ -55,14 +57,15 @@ void RemoveUpdateDownload();
 bool PrepareHandOver(const std::string& newExecutable, const std::string& runningExecutable,
                      const std::string& runningImage, std::string* error = nullptr);
 // PrepareHandOver, then starts the updater copy through the folder's descriptor so that it runs
-// on after this process ends. When the copy cannot be started, the download, the copy and the
-// hand-over file are removed and the reason is in *error.
+// on after this process ends, with that descriptor handed over as descriptor 3. When the copy
+// cannot be started, the download, the copy and the hand-over file are removed and the reason is in
+// *error.
 bool StartHandOver(const std::string& newExecutable, const std::string& runningExecutable,
                    const std::string& runningImage, std::string* error = nullptr);
 
-// StartHandOver for this program; ends the process at once (with the log written) when the
-// updater copy runs. Returns only when it could not be started, with the reason logged and in
-// *error: the program goes on.
+// StartHandOver for this program; ends the process at once (with the log written and the
+// per-process temporary directory removed) when the updater copy runs. Returns only when it could
+// not be started, with the reason logged and in *error: the program goes on.
 void PatchPreparation(const std::string& newExecutable, std::string* error = nullptr);
 
 // Installs the new build over the target: a file beside it ("<target>.update") gets the new
@@ -75,8 +78,9 @@ std::string InstallFileBeside(const std::string& target);
 
 // The start-up step: returns in the restarted program (after one second, removing
 // PATCH_COMPLETED) and in an ordinary start, which removes what an interrupted or finished
-// update left (this user's own files of the expected names); the updater copy installs the new
-// build, starts it and ends here.
+// update left (this user's own files of the expected names); the updater copy, given its folder by
+// StartHandOver, installs the download of that folder (named by the hand-over file there), removes
+// both and its per-process temporary directory, starts the new build and ends here.
 void PatchCompletion();
 
 namespace testing_hooks {

@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/callstack.h"
+#include "platform/process_facts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -146,40 +149,70 @@ class SavedVariable {
 
 TEST_F(TempFiles, NeverKeptWhereOtherUsersMayRenameIt) {
     SavedVariable runtime("XDG_RUNTIME_DIR"), cache("XDG_CACHE_HOME");
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CACHE_HOME");
     const std::string runtimeDir = dir_ + "/run";
     ASSERT_EQ(mkdir(runtimeDir.c_str(), 0700), 0);
     struct Row {
         const char* name;
-        std::string tmpdir;  // TMPDIR, made with mode
+        std::string made;  // a folder made with mode
         mode_t mode;
-        std::string open;     // the folder the warning names; empty: TMPDIR serves
-        std::string runtime;  // XDG_RUNTIME_DIR
-        std::string parent;   // where the directory is kept
+        std::string tmpdir;      // TMPDIR
+        std::string open;        // the folder the warning names; empty: TMPDIR serves
+        std::string runtime;     // XDG_RUNTIME_DIR
+        std::string parent;      // where the directory is kept; empty: nowhere
+        std::string cache = {};  // XDG_CACHE_HOME
         bool otherOwner = false;
     };
-    const std::string shared = dir_ + "/shared";
+    // S is open to everyone without the sticky bit, mine a private folder of this user; the links
+    // of each row are all ours.
+    const std::string d = dir_, S = dir_ + "/shared", mine = dir_ + "/mine";
+    const std::string sticky = dir_ + "/sticky", home = dir_ + "/.cache";
+    const std::vector<std::pair<std::string, std::string>> links = {{S + "/vt", mine},
+                                                                    {d + "/outer", "shared/vt"},
+                                                                    {d + "/tosticky", sticky},
+                                                                    {S + "/vrt", runtimeDir},
+                                                                    {S + "/vc", mine}};
     std::vector<Row> rows = {
-        {"sticky", dir_ + "/sticky", 01777, "", "", dir_ + "/sticky"},
-        {"open without the sticky bit", shared, 0777, shared, "", dir_ + "/.cache"},
-        {"group may write", dir_ + "/group", 0770, dir_ + "/group", "", dir_ + "/.cache"},
-        {"inside an open folder", shared + "/inner", 0700, shared, "", dir_ + "/.cache"},
-        {"runtime folder first", shared, 0777, shared, runtimeDir, runtimeDir},
+        {"sticky", sticky, 01777, sticky, "", "", sticky},
+        {"open without the sticky bit", S, 0777, S, S, "", home},
+        {"group may write", d + "/group", 0770, d + "/group", d + "/group", "", home},
+        {"inside an open folder", S + "/inner", 0700, S + "/inner", S, "", home},
+        {"runtime folder first", S, 0777, S, S, runtimeDir, runtimeDir},
+        // A link is changed by anyone who may change the folder it stands in, whoever owns it.
+        {"a link of ours in an open folder", mine, 0700, S + "/vt", S, "", home},
+        {"a link leading through one in an open folder", mine, 0700, d + "/outer", S, "", home},
+        {"runtime folder through a link in an open folder", S, 0777, S, S, S + "/vrt", home},
+        {"cache folder through a link in an open folder", S, 0777, S, S, "", "", S + "/vc"},
+        // What is used is the folder the links lead to, never the links again.
+        {"a link of ours to a sticky folder", sticky, 01777, d + "/tosticky", "", "", sticky},
+        // Nothing is made there first to be refused afterwards.
+        {"missing cache folder in an open folder", S, 0777, S, S, "", "", S + "/cache"},
     };
     if (geteuid() == 0) {
-        rows.push_back({"another user's", dir_ + "/theirs", 0755, dir_ + "/theirs", "",
-                        dir_ + "/.cache", true});
+        rows.push_back({"another user's", d + "/theirs", 0755, d + "/theirs", d + "/theirs", "",
+                        home, "", true});
     }
+    auto entries = [](const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        testsupport::RemoveTree(shared);
-        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
-        ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-        mkdir(row.tmpdir.c_str(), 0700);
-        ASSERT_EQ(chmod(row.tmpdir.c_str(), row.mode), 0);
+        testsupport::RemoveTree(S);
+        ASSERT_EQ(mkdir(S.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(S.c_str(), 0777), 0);
+        mkdir(row.made.c_str(), 0700);
+        ASSERT_EQ(chmod(row.made.c_str(), row.mode), 0);
         if (row.otherOwner) {
-            ASSERT_EQ(chown(row.tmpdir.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(row.made.c_str(), 65534, 65534), 0);
+        }
+        for (const auto& [link, text] : links) {
+            unlink(link.c_str());
+            ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
         }
         setenv("TMPDIR", row.tmpdir.c_str(), 1);
         if (row.runtime.empty()) {
@@ -187,24 +220,70 @@ TEST_F(TempFiles, NeverKeptWhereOtherUsersMayRenameIt) {
         } else {
             setenv("XDG_RUNTIME_DIR", row.runtime.c_str(), 1);
         }
-        testing_hooks::ResetTempFiles();
-        ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
-        EXPECT_EQ(TempDirectoryPath(), row.parent + "/halvik.pbi." + std::to_string(getpid()));
-        EXPECT_TRUE(IsPrivateDirectoryPath(TempDirectoryPath()));
-        const auto calls = LoggerCalls();
-        if (row.open.empty()) {
-            EXPECT_TRUE(calls.empty());
+        if (row.cache.empty()) {
+            unsetenv("XDG_CACHE_HOME");
         } else {
+            setenv("XDG_CACHE_HOME", row.cache.c_str(), 1);
+        }
+        const std::vector<std::string> before = entries(row.open.empty() ? row.parent : row.open);
+        testing_hooks::ResetTempFiles();
+        const bool made = MakeTemporaryDirectory4HalvikPbi();
+        const auto calls = LoggerCalls();
+        if (row.parent.empty()) {
+            EXPECT_FALSE(made);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].back(),
                       "Warning: Temporary folder '" + row.open +
-                          "' may be changed by other users (it is theirs, or open to them "
-                          "without the sticky bit); using '" +
-                          row.parent + "' instead.");
+                          "' may be changed by other users, and no private folder of this user "
+                          "serves instead (XDG_RUNTIME_DIR, the cache folder).");
+        } else {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(TempDirectoryPath(), row.parent + "/halvik.pbi." + std::to_string(getpid()));
+            EXPECT_TRUE(IsPrivateDirectoryPath(TempDirectoryPath()));
+            if (row.open.empty()) {
+                EXPECT_TRUE(calls.empty());
+            } else {
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_EQ(calls[0].back(),
+                          "Warning: Temporary folder '" + row.open +
+                              "' may be changed by other users (it is theirs, or open to them "
+                              "without the sticky bit); using '" +
+                              row.parent + "' instead.");
+            }
+            EXPECT_TRUE(RemoveTreeWithoutLinks(TempDirectoryPath()));
         }
-        EXPECT_TRUE(RemoveTreeWithoutLinks(TempDirectoryPath()));
+        if (!row.open.empty()) {
+            EXPECT_EQ(entries(row.open), before) << "something was made in the open folder";
+        }
         unlink((dir_ + "/logger.log").c_str());
     }
+}
+
+TEST_F(TempFiles, ALinkOnTheWaySwappedByAnotherUserMovesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    SavedVariable runtime("XDG_RUNTIME_DIR"), cache("XDG_CACHE_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    // TMPDIR is a link of ours to a private folder, standing in a folder open to everyone.
+    ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
+    const std::string shared = dir_ + "/shared", mine = dir_ + "/mine";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(mine.c_str(), (shared + "/vt").c_str()), 0);
+    setenv("TMPDIR", (shared + "/vt").c_str(), 1);
+    ASSERT_TRUE(MakeTemporaryDirectory4HalvikPbi());
+    // Another user points the link at a folder of theirs, with the directory's name made open.
+    const std::string theirs = shared + "/evil/halvik.pbi." + std::to_string(getpid());
+    const int status = tk::RunProgramWait({"setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups", "sh", "-c",
+                                           "cd '" + shared + "' && mkdir -p -m 777 '" + theirs +
+                                               "' && ln -s evil vt2 && mv -T vt2 vt"});
+    ASSERT_EQ(status, 0) << "the swap failed";
+    const int64_t id = CreateTempFile(true, false, "tmp");
+    ASSERT_LT(id, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(theirs)) << GetTempFilePath(id);
+    EXPECT_EQ(GetTempFilePath(id).rfind(shared, 0), std::string::npos);
 }
 
 TEST_F(TempFiles, PrivateDirectoryRulesHoldWithATrailingSlash) {

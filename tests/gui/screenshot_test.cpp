@@ -10,8 +10,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "foundation/temp_files.h"
+#include "platform/process_facts.h"
 #include "tests/support/logger_stub.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
@@ -241,6 +244,65 @@ TEST_F(ScreenshotHandOverTest, ALinkInThePicturesPlaceIsReplacedNotFollowed) {
     EXPECT_EQ(testsupport::ReadFile(tmp_ + "/victim"), "keep me");
     EXPECT_FALSE(fs::is_symlink(tmp_ + "/Zentix/pelsan.png"));
     EXPECT_EQ(testsupport::ReadFile(tmp_ + "/Zentix/pelsan.png").substr(1, 3), "PNG");
+}
+
+// Anything in the hand-over folder other than the picture: a working file left behind.
+std::vector<std::string> OtherThanThePicture(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "pelsan.png") names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+TEST_F(ScreenshotHandOverTest, AFailedSaveLeavesNoWorkingFile) {
+    fs::create_directory(tmp_ + "/Zentix");
+    // A folder in the picture's place cannot be replaced by the rename.
+    fs::create_directory(tmp_ + "/Zentix/pelsan.png");
+    testsupport::WriteFile(tmp_ + "/Zentix/pelsan.png/inside", "x");
+    EXPECT_FALSE(SaveScreenshotHandOver(image_));
+    EXPECT_EQ(OtherThanThePicture(tmp_ + "/Zentix"), std::vector<std::string>{});
+}
+
+// The other user of the swap test: a shell run as uid 65534 that swaps the hand-over folder, once
+// it was checked, for a link to a private folder of the user's.
+std::string g_swapScript;
+
+void SwapAsAnotherUser() {
+    const int status = tk::RunProgramWait(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", g_swapScript});
+    EXPECT_EQ(status, 0) << "the swap failed";
+}
+
+TEST_F(ScreenshotHandOverTest, AFolderSwappedAfterItsCheckIsNeverWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    // A temporary folder open to everyone, without the sticky bit.
+    ASSERT_EQ(chmod(tmp_.c_str(), 0777), 0);
+    fs::create_directory(tmp_ + "/Zentix");
+    const std::string pictures = testsupport::MakeTempDir("tekavo-pictures");
+    testsupport::WriteFile(pictures + "/pelsan.png", "precious");
+    g_swapScript = "cd '" + tmp_ + "' && mv Zentix moved && ln -s '" + pictures + "' Zentix";
+    const std::string back =
+        "rm '" + tmp_ + "/Zentix' && mv '" + tmp_ + "/moved' '" + tmp_ + "/Zentix'";
+    testing_hooks::SetScreenshotHandOverCheckedHook(SwapAsAnotherUser);
+    const bool saved = SaveScreenshotHandOver(image_);
+    testing_hooks::SetScreenshotHandOverCheckedHook(nullptr);
+    EXPECT_TRUE(fs::is_symlink(tmp_ + "/Zentix")) << "the swap took place";
+    EXPECT_EQ(testsupport::ReadFile(pictures + "/pelsan.png"), "precious");
+    EXPECT_EQ(OtherThanThePicture(pictures), std::vector<std::string>{});
+    // The picture is in the folder that was checked, wherever it was moved.
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(testsupport::ReadFile(tmp_ + "/moved/pelsan.png").find("PNG"), 1u);
+    ASSERT_EQ(system(back.c_str()), 0);
+
+    // The delete takes the picture from the folder it checked, never through the link.
+    testing_hooks::SetScreenshotHandOverCheckedHook(SwapAsAnotherUser);
+    DeleteScreenshotHandOver();
+    testing_hooks::SetScreenshotHandOverCheckedHook(nullptr);
+    EXPECT_TRUE(fs::is_symlink(tmp_ + "/Zentix")) << "the swap took place";
+    EXPECT_EQ(testsupport::ReadFile(pictures + "/pelsan.png"), "precious");
+    EXPECT_FALSE(fs::exists(tmp_ + "/moved/pelsan.png"));
+    testsupport::RemoveTree(pictures);
 }
 
 // The real program photographs a gadget of one colour: every pixel of the picture has it.

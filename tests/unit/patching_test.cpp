@@ -331,6 +331,29 @@ TEST_F(Patching, UpdaterCopyThatCannotStartLeavesNothingBehind) {
     EXPECT_FALSE(Exists(files.handOver));
 }
 
+TEST_F(Patching, HandingOverEndsWithoutLeavingItsDirectory) {
+    // The stand-in new build serves as the updater copy: it leaves its trace and ends.
+    const std::string running = dir_ + "/prog";
+    const std::string directory = dir_ + "/halvik.pbi.handing-over";
+    auto handOver = [&] {
+        testing_hooks::ResetTempFiles();
+        SetTempDirectorySuffix("handing-over");
+        if (!MakeTemporaryDirectory4HalvikPbi()) _exit(3);
+        testing_hooks::SetRunningProgram(running, TEKAVO_FAKE_NEW_BUILD);
+        if (!SaveUpdateDownload("\x7F"
+                                "ELF new build")) {
+            _exit(4);
+        }
+        PatchPreparation(UpdateFilesFor(running).download);
+        _exit(5);
+    };
+    EXPECT_EXIT(handOver(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(Exists(directory)) << "the immediate end left the directory behind";
+    // A generous limit for the copy that runs on by itself.
+    for (int i = 0; i < 1000 && !Exists(dir_ + "/new-build-ran"); ++i) g_usleep(20000);
+    EXPECT_TRUE(Exists(dir_ + "/new-build-ran")) << "the updater copy did not run";
+}
+
 // The other user of the swap test: a shell run as uid 65534 that renames the update folder away
 // and puts a folder of its own with a program of the copy's name and a hand-over file under the
 // name.
