@@ -72,4 +72,9 @@ void SetUpMainWindowEditors() {
         tk::SetTabMovesFocus(static_cast<int>(editor), true, true);
     }
     tk::SetTabMovesFocus(gadget::SampleEditor, false, true);
+
+    // A paste keeps the clipboard's line ends: the data tested is the data pasted, CRs and all.
+    for (int64_t editor : {int64_t{gadget::SampleEditor}, int64_t{gadget::RegexEditor}}) {
+        _ScintillaSendMessage(editor, SCI_SETPASTECONVERTENDINGS, 0);
+    }
 }
