@@ -1,5 +1,7 @@
 // The expression and sample editors under a person's keys, sent through the X server: a paste
-// keeps the clipboard's line ends.
+// keeps the clipboard's line ends, and Undo goes back no further than the text the program put
+// into an editor as a whole (the session at the start, Open, New, Import REGEX), while the texts
+// the user's own actions insert (Paste REGEX, Load sample-data from file) can be undone.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -38,6 +40,7 @@ class EditorKeysTest : public SessionTest {
         tk::SetActiveGadget(editor);
         ASSERT_TRUE(testwait::TapKeyHandled(keysym, false, control));
     }
+    static void Undo(int editor) { KeyIn(editor, GDK_KEY_z, true); }
     // A shortcut of the File menu, through the X server; the loop runs until done holds.
     static bool Shortcut(unsigned keysym, const std::function<bool()>& done) {
         return testwait::TapKeyHandled(keysym, false, true) && testwait::RunPassesUntil(done);
@@ -66,6 +69,72 @@ TEST_F(EditorKeysTest, APasteKeepsTheClipboardsLineEnds) {
     EXPECT_NE(saved.find("\nsampledata = 0000720031000D000A00720032000D00720033000A00\n"),
               std::string::npos)
         << saved;
+}
+
+TEST_F(EditorKeysTest, UndoStopsAtTheTextTheProgramPutIn) {
+    testsupport::WriteFile(Session(), kMark +
+                                          "regex = 00005C0064002B00\n"
+                                          "sampledata = 00006100310062003200\n");
+    const std::string other = home_ + "other.session";
+    testsupport::WriteFile(other, kMark + "regex = 00007800\nsampledata = 00007900\n");
+    const std::string regexFile = home_ + "z.regex";
+    testsupport::WriteFile(regexFile, kMark + "regex = 00007A00\n");
+    const std::string sampleFile = home_ + "sample.txt";
+    testsupport::WriteFile(sampleFile, "file data");
+    StartWithKeyboard();
+    auto expectTexts = [](const std::string& regex, const std::string& sample) {
+        EXPECT_EQ(Text(gadget::RegexEditor), regex);
+        EXPECT_EQ(Text(gadget::SampleEditor), sample);
+    };
+    // The texts and the title's mark after Ctrl+Z in the sample editor, then in the regex editor.
+    auto afterUndoInBoth = [&](const std::string& regex, const std::string& sample,
+                               const std::string& title) {
+        Undo(gadget::SampleEditor);
+        Undo(gadget::RegexEditor);
+        expectTexts(regex, sample);
+        TitlePass();
+        EXPECT_EQ(Title(), title);
+    };
+
+    {
+        SCOPED_TRACE("the session loaded at the start");
+        afterUndoInBoth("\\d+", "a1b2", "Tekavo - [default.session]");
+        // The user's own typing is undone back to the loaded text, and no further.
+        KeyIn(gadget::SampleEditor, GDK_KEY_x);
+        EXPECT_EQ(Text(gadget::SampleEditor), "xa1b2");
+        Undo(gadget::SampleEditor);
+        afterUndoInBoth("\\d+", "a1b2", "Tekavo - [default.session]");
+    }
+    {
+        SCOPED_TRACE("Open");
+        tk::testing::QueueRequesterAnswer(other);
+        ASSERT_TRUE(Shortcut(GDK_KEY_o, [] { return Text(gadget::RegexEditor) == "x"; }));
+        afterUndoInBoth("x", "y", "Tekavo - [other.session]");
+    }
+    {
+        SCOPED_TRACE("Import REGEX");
+        tk::testing::QueueRequesterAnswer(regexFile);
+        Menu(menu::ImportRegex);
+        Undo(gadget::RegexEditor);
+        expectTexts("z", "y");
+    }
+    {
+        SCOPED_TRACE("Paste REGEX and Load sample-data from file, which can be undone");
+        tk::SetClipboardText("p+");
+        Menu(menu::PasteRegex);
+        tk::testing::QueueRequesterAnswer(sampleFile);
+        Menu(menu::LoadSampleData);
+        expectTexts("p+", "file data");
+        TitlePass();
+        EXPECT_EQ(Title(), "Tekavo - [other.session*]");
+        // Back to the imported expression, which is the session's: nothing is left modified.
+        afterUndoInBoth("z", "y", "Tekavo - [other.session]");
+    }
+    {
+        SCOPED_TRACE("New");
+        ASSERT_TRUE(Shortcut(GDK_KEY_n, [] { return Text(gadget::RegexEditor).empty(); }));
+        afterUndoInBoth("", "", "Tekavo - [new.session*]");
+    }
 }
 
 }  // namespace
