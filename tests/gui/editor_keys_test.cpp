@@ -1,7 +1,7 @@
-// The expression and sample editors under a person's keys, sent through the X server: a paste
-// keeps the clipboard's line ends, and Undo goes back no further than the text the program put
-// into an editor as a whole (the session at the start, Open, New, Import REGEX), while the texts
-// the user's own actions insert (Paste REGEX, Load sample-data from file) can be undone.
+// The expression and sample editors under a person's keys and pointer, sent through the X
+// server: a paste and a drop keep their line ends, and Undo goes back no further than the text the
+// program put into an editor as a whole (the session at the start, Open, New, Import REGEX), while
+// the texts the user's own actions insert (Paste REGEX, Load sample-data from file) can be undone.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -69,6 +69,72 @@ TEST_F(EditorKeysTest, APasteKeepsTheClipboardsLineEnds) {
     EXPECT_NE(saved.find("\nsampledata = 0000720031000D000A00720032000D00720033000A00\n"),
               std::string::npos)
         << saved;
+}
+
+// A window of another program that offers a text to drag, by the left button.
+struct DragSource {
+    explicit DragSource(const std::string& offered) : text(offered) {
+        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_move(GTK_WINDOW(window), 0, 0);
+        gtk_window_set_default_size(GTK_WINDOW(window), 120, 80);
+        area = gtk_event_box_new();
+        gtk_container_add(GTK_CONTAINER(window), area);
+        GtkTargetEntry target{const_cast<gchar*>("UTF8_STRING"), 0, 0};
+        gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+        g_signal_connect(area, "drag-begin",
+                         G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer self) {
+                             static_cast<DragSource*>(self)->begun = true;
+                         }),
+                         this);
+        g_signal_connect(area, "drag-data-get",
+                         G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint,
+                                        guint, gpointer self) {
+                             const std::string& t = static_cast<DragSource*>(self)->text;
+                             gtk_selection_data_set(data,
+                                                    gdk_atom_intern_static_string("UTF8_STRING"), 8,
+                                                    reinterpret_cast<const guchar*>(t.data()),
+                                                    static_cast<gint>(t.size()));
+                         }),
+                         this);
+        gtk_widget_show_all(window);
+    }
+    ~DragSource() { gtk_widget_destroy(window); }
+    std::string text;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    bool begun = false;
+};
+
+TEST_F(EditorKeysTest, ADropKeepsItsLineEnds) {
+    const std::string dropped = "r1\r\nr2\rr3\n";
+    Start();
+    DragSource source(dropped);
+    ASSERT_TRUE(testwait::PumpGtkUntil([&] { return testsupport::XWindowViewable(source.area); }));
+    GtkWidget* editor = tk::GadgetWidget(gadget::SampleEditor);
+    int motions = 0;
+    g_signal_connect(editor, "drag-motion",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer n) {
+                         ++*static_cast<int*>(n);
+                         return FALSE;
+                     }),
+                     &motions);
+    // Pressed in the source, moved past the drag threshold, then over the editor, and let go
+    // there once the editor has seen the drag.
+    ASSERT_TRUE(testsupport::MovePointerOver(source.area, 20, 20));
+    testsupport::PressButton(1);
+    for (int step = 1; step <= 4 && !source.begun; ++step) {
+        testsupport::MovePointerOver(source.area, 20 + 10 * step, 20 + 5 * step);
+        testwait::PumpGtkUntil([&] { return source.begun; }, 2'000);
+    }
+    ASSERT_TRUE(source.begun);
+    for (int step = 0; step < 3 && motions == 0; ++step) {
+        testsupport::MovePointerOver(editor, 40 + 10 * step, 40);
+        testwait::PumpGtkUntil([&] { return motions > 0; }, 5'000);
+    }
+    ASSERT_GT(motions, 0);
+    testsupport::ReleaseButton(1);
+    ASSERT_TRUE(testwait::PumpGtkUntil([] { return !Text(gadget::SampleEditor).empty(); }));
+    EXPECT_EQ(Text(gadget::SampleEditor), dropped);
 }
 
 TEST_F(EditorKeysTest, UndoStopsAtTheTextTheProgramPutIn) {
