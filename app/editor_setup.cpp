@@ -66,8 +66,15 @@ void SetUpMainWindowEditors() {
     _ScintillaSendMessage(i, SCI_SETTABWIDTH, 5);
 
     // Tab leaves the regex editor (a TAB can still be pasted into an expression) and the
-    // read-only editors, which would otherwise keep the focus; the sample editor takes TABs.
+    // read-only editors, which would otherwise keep the focus; the sample editor takes TABs, but
+    // Shift+Tab leaves it backwards as it leaves the others.
     for (int64_t editor : {int64_t{gadget::RegexEditor}, v, i}) {
-        tk::SetTabMovesFocus(static_cast<int>(editor), true);
+        tk::SetTabMovesFocus(static_cast<int>(editor), true, true);
+    }
+    tk::SetTabMovesFocus(gadget::SampleEditor, false, true);
+
+    // A paste keeps the clipboard's line ends: the data tested is the data pasted, CRs and all.
+    for (int64_t editor : {int64_t{gadget::SampleEditor}, int64_t{gadget::RegexEditor}}) {
+        _ScintillaSendMessage(editor, SCI_SETPASTECONVERTENDINGS, 0);
     }
 }

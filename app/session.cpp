@@ -115,8 +115,15 @@ SessionFields CurrentSession() {
     return s;
 }
 
+// A text the program puts in as a whole (a file opened, a new session) starts the editor's undo
+// history, as in any editor after opening a file: an undo never brings back what was there before.
+void LoadEditorText(int editor, const std::string& text) {
+    Scintilla_SetPlainText(editor, text);
+    _ScintillaSendMessage(editor, SCI_EMPTYUNDOBUFFER);
+}
+
 void ApplyRegexPart(const SessionFields& s) {
-    Scintilla_SetPlainText(gadget::RegexEditor, s.regex);
+    LoadEditorText(gadget::RegexEditor, s.regex);
     for (const BoxField& box : kBoxes) tk::SetGadgetState(box.gadget, s.*box.field);
 }
 
@@ -124,7 +131,7 @@ void ApplySession(const SessionFields& s) {
     ApplyRegexPart(s);
     tk::SetGadgetState(gadget::GroupId, s.groupId);
     tk::SetGadgetText(gadget::GroupId, std::to_string(s.groupId));
-    Scintilla_SetPlainText(gadget::SampleEditor, s.sample);
+    LoadEditorText(gadget::SampleEditor, s.sample);
 }
 
 void SetTitle(bool modified) {
@@ -422,8 +429,8 @@ int UpdateWindowTitle() {
 
 void NewSessionAction() {
     if (!QueryUnsavedModifications()) return;
-    Scintilla_SetPlainText(gadget::RegexEditor, "");
-    Scintilla_SetPlainText(gadget::SampleEditor, "");
+    LoadEditorText(gadget::RegexEditor, "");
+    LoadEditorText(gadget::SampleEditor, "");
     for (int box : {gadget::AnyNewLine, gadget::DotAll, gadget::Extended, gadget::MultiLine,
                     gadget::NoCase}) {
         tk::SetGadgetState(box, 0);

@@ -20,6 +20,7 @@
 #include "gui/edit_text_requester.h"
 #include "gui/list_requester.h"
 #include "toolkit/fonts.h"
+#include "toolkit/gadget_kinds.h"
 #include "toolkit/toolkit.h"
 #include "update/patching.h"
 #include "update/update_check.h"
@@ -98,6 +99,8 @@ bool StartUp(int /*argc*/, char** /*argv*/) {
     // 19. The main window and its set-up, the cheat-sheet window last.
     OpenMainWindow(392, 141, 800, 600);
     SetUpMainWindow();
+    // What the user types first goes into the expression.
+    tk::SetActiveGadget(gadget::RegexEditor);
     // 20. The last session, with its title.
     LoadSession();
     // 21. The first check, so that the token tree and the information panel are filled before

@@ -93,19 +93,34 @@ gboolean DrawClipped(GtkWidget* area, cairo_t* cr) {
 // Reading order: the next gadget is, of those with no other gadget wholly above them, the one
 // furthest left (the higher one when two start at the same x). A column of check boxes beside a
 // tall editor thus comes after the editor, and a row of gadgets goes left to right although
-// their tops differ a little.
+// their tops differ a little. A column that starts above a gadget (beside the editor's caption)
+// but runs on beside the gadget's top does not stand above it: the editor comes first.
 std::vector<Placed> ReadingOrder(std::vector<Placed> left) {
+    const std::vector<Placed> all = left;
     auto bottom = [](const Placed& c) {
         int width = 0, height = 0;
         gtk_widget_get_size_request(c.widget, &width, &height);
         return c.y + std::max(height, 1);
+    };
+    // Whether the gadgets stacked right under o (same x, each starting where the one above ends)
+    // reach from above c's top to below it.
+    auto columnBeside = [&](const Placed& o, const Placed& c) {
+        for (int end = bottom(o); end <= c.y;) {
+            auto next = std::find_if(all.begin(), all.end(), [&](const Placed& n) {
+                return n.widget != o.widget && n.x == o.x && n.y == end;
+            });
+            if (next == all.end()) return false;
+            end = bottom(*next);
+            if (next->y < c.y && end > c.y) return true;
+        }
+        return false;
     };
     std::vector<Placed> order;
     while (!left.empty()) {
         auto best = left.end();
         for (auto c = left.begin(); c != left.end(); ++c) {
             const bool covered = std::any_of(left.begin(), left.end(), [&](const Placed& o) {
-                return o.widget != c->widget && bottom(o) <= c->y;
+                return o.widget != c->widget && bottom(o) <= c->y && !columnBeside(o, *c);
             });
             if (!covered &&
                 (best == left.end() || c->x < best->x || (c->x == best->x && c->y < best->y))) {

@@ -442,11 +442,15 @@ void SetActiveGadget(int gadget) {
 
 namespace {
 
-gboolean MoveFocusOnTab(GtkWidget* widget, GdkEventKey* ev, gpointer) {
+// The handler's data: which of Tab and Shift+Tab move the focus.
+enum TabKeysMoving : int { TabMoves = 1, ShiftTabMoves = 2 };
+
+gboolean MoveFocusOnTab(GtkWidget* widget, GdkEventKey* ev, gpointer keys) {
     const bool tab = ev->keyval == GDK_KEY_Tab || ev->keyval == GDK_KEY_KP_Tab ||
                      ev->keyval == GDK_KEY_ISO_Left_Tab;
     if (!tab || (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
     const bool back = ev->keyval == GDK_KEY_ISO_Left_Tab || (ev->state & GDK_SHIFT_MASK);
+    if (!(GPOINTER_TO_INT(keys) & (back ? ShiftTabMoves : TabMoves))) return FALSE;
     g_signal_emit_by_name(gtk_widget_get_toplevel(widget), "move-focus",
                           back ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD);
     return TRUE;
@@ -454,12 +458,16 @@ gboolean MoveFocusOnTab(GtkWidget* widget, GdkEventKey* ev, gpointer) {
 
 }  // namespace
 
-void SetTabMovesFocus(int gadget, bool moves) {
+void SetTabMovesFocus(int gadget, bool tab, bool shiftTab) {
     GadgetData* g = FindGadget(gadget);
     if (!g) return;
-    g_signal_handlers_disconnect_by_func(g->inner, reinterpret_cast<gpointer>(&MoveFocusOnTab),
-                                         nullptr);
-    if (moves) g_signal_connect(g->inner, "key-press-event", G_CALLBACK(MoveFocusOnTab), nullptr);
+    g_signal_handlers_disconnect_matched(g->inner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(&MoveFocusOnTab), nullptr);
+    const int keys = (tab ? TabMoves : 0) | (shiftTab ? ShiftTabMoves : 0);
+    if (keys) {
+        g_signal_connect(g->inner, "key-press-event", G_CALLBACK(MoveFocusOnTab),
+                         GINT_TO_POINTER(keys));
+    }
 }
 
 GadgetKind GadgetType(int gadget) {

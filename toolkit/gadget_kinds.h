@@ -117,9 +117,10 @@ void DisableGadget(int gadget, bool disabled);
 bool IsGadgetDisabled(int gadget);
 // Gives the keyboard focus to the gadget.
 void SetActiveGadget(int gadget);
-// Tab and Shift+Tab in the gadget move the keyboard focus to the next or previous gadget instead
-// of reaching the gadget itself (an editor would insert a TAB, or keep the focus).
-void SetTabMovesFocus(int gadget, bool moves);
+// Tab (when tab) and Shift+Tab (when shiftTab) in the gadget move the keyboard focus to the next
+// or previous gadget instead of reaching the gadget itself (an editor would insert a TAB, or keep
+// the focus, or un-indent).
+void SetTabMovesFocus(int gadget, bool tab, bool shiftTab);
 GadgetKind GadgetType(int gadget);
 
 // --- Items of list views and trees -------------------------------------------------------

@@ -35,10 +35,7 @@ int FocusedGadget(int window, const std::vector<int>& gadgets) {
 // The key goes through the X server to the window that has the keyboard; returns when GTK has
 // handled all of it.
 void Press(unsigned keysym, bool shift = false, bool control = false) {
-    testsupport::HandledInput handled;
-    testsupport::TapKey(keysym, shift, control);
-    const int releases = 1 + shift + control;
-    testwait::PumpGtkUntil([&] { return handled.keyReleases >= releases; });
+    testwait::TapKeyHandled(keysym, shift, control);
 }
 
 struct Move {

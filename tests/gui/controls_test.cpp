@@ -14,6 +14,7 @@
 #include "app/panels/result_list.h"
 #include "editor/scintilla_core.h"
 #include "tests/gui/result_test_fixture.h"
+#include "tests/gui/run_until.h"
 #include "tests/gui/workbench_fixture.h"
 #include "tests/support/x_input.h"
 #include "toolkit/gadget_kinds.h"
@@ -175,39 +176,57 @@ TEST_F(ControlsTest, TheLowestGroupIdIsShownWholeInTheSpin) {
     EXPECT_LE(gtk_widget_get_allocated_width(gtk_widget_get_parent(GTK_WIDGET(entry))), 45);
 }
 
+// What a person types first, with real keys through the X server, goes into the expression: the
+// regex editor has the keyboard when the window first shows, and no option box is ticked.
+TEST_F(ControlsTest, TheFirstKeysGoIntoTheRegexEditor) {
+    testsupport::GiveKeyboardTo(tk::WindowWidget(gadget::MainWindow));
+    EXPECT_EQ(tk::FocusedGadget(gadget::MainWindow), gadget::RegexEditor);
+    for (unsigned key : {GDK_KEY_a, GDK_KEY_b, GDK_KEY_space, GDK_KEY_c}) {
+        ASSERT_TRUE(testwait::TapKeyHandled(key));
+    }
+    EXPECT_EQ(std::string(Scintilla_GetText(gadget::RegexEditor, 0)), "ab c");
+    for (int box : {gadget::DotAll, gadget::Extended, gadget::MultiLine, gadget::AnyNewLine,
+                    gadget::NoCase}) {
+        EXPECT_EQ(tk::GetGadgetState(box), 0) << box;
+    }
+}
+
 TEST_F(ControlsTest, TabMovesTheFocusInReadingOrderAndLeavesTheEditors) {
-    // Top to bottom: the first box of options stands above the regex editor, the rest of the
-    // column beside it comes after it.
+    // Top to bottom: the regex editor, then the column of options beside it (which starts
+    // beside the editor's caption), the rest of the window after them.
     const int expected[] = {
-        gadget::DotAll,           gadget::RegexEditor,  gadget::Extended,   gadget::MultiLine,
+        gadget::RegexEditor,      gadget::DotAll,       gadget::Extended,   gadget::MultiLine,
         gadget::AnyNewLine,       gadget::NoCase,       gadget::ShowTokens, gadget::TokenTree,
         gadget::InformationPanel, gadget::Refresh,      gadget::GroupId,    gadget::ResultList,
         gadget::NormalizeLfs,     gadget::SampleEditor,
     };
     // The window has the keyboard, as when a person types into it: GTK moves the focus on a Tab
-    // only within the window that has it.
+    // only within the window that has it. The keys go through the X server.
     testsupport::GiveKeyboardTo(tk::WindowWidget(gadget::MainWindow));
     tk::SetActiveGadget(expected[0]);
     Settle();
     std::vector<int> forward{tk::FocusedGadget(gadget::MainWindow)};
     for (size_t i = 1; i < std::size(expected); ++i) {
-        Key(tk::KeyTab);
+        ASSERT_TRUE(testwait::TapKeyHandled(GDK_KEY_Tab));
         forward.push_back(tk::FocusedGadget(gadget::MainWindow));
     }
     EXPECT_EQ(forward, std::vector<int>(std::begin(expected), std::end(expected)));
-    // Back again with Shift+Tab from the last box before the sample editor (which takes TABs),
-    // through the read-only information panel and the regex editor.
-    tk::SetActiveGadget(gadget::NormalizeLfs);
-    Settle();
+    // The sample editor takes a Tab as a TAB and keeps the focus...
+    ASSERT_TRUE(testwait::TapKeyHandled(GDK_KEY_Tab));
+    EXPECT_EQ(tk::FocusedGadget(gadget::MainWindow), gadget::SampleEditor);
+    EXPECT_EQ(std::string(Scintilla_GetText(gadget::SampleEditor, 0)), "\t");
+    // ...but Shift+Tab leaves it backwards, and goes on through the read-only information panel
+    // and the regex editor, as it leaves every editor.
     std::vector<int> backward{tk::FocusedGadget(gadget::MainWindow)};
-    for (size_t i = 2; i < std::size(expected); ++i) {
-        Key(tk::ShortcutShift | GDK_KEY_ISO_Left_Tab);
+    for (size_t i = 1; i < std::size(expected); ++i) {
+        ASSERT_TRUE(testwait::TapKeyHandled(GDK_KEY_Tab, true));
         backward.push_back(tk::FocusedGadget(gadget::MainWindow));
     }
     std::reverse(backward.begin(), backward.end());
-    EXPECT_EQ(backward, std::vector<int>(std::begin(expected), std::end(expected) - 1));
-    // Tab put no TAB into the expression.
+    EXPECT_EQ(backward, std::vector<int>(std::begin(expected), std::end(expected)));
+    // Neither Tab nor Shift+Tab put a TAB into the expression, nor took one out of the sample.
     EXPECT_EQ(std::string(Scintilla_GetText(gadget::RegexEditor, 0)).find('\t'), std::string::npos);
+    EXPECT_EQ(std::string(Scintilla_GetText(gadget::SampleEditor, 0)), "\t");
 }
 
 TEST_F(ControlsTest, EveryTextFitsItsBoxAndTheInformationValuesLineUp) {

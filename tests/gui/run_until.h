@@ -9,6 +9,7 @@
 
 #include "app/event_loop.h"
 #include "tests/support/test_support.h"
+#include "tests/support/x_input.h"
 
 namespace testwait {
 
@@ -28,6 +29,15 @@ inline bool PumpGtkUntil(const std::function<bool()>& done, int64_t guardMs = 20
         if (!g_main_context_iteration(nullptr, FALSE)) usleep(2000);
     }
     return done();
+}
+
+// A key through the X server to the window that has the keyboard, with Shift or Control held
+// around it when asked; returns when GTK has handled all of it (false if it never did).
+inline bool TapKeyHandled(unsigned keysym, bool shift = false, bool control = false) {
+    testsupport::HandledInput handled;
+    testsupport::TapKey(keysym, shift, control);
+    const int releases = 1 + shift + control;
+    return PumpGtkUntil([&] { return handled.keyReleases >= releases; });
 }
 
 }  // namespace testwait
