@@ -212,6 +212,8 @@ int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, i
 
 namespace {
 
+std::function<void()> g_whileReading;
+
 // Opens path for reading (not blocking on open: a named pipe without a writer would wait for
 // ever) and checks the opened file: a regular file, of this user when ownOnly. -1 on refusal.
 int OpenChecked(const std::string& path, int extraFlags, bool ownOnly, struct stat& st,
@@ -242,32 +244,31 @@ bool ReadChecked(const std::string& path, int extraFlags, bool ownOnly, std::str
     struct stat st;
     const int fd = OpenChecked(path, extraFlags, ownOnly, st, error);
     if (fd < 0) return false;
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    // The file is read to the size it has now: one that grows meanwhile (a live log) would
+    // otherwise be read without end, and the string would double past what was found.
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > maxBytes || size > data.max_size()) {
         SetError(error, kTooLarge);
         close(fd);
         return false;
     }
-    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
+    data.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    if (g_whileReading) g_whileReading();
+    while (got < data.size()) {
+        ssize_t n = read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (errno == EINTR) continue;
             SetError(error, std::strerror(errno));
             close(fd);
             data.clear();
             return false;
         }
-        data.append(buffer, static_cast<size_t>(n));
-        if (data.size() > maxBytes) {
-            // The file grew while it was read.
-            SetError(error, kTooLarge);
-            close(fd);
-            data.clear();
-            return false;
-        }
+        if (n == 0) break;  // cut short meanwhile: what it still held
+        got += static_cast<size_t>(n);
+        if (g_whileReading) g_whileReading();
     }
+    data.resize(got);
     close(fd);
     return true;
 }
@@ -288,5 +289,11 @@ bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string*
                         uint64_t maxBytes) {
     return ReadChecked(path, O_NOFOLLOW, true, data, error, maxBytes);
 }
+
+namespace testing {
+
+void SetWhileReadingHook(std::function<void()> hook) { g_whileReading = std::move(hook); }
+
+}  // namespace testing
 
 }  // namespace tk

@@ -80,8 +80,10 @@ bool WriteWholeFileVia(const std::string& path, std::string_view data,
 // how many were removed.
 int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, int64_t notAfterNs);
 
-// Reads the whole file into data. Returns false when it cannot be opened or read, when it is not
-// a regular file (a pipe, a device, a folder), or when it holds more than maxBytes.
+// Reads the whole file into data: what it holds when it is opened (a file that grows meanwhile,
+// such as a live log, is read to that size, in memory of about that size; one cut short
+// meanwhile gives what it still held). Returns false when it cannot be opened or read, when it
+// is not a regular file (a pipe, a device, a folder), or when it holds more than maxBytes.
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr,
                    uint64_t maxBytes = UINT64_MAX);
 
@@ -95,5 +97,11 @@ int OpenOwnRegularFile(const std::string& path, std::string* error = nullptr);
 // the opened file before anything is read.
 bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string* error = nullptr,
                         uint64_t maxBytes = UINT64_MAX);
+
+namespace testing {
+// Called by the whole-file readers once the file is open and its size taken, and again after
+// each piece they read: a test grows the file there. An empty hook (the default) is no call.
+void SetWhileReadingHook(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace tk
