@@ -46,5 +46,9 @@ struct Geometry {
 Geometry ParseValue(std::string_view value);
 // "x,y,width,height".
 std::string FormatValue(const Geometry& geometry);
+// Stores the geometry under key, merged with what the file holds now (other requesters may have
+// written it meanwhile): ReadFile, then the file written anew. A file that can be neither read
+// nor written is left as it is, named in a warning.
+void Store(const std::string& path, const std::string& key, const Geometry& geometry);
 
 }  // namespace requester_geometry

@@ -43,6 +43,12 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A file the user made read-only, or took every permission from, stays as the user left it: the
+// rename beside it would replace it all the same, since that needs only the folder's permission.
+bool UserMayWrite(const std::string& path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::string KindRefusal(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a folder";
     if (S_ISFIFO(mode)) return "it is a pipe";
@@ -156,7 +162,7 @@ std::string WriteRefusal(const std::string& path, std::string* target) {
         // Nothing there yet (or a folder on the way that cannot be searched): the write itself
         // tells whether it can be made.
         if (lstat(at.c_str(), &st) != 0) return "";
-        if (S_ISREG(st.st_mode)) return "";
+        if (S_ISREG(st.st_mode)) return UserMayWrite(at, st) ? "" : kReadOnly;
         if (!S_ISLNK(st.st_mode)) return KindRefusal(st.st_mode);
         if (hops == kMaxLinkHops) return "its links do not end";
         gchar* link = g_file_read_link(at.c_str(), nullptr);

@@ -53,10 +53,14 @@ class ByteWriter {
     bool failed_ = false;
 };
 
-// Why nothing may be written at path, or "" when it may: with its links followed, path must
-// name a regular file or nothing yet. A device, a pipe, a folder or a socket is never replaced
-// ("it is a device", "it is a pipe", ...). *target (when given) gets the path a write lands in:
-// the end of the links, so that a linked file is updated rather than the link replaced.
+// The reason for a file the user may not write.
+constexpr char kReadOnly[] = "the file is read-only";
+// Why nothing may be written at path, or "" when it may: the one rule of every writer. With its
+// links followed, path must name a regular file or nothing yet. A device, a pipe, a folder or a
+// socket is never replaced ("it is a device", "it is a pipe", ...), nor a file the user may not
+// write (kReadOnly: read-only, or without any permission), which is the user's decision.
+// *target (when given) gets the path a write lands in: the end of the links, so that a linked
+// file is updated rather than the link replaced.
 std::string WriteRefusal(const std::string& path, std::string* target = nullptr);
 
 // Replaces the file at path with data, through a working file of our own naming beside the
