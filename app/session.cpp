@@ -4,7 +4,6 @@
 #include "app/session.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -19,6 +18,7 @@
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
+#include "foundation/file_writing.h"
 #include "platform/files.h"
 #include "platform/process_facts.h"
 #include "toolkit/file_requesters.h"
@@ -138,20 +138,6 @@ void SetTitle(bool modified) {
     tk::SetWindowTitle(gadget::MainWindow, SessionWindowTitle(SessionFilePath, modified));
 }
 
-// Why the file must not be written, or "" when it may: the rule every writer keeps (a device, a
-// pipe or a folder is never replaced), and a file the user made read-only, which the rename
-// beside it would otherwise replace.
-std::string ReasonNotWritable(const std::string& path) {
-    std::string target;
-    if (std::string refusal = tk::WriteRefusal(path, &target); !refusal.empty()) return refusal;
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0) return "";
-    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
-        return "the file is read-only";
-    }
-    return "";
-}
-
 std::string ReasonFolderNotWritable(const std::string& path) {
     std::string folder = DirectoryPartOf(path);
     struct stat st;
@@ -170,7 +156,8 @@ enum class Report { Message, Log };
 bool WriteKeyFile(const std::string& path, bool merge, Report report,
                   const std::function<void(tk::KeyValueFile&)>& write,
                   uint64_t maxBytes = UINT64_MAX) {
-    std::string reason = ReasonNotWritable(path);
+    // The rule of every writer, asked before a file to merge into is read.
+    std::string reason = tk::WriteRefusal(path);
     if (reason.empty()) {
         tk::KeyValueFile file;
         bool opened = merge ? file.OpenForUpdate(path, maxBytes) : file.Create(path);
@@ -185,7 +172,7 @@ bool WriteKeyFile(const std::string& path, bool merge, Report report,
     }
     if (reason.empty()) return true;
     if (report == Report::Log) {
-        LogWarning("Couldn't save \"" + path + "\": " + reason);
+        WarnNotSaved(path, reason);
     } else {
         tk::MessageRequester("Tekavo",
                              "The file \"" + path + "\" could not be saved:\n" + reason + ".",

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/callstack.h"
+#include "foundation/file_writing.h"
 #include "gui/autosize.h"
 #include "platform/files.h"
 #include "toolkit/toolkit.h"
@@ -85,11 +86,6 @@ bool asgSaveLayout(const std::string& path, const std::string& text) {
         out.records.push_back({width, height, layoutfile::EncodeRecord(e)});
     }
     // Through the working file path + ".wrk", renamed over the file: the file is either the old
-    // one or the whole new one.
-    std::string reason;
-    if (!tk::WriteWholeFileVia(path, layoutfile::Serialize(out), ".wrk", &reason)) {
-        LogWarning("Couldn't save the layout to \"" + path + "\": " + reason);
-        return false;
-    }
-    return true;
+    // one or the whole new one. One the user made read-only stays as it is.
+    return SaveWholeFile(path, layoutfile::Serialize(out), ".wrk");
 }

@@ -21,6 +21,7 @@
 #include "editor/styles_map.h"
 #include "foundation/callstack.h"
 #include "foundation/file_reading.h"
+#include "foundation/file_writing.h"
 #include "foundation/memory.h"
 #include "foundation/temp_files.h"
 #include "gui/requester_geometry.h"
@@ -295,12 +296,10 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
 
     // Closing. 1. The geometry, merged with what other requesters wrote meanwhile; not after a
     // screenshot was saved or copied.
-    if ((flags & EtrRememberGeometry) && !commands.screenshotTaken &&
-        requester_geometry::ReadFile(geometryPath, geometry)) {
-        geometry[key] =
-            requester_geometry::FormatValue({tk::WindowX(window), tk::WindowY(window),
-                                             tk::WindowWidth(window), tk::WindowHeight(window)});
-        tk::WriteWholeFile(geometryPath, requester_geometry::Serialize(geometry));
+    if ((flags & EtrRememberGeometry) && !commands.screenshotTaken) {
+        requester_geometry::Store(geometryPath, key,
+                                  {tk::WindowX(window), tk::WindowY(window),
+                                   tk::WindowWidth(window), tk::WindowHeight(window)});
     }
     // The kept text is read while the editor still exists.
     std::string keptText = kept ? Scintilla_GetText(editor, 0) : std::string();
@@ -315,12 +314,7 @@ int64_t _EditTextRequester(const std::string& title, const std::string& file, in
     if (disableParent) tk::DisableWindow(owner, false);
     // 4. The kept text replaces the file; a failed write keeps nothing.
     if (!kept) return 0;
-    std::string reason;
-    if (!tk::WriteWholeFile(file, kUtf8Mark + keptText, &reason)) {
-        LogWarning("Couldn't write \"" + file + "\": " + reason);
-        return 0;
-    }
-    return 1;
+    return SaveWholeFile(file, kUtf8Mark + keptText) ? 1 : 0;
 }
 
 std::string EditTextRequesterFromString(const std::string& title, const std::string& text,

@@ -8,8 +8,8 @@
 
 #include "foundation/callstack.h"
 #include "foundation/file_reading.h"
+#include "foundation/file_writing.h"
 #include "gui/input_history.h"
-#include "platform/files.h"
 #include "toolkit/desktop.h"
 #include "toolkit/gadget_kinds.h"
 #include "toolkit/gadgets.h"
@@ -45,10 +45,7 @@ void StoreAcceptedText(const std::string& key, const std::string& text, int64_t 
     if (!bytes) return;
     // Written beside the file and renamed over it: a failed write leaves the old file whole.
     if (auto updated = InputHistoryAfterAccept(*bytes, key, text, maxEntries)) {
-        std::string reason;
-        if (!tk::WriteWholeFile(path, *updated, &reason)) {
-            LogWarning("Couldn't write the input history \"" + path + "\": " + reason);
-        }
+        SaveWholeFile(path, *updated);
     }
 }
 
@@ -158,7 +155,7 @@ std::string InputRequesterWithHistory(const std::string& title, const std::strin
     if (useHistory) {
         const std::string path = HistoryPath();
         struct stat st;
-        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) tk::WriteWholeFile(path, "");
+        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) SaveWholeFile(path, "");
         if (std::optional<std::string> bytes = ReadHistoryFile(path)) {
             if (auto stored = StoredInputHistory(*bytes, key)) offered += "|" + *stored;
         } else {

@@ -141,16 +141,10 @@ int OpenDialogWindow(const Requester& r, const std::string& name) {
     return tk::OpenXmlDialogWindow(r.dialog, kWindowName, x, y, width, height, owner);
 }
 
-// Merged with what other requesters wrote meanwhile; nothing is written when the file cannot be
-// read.
 void StoreGeometry(const Requester& r, const std::string& name) {
-    const std::string path = GeometryPath();
-    requester_geometry::Entries entries;
-    if (!requester_geometry::ReadFile(path, entries)) return;
-    entries[GeometryKey(r, name)] =
-        requester_geometry::FormatValue({tk::WindowX(r.window), tk::WindowY(r.window),
-                                         tk::WindowWidth(r.window), tk::WindowHeight(r.window)});
-    tk::WriteWholeFile(path, requester_geometry::Serialize(entries));
+    requester_geometry::Store(GeometryPath(), GeometryKey(r, name),
+                              {tk::WindowX(r.window), tk::WindowY(r.window),
+                               tk::WindowWidth(r.window), tk::WindowHeight(r.window)});
 }
 
 std::string JoinCells(const std::vector<std::string>& cells) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/callstack.h"
+#include "foundation/file_writing.h"
 #include "platform/files.h"
 #include "platform/keyvalue_file.h"
 
@@ -53,7 +54,7 @@ bool ReadFile(const std::string& path, Entries& entries) {
     // Nothing at the end of the name (a link to nothing included): made, as any file written.
     if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         entries.clear();
-        return tk::WriteWholeFile(path, "");
+        return SaveWholeFile(path, "");
     }
     std::string bytes, reason;
     if (!tk::ReadWholeFile(path, bytes, &reason, kMaxFileBytes)) {
@@ -99,6 +100,13 @@ Geometry ParseValue(std::string_view value) {
 std::string FormatValue(const Geometry& g) {
     return std::to_string(g.x) + "," + std::to_string(g.y) + "," + std::to_string(g.width) + "," +
            std::to_string(g.height);
+}
+
+void Store(const std::string& path, const std::string& key, const Geometry& geometry) {
+    Entries entries;
+    if (!ReadFile(path, entries)) return;
+    entries[key] = FormatValue(geometry);
+    SaveWholeFile(path, Serialize(entries));
 }
 
 }  // namespace requester_geometry

@@ -1,6 +1,7 @@
 // The requesters' geometry files as bytes: one entry per line (key, U+0001, value, LF), the key
-// of a requester for a program and a desktop arrangement, and the "x,y,w,h" value; and reading a
-// file into its entries. Free of any display; placing the window belongs to the requester.
+// of a requester for a program and a desktop arrangement, and the "x,y,w,h" value; reading a
+// file into its entries, and storing one requester's geometry in it. Free of any display;
+// placing the window belongs to the requester.
 #pragma once
 #include <map>
 #include <string>
@@ -46,5 +47,9 @@ struct Geometry {
 Geometry ParseValue(std::string_view value);
 // "x,y,width,height".
 std::string FormatValue(const Geometry& geometry);
+// Stores the geometry under key, merged with what the file holds now (other requesters may have
+// written it meanwhile): ReadFile, then the file written anew. A file that cannot be read, or
+// that the user may not write, is left as it is, named in a warning.
+void Store(const std::string& path, const std::string& key, const Geometry& geometry);
 
 }  // namespace requester_geometry

@@ -13,12 +13,12 @@
 #include "editor/scintilla_indicators.h"
 #include "editor/scintilla_styles.h"
 #include "editor/scintilla_text.h"
+#include "foundation/file_writing.h"
 #include "foundation/programs.h"
 #include "gui/input_requester_history.h"
 #include "gui/list_requester.h"
 #include "gui/screenshot.h"
 #include "gui/toolbar_icons.h"
-#include "platform/files.h"
 #include "platform/pcre_regex.h"
 #include "platform/unicode.h"
 #include "toolkit/clipboard.h"
@@ -393,9 +393,9 @@ bool RunEditTextRequesterCommand(EtrCommandState& commands, EditTextRequesterSta
             break;
         case EtrCommandSaveAs: {
             // A new file with the text as it stands, without byte-order mark; the requester's own
-            // file is untouched and a failed write says nothing.
+            // file is untouched and a failed write shows no message (the log names it).
             const std::string target = tk::SaveFileRequester("Save text ...", "", "");
-            if (!target.empty()) tk::WriteWholeFile(target, Scintilla_GetText(editor, 0));
+            if (!target.empty()) SaveWholeFile(target, Scintilla_GetText(editor, 0));
             break;
         }
         case EtrCommandFind:

@@ -43,6 +43,12 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A file the user made read-only, or took every permission from, stays as the user left it: the
+// rename beside it would replace it all the same, since that needs only the folder's permission.
+bool UserMayWrite(const std::string& path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::string KindRefusal(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a folder";
     if (S_ISFIFO(mode)) return "it is a pipe";
@@ -156,7 +162,7 @@ std::string WriteRefusal(const std::string& path, std::string* target) {
         // Nothing there yet (or a folder on the way that cannot be searched): the write itself
         // tells whether it can be made.
         if (lstat(at.c_str(), &st) != 0) return "";
-        if (S_ISREG(st.st_mode)) return "";
+        if (S_ISREG(st.st_mode)) return UserMayWrite(at, st) ? "" : kReadOnly;
         if (!S_ISLNK(st.st_mode)) return KindRefusal(st.st_mode);
         if (hops == kMaxLinkHops) return "its links do not end";
         gchar* link = g_file_read_link(at.c_str(), nullptr);
@@ -212,6 +218,8 @@ int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, i
 
 namespace {
 
+std::function<void()> g_whileReading;
+
 // Opens path for reading (not blocking on open: a named pipe without a writer would wait for
 // ever) and checks the opened file: a regular file, of this user when ownOnly. -1 on refusal.
 int OpenChecked(const std::string& path, int extraFlags, bool ownOnly, struct stat& st,
@@ -242,32 +250,31 @@ bool ReadChecked(const std::string& path, int extraFlags, bool ownOnly, std::str
     struct stat st;
     const int fd = OpenChecked(path, extraFlags, ownOnly, st, error);
     if (fd < 0) return false;
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    // The file is read to the size it has now: one that grows meanwhile (a live log) would
+    // otherwise be read without end, and the string would double past what was found.
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > maxBytes || size > data.max_size()) {
         SetError(error, kTooLarge);
         close(fd);
         return false;
     }
-    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
+    data.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    if (g_whileReading) g_whileReading();
+    while (got < data.size()) {
+        ssize_t n = read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (errno == EINTR) continue;
             SetError(error, std::strerror(errno));
             close(fd);
             data.clear();
             return false;
         }
-        data.append(buffer, static_cast<size_t>(n));
-        if (data.size() > maxBytes) {
-            // The file grew while it was read.
-            SetError(error, kTooLarge);
-            close(fd);
-            data.clear();
-            return false;
-        }
+        if (n == 0) break;  // cut short meanwhile: what it still held
+        got += static_cast<size_t>(n);
+        if (g_whileReading) g_whileReading();
     }
+    data.resize(got);
     close(fd);
     return true;
 }
@@ -325,5 +332,11 @@ bool WriteWholeFileAt(int dirFd, const std::string& name, std::string_view data,
     }
     return ok;
 }
+
+namespace testing {
+
+void SetWhileReadingHook(std::function<void()> hook) { g_whileReading = std::move(hook); }
+
+}  // namespace testing
 
 }  // namespace tk

@@ -53,10 +53,14 @@ class ByteWriter {
     bool failed_ = false;
 };
 
-// Why nothing may be written at path, or "" when it may: with its links followed, path must
-// name a regular file or nothing yet. A device, a pipe, a folder or a socket is never replaced
-// ("it is a device", "it is a pipe", ...). *target (when given) gets the path a write lands in:
-// the end of the links, so that a linked file is updated rather than the link replaced.
+// The reason for a file the user may not write.
+constexpr char kReadOnly[] = "the file is read-only";
+// Why nothing may be written at path, or "" when it may: the one rule of every writer. With its
+// links followed, path must name a regular file or nothing yet. A device, a pipe, a folder or a
+// socket is never replaced ("it is a device", "it is a pipe", ...), nor a file the user may not
+// write (kReadOnly: read-only, or without any permission), which is the user's decision.
+// *target (when given) gets the path a write lands in: the end of the links, so that a linked
+// file is updated rather than the link replaced.
 std::string WriteRefusal(const std::string& path, std::string* target = nullptr);
 
 // Replaces the file at path with data, through a working file of our own naming beside the
@@ -87,8 +91,10 @@ bool WriteWholeFileAt(int dirFd, const std::string& name, std::string_view data,
 // how many were removed.
 int RemoveWriteLeftovers(const std::string& folder, std::string_view fileName, int64_t notAfterNs);
 
-// Reads the whole file into data. Returns false when it cannot be opened or read, when it is not
-// a regular file (a pipe, a device, a folder), or when it holds more than maxBytes.
+// Reads the whole file into data: what it holds when it is opened (a file that grows meanwhile,
+// such as a live log, is read to that size, in memory of about that size; one cut short
+// meanwhile gives what it still held). Returns false when it cannot be opened or read, when it
+// is not a regular file (a pipe, a device, a folder), or when it holds more than maxBytes.
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr,
                    uint64_t maxBytes = UINT64_MAX);
 
@@ -102,5 +108,11 @@ int OpenOwnRegularFile(const std::string& path, std::string* error = nullptr);
 // the opened file before anything is read.
 bool ReadOwnRegularFile(const std::string& path, std::string& data, std::string* error = nullptr,
                         uint64_t maxBytes = UINT64_MAX);
+
+namespace testing {
+// Called by the whole-file readers once the file is open and its size taken, and again after
+// each piece they read: a test grows the file there. An empty hook (the default) is no call.
+void SetWhileReadingHook(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace tk

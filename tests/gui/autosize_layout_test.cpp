@@ -2,6 +2,7 @@
 // layout saved at the end of one run is restored at the start of the next.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "app/gadget_numbers.h"
 #include "app/layout_setup.h"
 #include "gui/autosize.h"
+#include "tests/support/logger_stub.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/autosize_design.h"
 #include "toolkit/desktop.h"
@@ -34,9 +36,10 @@ bool LoopUntil(const std::function<bool()>& done) {
     return done();
 }
 
-class AutosizeWindows : public ::testing::Test {
+class AutosizeWindows : public testsupport::LoggerStubTest {
   protected:
     void SetUp() override {
+        LoggerStubTest::SetUp();
         InitAutosize();
         unlink(LayoutFilePath().c_str());
     }
@@ -45,6 +48,7 @@ class AutosizeWindows : public ::testing::Test {
         InitAutosize();
         unlink(LayoutFilePath().c_str());
         tk::testing::SetElapsedMillisecondsOverride(-1);
+        LoggerStubTest::TearDown();
     }
     // Window 0 with its 24 gadgets at the design geometry, and the hidden cheat-sheet window.
     void OpenWorkbench() {
@@ -72,6 +76,23 @@ class AutosizeWindows : public ::testing::Test {
     bool WindowIs(int width, int height) {
         return LoopUntil(
             [&] { return tk::WindowWidth(W) == width && tk::WindowHeight(W) == height; });
+    }
+    // A run of the workbench over the layout file: started (window 0 at the design's size, until
+    // the layout passes apply the file), window 0 resized, ended with the layout saved and the
+    // windows closed.
+    bool RunResizedTo(int width, int height) {
+        LoadWorkbenchLayout();
+        OpenWorkbench();
+        const bool opened = WindowIs(800, 600);
+        RegisterMainWindowLayout();
+        RunStartUpLayoutPasses();
+        tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), width,
+                         height);
+        const bool resized = WindowIs(width, height);
+        SaveWorkbenchLayout();
+        CloseWorkbench();
+        InitAutosize();
+        return opened && resized;
     }
     // What a window manager sends when it has maximized the window.
     static void ReportMaximized() {
@@ -125,16 +146,7 @@ TEST_F(AutosizeWindows, ResizingWindowZeroMovesAndSizesTheGadgetsByTheirShares) 
 }
 
 TEST_F(AutosizeWindows, ALayoutSavedAtTheEndIsRestoredAtTheNextStart) {
-    LoadWorkbenchLayout();
-    OpenWorkbench();
-    ASSERT_TRUE(WindowIs(800, 600));
-    RegisterMainWindowLayout();
-    RunStartUpLayoutPasses();
-    tk::ResizeWindow(W, static_cast<int>(tk::kNone), static_cast<int>(tk::kNone), 950, 720);
-    ASSERT_TRUE(WindowIs(950, 720));
-    SaveWorkbenchLayout();
-    CloseWorkbench();
-    InitAutosize();
+    ASSERT_TRUE(RunResizedTo(950, 720));
 
     LoadWorkbenchLayout();
     EXPECT_EQ(SavedLayoutRecords.size(), 25u);
@@ -146,6 +158,36 @@ TEST_F(AutosizeWindows, ALayoutSavedAtTheEndIsRestoredAtTheNextStart) {
     EXPECT_EQ(tk::GadgetY(3), 395);
     EXPECT_EQ(tk::GadgetWidth(3), 440);
     EXPECT_EQ(tk::GadgetX(21), 920);
+}
+
+// A layout file the user made read-only, or took every permission from, is theirs: a run that
+// resizes the window and ends leaves it as it was, and the log says why.
+TEST_F(AutosizeWindows, ALayoutFileTheUserMayNotWriteIsLeftAsItIs) {
+    for (mode_t mode : {0444, 0000}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(RunResizedTo(900, 700));
+        ASSERT_EQ(chmod(LayoutFilePath().c_str(), mode), 0);
+        struct stat before;
+        ASSERT_EQ(stat(LayoutFilePath().c_str(), &before), 0);
+        const std::string bytes = testsupport::ReadFile(LayoutFilePath());
+        const size_t logged = LoggerCalls().size();
+
+        ASSERT_TRUE(RunResizedTo(950, 720));
+
+        struct stat after;
+        ASSERT_EQ(stat(LayoutFilePath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(testsupport::ReadFile(LayoutFilePath()), bytes);
+        EXPECT_FALSE(access((LayoutFilePath() + ".wrk").c_str(), F_OK) == 0);
+        const auto calls = LoggerCalls();
+        ASSERT_EQ(calls.size(), logged + 1);
+        // The system log shows double quotes as single ones.
+        EXPECT_EQ(calls.back().back(),
+                  "Warning: Couldn't save '" + LayoutFilePath() + "': the file is read-only");
+        unlink(LayoutFilePath().c_str());
+    }
 }
 
 // A window manager may send the maximized size before the maximized state: that size must not

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/startup.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_text.h"
+#include "platform/files.h"
 #include "platform/pcre_regex.h"
 #include "regex/result_layout.h"
 #include "tests/gui/workbench_fixture.h"
@@ -313,6 +315,31 @@ TEST_F(SampleFileTest, UnreadableFileKeepsTheSampleAndSaysWhichFile) {
     EXPECT_EQ(Shown()[1].kind, "message");
     EXPECT_EQ(Shown()[1].title, "Tekavo");
     EXPECT_NE(Shown()[1].text.find(path), std::string::npos);
+}
+
+// A live log chosen as sample data: another program appends to it while it is read (once it is
+// open and after every piece), and the sample holds what the file held when it was opened; the
+// window answers at once.
+TEST_F(SampleFileTest, AFileGrowingWhileReadLoadsWhatItHeldWhenOpened) {
+    const std::string path = dir_ + "/live.log";
+    std::string held;
+    for (int i = 0; i < 20000; ++i) held += "line " + std::to_string(i) + "\n";
+    testsupport::WriteFile(path, held);
+    int appended = 0;
+    tk::testing::SetWhileReadingHook([&] {
+        if (appended == 64) return;  // a bound, so that a read to the end still ends
+        ++appended;
+        FILE* out = fopen(path.c_str(), "ab");
+        const std::string piece(1u << 20, 'x');
+        fwrite(piece.data(), 1, piece.size(), out);
+        fclose(out);
+    });
+    SetSample("old");
+    Load(path);
+    tk::testing::SetWhileReadingHook({});
+    EXPECT_GE(appended, 2);
+    EXPECT_EQ(SampleText(), held);
+    EXPECT_EQ(Shown().size(), 1u);  // the file requester; no message
 }
 
 // The text ends at the first zero character (a NUL byte, or a zero unit of UTF-16): what comes

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scintilla.h"
@@ -178,10 +180,65 @@ TEST_F(TextRequesterTest, TheFileIsRewrittenOnlyWhenKeptAndAFailedWriteKeepsNoth
     for (const auto& call : LoggerCalls()) {
         for (const std::string& arg : call) {
             // The system log shows double quotes as single ones.
-            warnings += arg.find("Couldn't write '" + missing + "': ") != std::string::npos;
+            warnings += arg.find("Couldn't save '" + missing + "': ") != std::string::npos;
         }
     }
     EXPECT_EQ(warnings, 1u);
+}
+
+// A file the user made read-only, or took every permission from, stays as it is: the geometry
+// file when the requester closes, and the requester's file when its text is kept (which then
+// counts as not kept). The log names each.
+TEST_F(TextRequesterTest, FilesTheUserMayNotWriteAreLeftAsTheyAre) {
+    mkdir((home_ + ".Halvik").c_str(), 0755);
+    const int64_t flags = EtrRememberGeometry | EtrEscapeDiscards | EtrCtrlReturnKeeps;
+    const int ctrlReturn = int{tk::ShortcutControl} | int{tk::KeyReturn};
+    for (mode_t mode : {0444, 0000}) {
+        SCOPED_TRACE(mode);
+        testsupport::WriteFile(GeometryFile(), KeyOf("Kept") + "\x01" + "40,50,420,330\n");
+        const std::string file = File("kept.txt", "text\n");
+        struct stat geometryBefore, fileBefore;
+        for (const std::string& path : {GeometryFile(), file}) {
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        }
+        ASSERT_EQ(stat(GeometryFile().c_str(), &geometryBefore), 0);
+        ASSERT_EQ(stat(file.c_str(), &fileBefore), 0);
+        const size_t logged = LoggerCalls().size();
+
+        EXPECT_EQ(Run(file, tk::kNone, flags, "Kept",
+                      [&](EditTextRequesterState* s, int64_t first, int) {
+                          if (first) return;
+                          ScintillaSendText(s->Editor, SCI_INSERTTEXT, 0, "Z");
+                          tk::testing::SimulateKey(static_cast<int>(s->Window), ctrlReturn);
+                      }),
+                  0);
+        for (const auto& [path, before] :
+             {std::pair{GeometryFile(), geometryBefore}, std::pair{file, fileBefore}}) {
+            SCOPED_TRACE(path);
+            struct stat after;
+            ASSERT_EQ(stat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        }
+        auto wasLogged = [&](const std::string& text) {
+            const auto calls = LoggerCalls();
+            for (size_t i = logged; i < calls.size(); ++i) {
+                if (calls[i].back().find(text) != std::string::npos) return true;
+            }
+            return false;
+        };
+        // The system log shows double quotes as single ones.
+        EXPECT_TRUE(wasLogged("Couldn't save '" + file + "': the file is read-only"));
+        // A geometry file this user cannot read is neither read nor written (only root reads
+        // it, and is refused the write).
+        EXPECT_TRUE(mode != 0 || geteuid() == 0
+                        ? wasLogged("Couldn't save '" + GeometryFile() + "': the file is read-only")
+                        : wasLogged("The requester file '" + GeometryFile() +
+                                    "' is neither read nor written"));
+        for (const std::string& path : {GeometryFile(), file}) chmod(path.c_str(), 0644);
+    }
 }
 
 TEST_F(TextRequesterTest, TheGeometryIsStoredPerNameAndDesktopsAndUsedAtTheNextOpening) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -346,6 +347,50 @@ TEST_F(InputRequesterHistoryTest, OnlyARegularHistoryFileIsReadOrWritten) {
             seenCalls = calls.size();
             std::remove(path_.c_str());
         }
+    }
+    testsupport::RemoveTree(logs);
+}
+
+// A history the user made read-only stays as it is when a text is accepted: its entries are
+// offered, the text is returned, and one warning says why the file was not written. One without
+// any permission is the same for root; this user cannot read it, and it is neither read nor
+// written.
+TEST_F(InputRequesterHistoryTest, AHistoryTheUserMayNotWriteIsLeftAsItIs) {
+    const std::string logs = testsupport::MakeTempDir();
+    testsupport::WriteStubProgram(logs, "logger");
+    testsupport::PrependPath(logs);
+    const std::string stored = "\xEF\xBB\xBF" + key_ + "\ta\n";
+    size_t seenCalls = 0;
+    for (mode_t mode : {0444, 0000}) {
+        SCOPED_TRACE(mode);
+        testsupport::WriteFile(path_, stored);
+        ASSERT_EQ(chmod(path_.c_str(), mode), 0);
+        struct stat before;
+        ASSERT_EQ(stat(path_.c_str(), &before), 0);
+        Script script{TypeAndKey("new", tk::KeyReturn), {}};
+        EXPECT_EQ(Run(script, "", "", "", tk::kNone, kKeys), "new");
+        const bool readable = mode != 0 || geteuid() == 0;
+        EXPECT_EQ(script.seen.entries,
+                  readable ? std::vector<std::string>{"a"} : std::vector<std::string>{});
+        struct stat after;
+        ASSERT_EQ(stat(path_.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (readable) {
+            EXPECT_EQ(testsupport::ReadFile(path_), stored);
+        }
+        FlushSystemLog();
+        const auto calls = testsupport::ReadStubCalls(logs, "logger");
+        EXPECT_EQ(testsupport::EntriesNaming(calls, seenCalls, path_), 1u);
+        if (readable && calls.size() > seenCalls) {
+            // The system log shows double quotes as single ones.
+            EXPECT_EQ(calls.back().back(),
+                      "Warning: Couldn't save '" + path_ + "': the file is read-only");
+        }
+        seenCalls = calls.size();
+        chmod(path_.c_str(), 0644);
+        std::remove(path_.c_str());
     }
     testsupport::RemoveTree(logs);
 }
