@@ -50,6 +50,19 @@ uint64_t Scintilla_GetChangeCounter(int64_t gadget);
 // text as Scintilla_GetText gives it; known from the changes alone, without reading the text.
 bool Scintilla_IsPlainText(int64_t gadget);
 
+// The stretch of an editor's text that changed since the previous call (or since the editor was
+// made), from its insertions and deletions: the bytes [start, end) of the text now took the place
+// of the bytes [start, end - grown) of the text then, and the rest is as it was. since is the
+// change counter at the previous call, which tells a holder of a copy whether its copy is of the
+// text then. A copy of many megabytes thus follows an edit by setting only what changed.
+struct ScintillaChangedStretch {
+    uint64_t since = 0;
+    int64_t start = 0;
+    int64_t end = 0;
+    int64_t grown = 0;
+};
+ScintillaChangedStretch Scintilla_TakeChangedStretch(int64_t gadget);
+
 // Per-editor bookkeeping shared by the wrapper's files.
 struct ScintillaHyperlink;
 namespace scintilla_internal {
