@@ -3,15 +3,19 @@
 // rendered with it; and the whole road of one edit through the loop.
 #include "app/panels/result_visualizer.h"
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/edit_actions.h"
 #include "app/panels/editor_texts.h"
 #include "app/panels/result_list.h"
+#include "app/session.h"
 #include "editor/scintilla_styles.h"
 #include "editor/workbench_styles.h"
 #include "foundation/callstack.h"
+#include "platform/process_facts.h"
 #include "tests/gui/result_test_fixture.h"
 #include "tests/gui/run_until.h"
 
@@ -201,6 +205,25 @@ TEST_F(ResultsTest, TheVisualizerFollowsTheSamplesEditsExactly) {
         {"set anew again", [] { SetSample("x1\r\ny22 \xc3\xa9 z"); }, false},
         {"no longer normalised", [] { SetNormalize(false); }, false},
         {"edited again", insert(0, "8"), true},
+        {"Load sample-data",
+         [] {
+             const std::string path = tk::HomeDirectory() + "loaded sample.txt";
+             std::ofstream(path, std::ios::binary) << "from a file: 1\r\n22 \xc3\xa9";
+             tk::testing::QueueRequesterAnswer(path);
+             LoadSampleDataFromFile();
+         },
+         false},
+        {"edited after the load", insert(5, "3"), true},
+        {"a session opened",
+         [&] {
+             SessionFilePath = tk::HomeDirectory() + "follow.session";
+             SaveSession();
+             insert(0, "44")();
+             RefreshResultVisualizer();
+             LoadSession();
+         },
+         false},
+        {"edited after the session", [&] { insert(Send(e, SCI_GETLENGTH), "5")(); }, true},
         {"a byte that is no text", insert(4, "\xff"), false},
         {"edited while it is there", insert(0, "1"), false},
     };
