@@ -12,8 +12,8 @@
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of expressions whose tries run long, see RunFreeze)
 //   bench_pipeline --hopeless    (the lines after hopeless ones, see RunHopeless)
-//   bench_pipeline --typing [--wrap] --sizes=1K,10M,100M    (keys typed into the sample, and
-//   without --wrap one key then the refresh, see RunTyping and RunSampleKeyRefresh)
+//   bench_pipeline --typing [--wrap] [--crlf] --sizes=1K,10M,100M    (keys typed into the sample,
+//   and without --wrap one key then the refresh, see RunTyping and RunSampleKeyRefresh)
 //   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 //   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
@@ -365,6 +365,7 @@ struct Options {
     bool find = false;
     bool load = false;
     bool wrap = false;  // View > Linewrapping on in every case
+    bool crlf = false;  // with --typing: samples with CR LF line ends ("Normalize LFs" ticked)
     bool start = false;
     bool save = false;
     std::string phase;   // set in a child of --start: "save" or "time"
@@ -411,6 +412,8 @@ Options ParseOptions(int argc, char** argv) {
             options.load = true;
         } else if (arg == "--wrap") {
             options.wrap = true;
+        } else if (arg == "--crlf") {
+            options.crlf = true;
         } else if (arg == "--start") {
             options.start = true;
         } else if (arg == "--save") {
@@ -1067,6 +1070,18 @@ bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat, double
     return kept;
 }
 
+// The text with each LF made CR LF, as a log written on Windows has it: with "Normalize LFs"
+// ticked, as it is at the start, the results are taken from its normal form.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // Keys typed at the end of the sample (a key press and its release through GTK, taken by the
 // editor's input method as from the keyboard), each timed with the pass that sees it and what GTK
 // does before it waits again; every pass also runs the title's modified-state check, which the
@@ -1086,7 +1101,9 @@ int RunTyping(const Options& options) {
     size_t previousSize = 0;
     double previousKeyRefresh = 0;
     for (size_t size : options.sizes) {
-        Scintilla_SetPlainText(gadget::SampleEditor, MakeSampleData(size, 20261214u));
+        Scintilla_SetPlainText(gadget::SampleEditor, options.crlf
+                                                         ? WithCrLf(MakeSampleData(size, 20261214u))
+                                                         : MakeSampleData(size, 20261214u));
         LastTitleCheck = 0;
         RunIdlePass();
         SpendDebounceTimers();
