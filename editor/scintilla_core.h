@@ -1,8 +1,9 @@
 // The editor wrapper's base: turning a placeholder gadget into a Scintilla editor, preparing a
 // new editor, the one message channel every other editor procedure goes through, read-only and
-// line wrapping, and the per-editor change counter the heartbeat reads. Text, styles,
-// indicators and markup live in the other editor/scintilla_*.h files; editor/scintilla_setup.h
-// prepares the wrapper and each new editor across all of them.
+// line wrapping, the per-editor change counter the heartbeat reads and the stretch of text changed
+// since a holder of a copy last looked. Text, styles, indicators and markup live in the other
+// editor/scintilla_*.h files; editor/scintilla_setup.h prepares the wrapper and each new editor
+// across all of them.
 #pragma once
 #include <cstdint>
 #include <string>
