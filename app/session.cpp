@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "Scintilla.h"
 #include "app/app_state.h"
@@ -68,6 +70,19 @@ struct SampleComparison {
 };
 SampleComparison g_sampleComparison;
 
+// The sample copied into the snapshot's buffer. The buffer gets room for the sample to grow by an
+// eighth (address space only: pages nobody wrote take no memory), so that the save after some keys
+// copies into the pages it already has: a buffer just too small would be replaced by one twice
+// the sample's size, filled in fresh pages, on the first save after an edit. A buffer far larger
+// than the sample goes first, as does any buffer too small, before the new one is made.
+void CopySampleIntoSnapshot(std::string& snapshot, std::string_view sample) {
+    if (sample.size() > snapshot.capacity() || sample.size() < snapshot.capacity() / 4) {
+        std::string().swap(snapshot);
+        snapshot.reserve(sample.size() + sample.size() / 8);
+    }
+    snapshot.assign(sample);
+}
+
 void ReplaceSnapshot(SessionFields fields) {
     SessionSnapshot = std::move(fields);
     ++g_snapshotGeneration;
@@ -106,12 +121,6 @@ SessionFields CurrentSessionWithoutSample() {
         s.*box.field = static_cast<int8_t>(tk::GetGadgetState(box.gadget));
     }
     s.groupId = static_cast<int8_t>(tk::GetGadgetState(gadget::GroupId));
-    return s;
-}
-
-SessionFields CurrentSession() {
-    SessionFields s = CurrentSessionWithoutSample();
-    s.sample = EditorText(gadget::SampleEditor);
     return s;
 }
 
@@ -356,7 +365,7 @@ bool SaveSession() {
     g_sessionFileIsOurs = true;
     SetTitle(false);
     current.sample = std::move(SessionSnapshot.sample);
-    current.sample.assign(sample.View());
+    CopySampleIntoSnapshot(current.sample, sample.View());
     ReplaceSnapshot(std::move(current));
     // The snapshot is the editor's text now: the title check need not compare them again.
     g_sampleComparison = {true, Scintilla_GetChangeCounter(gadget::SampleEditor),
@@ -368,7 +377,11 @@ void LoadSession() {
     g_sessionFileIsOurs = true;
     ApplySession(ReadSessionKeys(ReadKeyFile(SessionFilePath)));
     RenderSampleOverviewStrip();
-    ReplaceSnapshot(CurrentSession());
+    // Into the old snapshot's buffer where it fits, with room for the keys before the next save.
+    SessionFields loaded = CurrentSessionWithoutSample();
+    loaded.sample = std::move(SessionSnapshot.sample);
+    CopySampleIntoSnapshot(loaded.sample, ScintillaTextRef(gadget::SampleEditor).View());
+    ReplaceSnapshot(std::move(loaded));
     SetTitle(false);
 }
 

@@ -12,8 +12,8 @@
 //   bench_pipeline --sizes=10M,100M --repeat=1    (the large samples, one run each)
 //   bench_pipeline --freeze    (one edit of expressions whose tries run long, see RunFreeze)
 //   bench_pipeline --hopeless    (the lines after hopeless ones, see RunHopeless)
-//   bench_pipeline --typing [--wrap] --sizes=1K,10M,100M    (keys typed into the sample, and
-//   without --wrap one key then the refresh, see RunTyping and RunSampleKeyRefresh)
+//   bench_pipeline --typing [--wrap] [--crlf] --sizes=1K,10M,100M    (keys typed into the sample,
+//   and without --wrap one key then the refresh, see RunTyping and RunSampleKeyRefresh)
 //   bench_pipeline --find --sizes=100M    (Find and Find next, see RunFind)
 //   bench_pipeline --load --sizes=200M    (Load sample-data from a file, see RunLoad)
 //   bench_pipeline --wrap --sizes=10M,100M --repeat=1    (the cases with View > Linewrapping on)
@@ -365,6 +365,7 @@ struct Options {
     bool find = false;
     bool load = false;
     bool wrap = false;  // View > Linewrapping on in every case
+    bool crlf = false;  // with --typing: samples with CR LF line ends ("Normalize LFs" ticked)
     bool start = false;
     bool save = false;
     std::string phase;   // set in a child of --start: "save" or "time"
@@ -411,6 +412,8 @@ Options ParseOptions(int argc, char** argv) {
             options.load = true;
         } else if (arg == "--wrap") {
             options.wrap = true;
+        } else if (arg == "--crlf") {
+            options.crlf = true;
         } else if (arg == "--start") {
             options.start = true;
         } else if (arg == "--save") {
@@ -1012,10 +1015,10 @@ std::pair<double, double> TimeRefreshPass() {
 
 // One key typed into the sample, then the refresh its timer starts, next to the refresh after an
 // edit of the expression on the same sample and to the bare pcre_exec loop (the floor); the
-// caret is at the end of the sample. The refresh after the key is held to the expression edit's
-// bound: it re-reads the sample and copies it into the visualizer once, and that is all it may
-// add. Best of repeat.
-bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat) {
+// caret is at the end of the sample. The refresh after the key is held to three times the floor
+// plus 300 ms at every size: it re-reads the sample and sets the one changed character in the
+// visualizer's copy, and that is all it may add. Best of repeat; the time goes to keyRefresh.
+bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat, double& keyRefresh) {
     const std::string sample(Scintilla_GetTextView(gadget::SampleEditor));
     double floor = 1e300;
     for (int r = 0; r < repeat; ++r) {
@@ -1042,7 +1045,8 @@ bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat) {
         expressionRefresh = std::min(expressionRefresh, TimeRefreshPass().second);
         SpendDebounceTimers();
     }
-    double keyPass = 1e300, keyRefresh = 1e300;
+    double keyPass = 1e300;
+    keyRefresh = 1e300;
     for (int r = 0; r < repeat; ++r) {
         tk::testing::SimulateKey(gadget::MainWindow, 'a' + r % 26);
         RunIdlePass();
@@ -1055,7 +1059,7 @@ bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat) {
             keyRefresh = total;
         }
     }
-    const double bound = RefreshBound(floor, size);
+    const double bound = 3 * floor + 300;
     const bool kept = keyRefresh <= bound;
     std::printf(
         "%-7s one key, then the refresh: %8.2f ms (pass %.2f, GTK %.2f; bound %.0f%s)  "
@@ -1064,6 +1068,18 @@ bool RunSampleKeyRefresh(size_t size, const char* expression, int repeat) {
         kept ? "" : " OVER", expressionRefresh, floor, tk::CountGadgetItems(gadget::ResultList));
     std::fflush(stdout);
     return kept;
+}
+
+// The text with each LF made CR LF, as a log written on Windows has it: with "Normalize LFs"
+// ticked, as it is at the start, the results are taken from its normal form.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 // Keys typed at the end of the sample (a key press and its release through GTK, taken by the
@@ -1082,8 +1098,12 @@ int RunTyping(const Options& options) {
     using Clock = std::chrono::steady_clock;
     double smallest = -1;
     bool ok = true;
+    size_t previousSize = 0;
+    double previousKeyRefresh = 0;
     for (size_t size : options.sizes) {
-        Scintilla_SetPlainText(gadget::SampleEditor, MakeSampleData(size, 20261214u));
+        Scintilla_SetPlainText(gadget::SampleEditor, options.crlf
+                                                         ? WithCrLf(MakeSampleData(size, 20261214u))
+                                                         : MakeSampleData(size, 20261214u));
         LastTitleCheck = 0;
         RunIdlePass();
         SpendDebounceTimers();
@@ -1151,7 +1171,19 @@ int RunTyping(const Options& options) {
                     tk::GetWindowTitle(gadget::MainWindow).c_str());
         std::fflush(stdout);
         // GTK's queue does not empty while the editor wraps in its idle time.
-        if (!options.wrap) ok = RunSampleKeyRefresh(size, "ERROR", options.repeat) && ok;
+        if (options.wrap) continue;
+        double keyRefresh = 0;
+        ok = RunSampleKeyRefresh(size, "ERROR", options.repeat, keyRefresh) && ok;
+        // From a sample of 1 MB on, ten times the sample may cost at most twelve times as much.
+        if (previousSize >= (1u << 20) && size == 10 * previousSize) {
+            const double growth = keyRefresh / previousKeyRefresh;
+            ok = ok && growth <= 12;
+            std::printf("%-7s -> %-7s one key, then the refresh: grew %.1fx (bound 12x%s)\n",
+                        SizeLabel(previousSize).c_str(), SizeLabel(size).c_str(), growth,
+                        growth <= 12 ? "" : " OVER");
+        }
+        previousSize = size;
+        previousKeyRefresh = keyRefresh;
     }
     EndProgram(0);
     return ok ? 0 : 1;
@@ -1286,27 +1318,40 @@ double WriteAndSyncMs(const std::string& path, uint64_t bytes) {
 
 // File > Save session with a log of each size in the sample editor and the expression ERROR:
 // into a new file, then again over the file it wrote (the usual Ctrl+S), each with the title
-// check that follows it. Each is held to twice the time of writing and fsyncing a file of the
-// same size beside it plus 200 ms, and the memory it adds at its peak to the file's size. The
-// first save also makes the snapshot's copy of the sample, which later saves reuse.
+// check that follows it; then the session loaded from that file, one character typed at the end of
+// the sample and the save again (the first save after an edit, timed each time after a new load).
+// Each is held to twice the time of writing and fsyncing a file of the same size beside it plus
+// 200 ms, and the memory it adds at its peak to the file's size; the save after an edit, which
+// must cost what the others cost, to the peak of the save over its own file plus a quarter of the
+// sample. The first save also makes the snapshot's copy of the sample, which later saves reuse.
 int RunSave(const Options& options, const PrivateHome& home) {
     if (!StartWorkbench()) return 1;
     using Clock = std::chrono::steady_clock;
     std::printf("Save session (ms, best of %d; load average %s)\n", options.repeat,
                 LoadAverage().c_str());
     SessionFilePath = home.File("Tekavo/bench.session");
+    enum class Case { NewFile, OverOwnFile, AfterLoadAndKey };
+    static const char* const kCaseNames[] = {"into a new file", "over its own file",
+                                             "loaded, one key"};
     bool ok = true;
     for (size_t size : options.sizes) {
         std::error_code ignored;
         std::filesystem::remove(SessionFilePath, ignored);
         Scintilla_SetPlainText(gadget::RegexEditor, "ERROR");
         Scintilla_SetPlainText(gadget::SampleEditor, MakeSampleData(size, 20261214u));
-        for (const bool over : {false, true}) {
+        double overOwnFilePeak = 0;
+        for (const Case kind : {Case::NewFile, Case::OverOwnFile, Case::AfterLoadAndKey}) {
             double best = 1e300, floor = 1e300, peak = 0;
             uint64_t fileBytes = 0;
             bool saved = true;
             for (int r = 0; r < options.repeat; ++r) {
-                if (!over) std::filesystem::remove(SessionFilePath, ignored);
+                if (kind == Case::NewFile) std::filesystem::remove(SessionFilePath, ignored);
+                if (kind == Case::AfterLoadAndKey) {
+                    LoadSession();
+                    const int64_t end = Scintilla_GetTextLength(gadget::SampleEditor);
+                    _ScintillaSendMessage(gadget::SampleEditor, SCI_INSERTTEXT, end,
+                                          reinterpret_cast<int64_t>("a"));
+                }
                 malloc_trim(0);
                 const double residentBefore = ResidentMemoryMb();
                 PeakSampler sampler;
@@ -1321,15 +1366,20 @@ int RunSave(const Options& options, const PrivateHome& home) {
             }
             const double fileMb = static_cast<double>(fileBytes) / (1 << 20);
             const double bound = 2 * floor + 200;
+            // A new copy of the sample would add all of it.
+            const double memoryBound = kind == Case::AfterLoadAndKey
+                                           ? overOwnFilePeak + static_cast<double>(size) / (4 << 20)
+                                           : fileMb;
+            if (kind == Case::OverOwnFile) overOwnFilePeak = peak;
             const bool titled = !tk::GetWindowTitle(gadget::MainWindow).ends_with("*]");
-            const bool kept = saved && titled && floor >= 0 && best <= bound && peak <= fileMb;
+            const bool kept = saved && titled && floor >= 0 && best <= bound && peak <= memoryBound;
             ok = ok && kept;
             std::printf(
                 "%-7s %-17s file %6.1f MB: save and title check %7.0f (bound %5.0f: 2 x %.0f "
                 "writing and fsyncing %.1f MB + 200), memory at the peak +%.1f MB = %.2fx the "
-                "file%s%s\n",
-                SizeLabel(size).c_str(), over ? "over its own file" : "into a new file", fileMb,
-                best, bound, floor, fileMb, peak, fileMb > 0 ? peak / fileMb : 0.0,
+                "file (bound %.1f MB)%s%s\n",
+                SizeLabel(size).c_str(), kCaseNames[static_cast<int>(kind)], fileMb, best, bound,
+                floor, fileMb, peak, fileMb > 0 ? peak / fileMb : 0.0, memoryBound,
                 kept ? "" : " OVER", titled ? "" : " (title still marked)");
             std::fflush(stdout);
         }

@@ -22,8 +22,11 @@ struct EditorRecord {
     // The document is valid UTF-8 without a zero byte: an empty one is, and each change is
     // checked where it happened, so that knowing it never needs a look at the whole text.
     bool plainText = true;
+    // Whether the deletion under way starts at a character, seen before its bytes went.
+    bool deletionStartsCharacter = false;
     uint64_t identity = 0;
     scintilla_internal::Restyling restyling;
+    ScintillaChangedStretch stretch;
     ScintillaHyperlink* clickedHyperlink = nullptr;
 };
 
@@ -63,16 +66,19 @@ bool IsContinuationByte(GtkWidget* widget, Sci_Position position) {
 }
 
 // Whether a document that was plain text stays so after this change: an inserted text must be
-// plain itself and go in between two characters; a deletion must take whole characters.
-bool KeepsPlainText(GtkWidget* widget, const SCNotification& n) {
-    if (!n.text && n.length > 0) return false;
+// plain itself and go in between two characters; a deletion must take whole characters. An
+// editor without undo history reports no deleted text, so whether a deletion starts at a
+// character is seen before its bytes go (deletionStartsCharacter).
+bool KeepsPlainText(GtkWidget* widget, const SCNotification& n, bool deletionStartsCharacter) {
     const std::string_view text(n.text ? n.text : "", static_cast<size_t>(n.length));
     if (n.modificationType & SC_MOD_INSERTTEXT) {
-        return text.find('\0') == std::string_view::npos && utf::IsValid(text) &&
-               !IsContinuationByte(widget, n.position + n.length);
+        return (n.text || n.length == 0) && text.find('\0') == std::string_view::npos &&
+               utf::IsValid(text) && !IsContinuationByte(widget, n.position + n.length);
     }
-    return (text.empty() || (static_cast<uint8_t>(text[0]) & 0xC0) != 0x80) &&
-           !IsContinuationByte(widget, n.position);
+    const bool startsCharacter =
+        n.text ? text.empty() || (static_cast<uint8_t>(text[0]) & 0xC0) != 0x80
+               : deletionStartsCharacter;
+    return startsCharacter && !IsContinuationByte(widget, n.position);
 }
 
 // A range to read again; too many of them and everything is read again, which is as cheap.
@@ -108,16 +114,37 @@ void NoteEdit(scintilla_internal::Restyling& r, int64_t position, int64_t length
     if (length > 0) NoteRestyled(r, position, position + length);
 }
 
+// An insertion (length above 0) or deletion (below 0) at a byte position, joined into the one
+// stretch that covers every change since the stretch was last taken: the bytes between two
+// changes are taken in, an end at or inside deleted bytes goes to where they were.
+void WidenStretch(ScintillaChangedStretch& s, int64_t position, int64_t length) {
+    if (s.start == s.end && s.grown == 0) s.start = s.end = position;
+    if (length > 0) {
+        s.end = position <= s.end ? s.end + length : position + length;
+    } else {
+        s.end = s.end <= position - length ? position : s.end + length;
+    }
+    s.start = std::min(s.start, position);
+    s.grown += length;
+}
+
 void OnNotify(GtkWidget* widget, gint, SCNotification* notification, gpointer data) {
     EditorRecord* record = RecordOfWidget(widget, data);
     if (!record || !notification) return;
     if (notification->nmhdr.code == SCN_MODIFIED) {
         const int type = notification->modificationType;
         scintilla_internal::Restyling& r = record->restyling;
+        if (type & SC_MOD_BEFOREDELETE) {
+            record->deletionStartsCharacter = !IsContinuationByte(widget, notification->position);
+        }
         if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
             ++record->changes;
-            record->plainText = (record->plainText && KeepsPlainText(widget, *notification)) ||
-                                scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0) == 0;
+            WidenStretch(record->stretch, notification->position,
+                         type & SC_MOD_INSERTTEXT ? notification->length : -notification->length);
+            record->plainText =
+                (record->plainText &&
+                 KeepsPlainText(widget, *notification, record->deletionStartsCharacter)) ||
+                scintilla_send_message(SCINTILLA(widget), SCI_GETLENGTH, 0, 0) == 0;
             const bool inserted = type & SC_MOD_INSERTTEXT;
             // Text inserted into an empty document is unstyled: the document is all style 0.
             if (inserted && notification->position == 0 &&
@@ -234,8 +261,8 @@ int64_t Scintilla_SetReadonly(int64_t gadget, int64_t state) {
     CallstackScope s("Scintilla_SetReadonly");
     _ScintillaSendMessage(gadget, SCI_SETREADONLY, state);
     if (state) {
-        // Every refresh of a read-only editor replaces its whole text: keeping undo history
-        // would hold each old text.
+        // The program replaces a read-only editor's text (or stretches of it) at every refresh:
+        // keeping undo history would hold each old text.
         _ScintillaSendMessage(gadget, SCI_SETUNDOCOLLECTION, 0);
         _ScintillaSendMessage(gadget, SCI_EMPTYUNDOBUFFER);
     }
@@ -267,6 +294,14 @@ uint64_t Scintilla_GetChangeCounter(int64_t gadget) {
 bool Scintilla_IsPlainText(int64_t gadget) {
     EditorRecord* record = FindRecord(gadget);
     return record && record->plainText;
+}
+
+ScintillaChangedStretch Scintilla_TakeChangedStretch(int64_t gadget) {
+    EditorRecord* record = FindRecord(gadget);
+    if (!record) return ScintillaChangedStretch{};
+    const ScintillaChangedStretch taken = record->stretch;
+    record->stretch = ScintillaChangedStretch{record->changes};
+    return taken;
 }
 
 namespace scintilla_internal {

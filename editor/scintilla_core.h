@@ -1,8 +1,9 @@
 // The editor wrapper's base: turning a placeholder gadget into a Scintilla editor, preparing a
 // new editor, the one message channel every other editor procedure goes through, read-only and
-// line wrapping, and the per-editor change counter the heartbeat reads. Text, styles,
-// indicators and markup live in the other editor/scintilla_*.h files; editor/scintilla_setup.h
-// prepares the wrapper and each new editor across all of them.
+// line wrapping, the per-editor change counter the heartbeat reads and the stretch of text changed
+// since a holder of a copy last looked. Text, styles, indicators and markup live in the other
+// editor/scintilla_*.h files; editor/scintilla_setup.h prepares the wrapper and each new editor
+// across all of them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,6 +50,19 @@ uint64_t Scintilla_GetChangeCounter(int64_t gadget);
 // Whether the editor's document is valid UTF-8 without a zero byte, so that its bytes are its
 // text as Scintilla_GetText gives it; known from the changes alone, without reading the text.
 bool Scintilla_IsPlainText(int64_t gadget);
+
+// The stretch of an editor's text that changed since the previous call (or since the editor was
+// made), from its insertions and deletions: the bytes [start, end) of the text now took the place
+// of the bytes [start, end - grown) of the text then, and the rest is as it was. since is the
+// change counter at the previous call, which tells a holder of a copy whether its copy is of the
+// text then. A copy of many megabytes thus follows an edit by setting only what changed.
+struct ScintillaChangedStretch {
+    uint64_t since = 0;
+    int64_t start = 0;
+    int64_t end = 0;
+    int64_t grown = 0;
+};
+ScintillaChangedStretch Scintilla_TakeChangedStretch(int64_t gadget);
 
 // Per-editor bookkeeping shared by the wrapper's files.
 struct ScintillaHyperlink;

@@ -359,6 +359,16 @@ int64_t Scintilla_SetPlainText(int64_t gadget, const std::string& text) {
     return 0;
 }
 
+int64_t Scintilla_ReplacePlainTextRange(int64_t gadget, int64_t start, int64_t end,
+                                        std::string_view text) {
+    CallstackScope s("Scintilla_ReplacePlainTextRange");
+    _ScintillaSendMessage(gadget, SCI_SETTARGETRANGE, start, end);
+    _ScintillaSendMessage(gadget, SCI_REPLACETARGET, static_cast<int64_t>(text.size()),
+                          reinterpret_cast<int64_t>(text.data()));
+    Scintilla_ForgetTextCache();
+    return 0;
+}
+
 int64_t Scintilla_DefaultCallBack(int64_t gadget, SCNotification* notification) {
     CallstackScope s("Scintilla_DefaultCallBack");
     if (!notification || notification->nmhdr.code != SCN_HOTSPOTRELEASECLICK) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 
 struct SCNotification;
 
@@ -28,6 +29,11 @@ constexpr int kScintillaHyperlinkEventType = 0x40000;
 int64_t Scintilla_SetText(int64_t gadget, const std::string& text);
 // Sets user text exactly as given, also when it begins with "{{{".
 int64_t Scintilla_SetPlainText(int64_t gadget, const std::string& text);
+// Sets only the bytes [start, end) of the editor's text to text, exactly as given; the rest of
+// the text keeps its bytes, styles and marks (those behind the stretch move along). A read-only
+// editor must be switched editable by the caller first.
+int64_t Scintilla_ReplacePlainTextRange(int64_t gadget, int64_t start, int64_t end,
+                                        std::string_view text);
 // Notification callback that posts the hyperlink event for a click on a link.
 int64_t Scintilla_DefaultCallBack(int64_t gadget, SCNotification* notification);
 // The href of the editor's clicked hyperlink, or "".

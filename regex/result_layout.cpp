@@ -187,13 +187,13 @@ int64_t ResultMatches::Length(size_t match) const {
 std::string NormalizeLineFeeds(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += text[i];
-        }
+    // The runs between CRs go over whole: a sample of many megabytes is not copied byte by byte.
+    for (size_t i = 0; i < text.size();) {
+        const size_t cr = std::min(text.find('\r', i), text.size());
+        out.append(text, i, cr - i);
+        if (cr == text.size()) break;
+        out += '\n';
+        i = cr + 1 < text.size() && text[cr + 1] == '\n' ? cr + 2 : cr + 1;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,15 @@
 namespace {
 
 // What the visualizer's copy was made from, and its own change counter and length right after:
-// while all of them still hold, the copy equals the searched text and is not set again.
+// while all of them still hold, the copy equals the searched text and is not set again. The
+// sample editor's change counter then, and whether its bytes were its text (valid UTF-8 without
+// a zero byte), tell whether the sample's edits since can be followed in the copy.
 struct VisualizerCopy {
     SearchedTextVersion from;
     uint64_t changes = UINT64_MAX;
     int64_t length = -1;
+    uint64_t sampleChanges = UINT64_MAX;
+    bool samplePlain = false;
 };
 VisualizerCopy g_copy;
 
@@ -91,29 +96,108 @@ void StyleByExpression(int64_t v, int64_t groupId) {
     }
 }
 
-// The visualizer's text made equal to the searched text: copied only when it is not already,
-// otherwise only the old styles and marks go. The first visible line and the horizontal offset
-// stay where the user left them unless the new text has no such line.
+// Sets only the stretch of the copy that the sample's edits since the copy changed (a key in a
+// sample of many megabytes then costs no new copy of it), when that gives the searched text: the
+// copy is as it was made, of the sample's bytes as they were then, the searched text is the
+// sample's bytes as they are now (not normalised, whose positions differ), and the stretch fits
+// both. False when the whole text must be set instead (also for a stretch of the whole text).
+bool FollowSampleEdits(int64_t v, const std::string& searched, const ScintillaChangedStretch& c) {
+    const auto size = static_cast<int64_t>(searched.size());
+    const int64_t oldEnd = c.end - c.grown;
+    if (g_copy.from.normalized || !g_copy.samplePlain || c.since != g_copy.sampleChanges ||
+        g_copy.changes != Scintilla_GetChangeCounter(v) ||
+        g_copy.length != Scintilla_GetTextLength(v) ||
+        !Scintilla_IsPlainText(gadget::SampleEditor) || HeldSampleTextIfCurrent() != &searched ||
+        c.start < 0 || oldEnd < c.start || c.end > size || g_copy.length + c.grown != size ||
+        (c.start == 0 && oldEnd == g_copy.length && c.end == size)) {
+        return false;
+    }
+    Scintilla_SetReadonly(v, 0);
+    Scintilla_ReplacePlainTextRange(v, c.start, oldEnd,
+                                    std::string_view(searched).substr(c.start, c.end - c.start));
+    Scintilla_SetReadonly(v, 1);
+    return Scintilla_GetTextLength(v) == size;
+}
+
+// How many bytes from the start (or, backwards, from the end) two texts have in common, up to
+// limit: compared in blocks as fast as memcmp goes, then byte by byte.
+size_t CommonBytes(std::string_view a, std::string_view b, size_t limit, bool fromEnd) {
+    constexpr size_t kBlock = 4096;
+    auto at = [fromEnd](std::string_view t, size_t n, size_t length) {
+        return t.data() + (fromEnd ? t.size() - n - length : n);
+    };
+    size_t n = 0;
+    while (n + kBlock <= limit && std::memcmp(at(a, n, kBlock), at(b, n, kBlock), kBlock) == 0) {
+        n += kBlock;
+    }
+    while (n < limit && *at(a, n, 1) == *at(b, n, 1)) ++n;
+    return n;
+}
+
+// In the normalised form the sample's positions are not the copy's: the stretch that differs is
+// found by comparing the copy with the searched text from both ends instead, a pass over the text
+// but no new copy of it, and taken to whole characters. False when the texts have nothing in
+// common at either end (a new text is set whole).
+bool FollowByComparison(int64_t v, std::string_view searched) {
+    const std::string_view copy(
+        reinterpret_cast<const char*>(_ScintillaSendMessage(v, SCI_GETCHARACTERPOINTER)),
+        static_cast<size_t>(Scintilla_GetTextLength(v)));
+    const size_t limit = std::min(copy.size(), searched.size());
+    size_t prefix = CommonBytes(copy, searched, limit, false);
+    size_t suffix = CommonBytes(copy, searched, limit - prefix, true);
+    auto inCharacter = [](std::string_view t, size_t at) {
+        return at < t.size() && (static_cast<uint8_t>(t[at]) & 0xC0) == 0x80;
+    };
+    while (prefix > 0 && (inCharacter(searched, prefix) || inCharacter(copy, prefix))) --prefix;
+    while (suffix > 0 && (inCharacter(searched, searched.size() - suffix) ||
+                          inCharacter(copy, copy.size() - suffix))) {
+        --suffix;
+    }
+    if (prefix == 0 && suffix == 0) return false;
+    Scintilla_SetReadonly(v, 0);
+    Scintilla_ReplacePlainTextRange(v, static_cast<int64_t>(prefix),
+                                    static_cast<int64_t>(copy.size() - suffix),
+                                    searched.substr(prefix, searched.size() - suffix - prefix));
+    Scintilla_SetReadonly(v, 1);
+    return Scintilla_GetTextLength(v) == static_cast<int64_t>(searched.size());
+}
+
+// The visualizer's text made equal to the searched text: copied only when it is not already (and
+// then only the stretch the sample's edits changed where that can be followed), otherwise only
+// the old styles and marks go. The first visible line and the horizontal offset stay where the
+// user left them unless the new text has no such line.
 void ShowSearchedText(int64_t v) {
     const SearchedTextVersion from = SearchedSampleTextVersion();
-    if (g_copy.from == from && g_copy.changes == Scintilla_GetChangeCounter(v) &&
-        g_copy.length == Scintilla_GetTextLength(v)) {
-        // Style 0 again where the last refresh styled, not over every byte.
-        Scintilla_ClearStyles(v);
-        Scintilla_Unfind(v);
-        return;
+    const std::string& searched = SearchedSampleText();
+    if (g_copy.from != from || g_copy.changes != Scintilla_GetChangeCounter(v) ||
+        g_copy.length != Scintilla_GetTextLength(v)) {
+        const ScintillaChangedStretch stretch = Scintilla_TakeChangedStretch(gadget::SampleEditor);
+        const bool followed = from.normalized && g_copy.from.normalized
+                                  ? FollowByComparison(v, searched)
+                                  : !from.normalized && FollowSampleEdits(v, searched, stretch);
+        if (!followed) {
+            const int64_t firstLine = _ScintillaSendMessage(v, SCI_GETFIRSTVISIBLELINE);
+            const int64_t xOffset = _ScintillaSendMessage(v, SCI_GETXOFFSET);
+            // The sample is user text: a copy that begins with "{{{" is shown as it is, not as
+            // markup.
+            Scintilla_SetReadonly(v, 0);
+            Scintilla_SetPlainText(v, searched);
+            Scintilla_SetReadonly(v, 1);
+            if (firstLine < _ScintillaSendMessage(v, SCI_GETLINECOUNT)) {
+                _ScintillaSendMessage(v, SCI_SETFIRSTVISIBLELINE, firstLine);
+                _ScintillaSendMessage(v, SCI_SETXOFFSET, xOffset);
+            }
+        }
+        g_copy = VisualizerCopy{from, Scintilla_GetChangeCounter(v), Scintilla_GetTextLength(v),
+                                Scintilla_GetChangeCounter(gadget::SampleEditor),
+                                Scintilla_IsPlainText(gadget::SampleEditor)};
+        // A new text arrives unstyled and unmarked; a followed one keeps what lies outside the
+        // stretch.
+        if (!followed) return;
     }
-    const int64_t firstLine = _ScintillaSendMessage(v, SCI_GETFIRSTVISIBLELINE);
-    const int64_t xOffset = _ScintillaSendMessage(v, SCI_GETXOFFSET);
-    // The sample is user text: a copy that begins with "{{{" is shown as it is, not as markup.
-    Scintilla_SetReadonly(v, 0);
-    Scintilla_SetPlainText(v, SearchedSampleText());
-    Scintilla_SetReadonly(v, 1);
-    if (firstLine < _ScintillaSendMessage(v, SCI_GETLINECOUNT)) {
-        _ScintillaSendMessage(v, SCI_SETFIRSTVISIBLELINE, firstLine);
-        _ScintillaSendMessage(v, SCI_SETXOFFSET, xOffset);
-    }
-    g_copy = VisualizerCopy{from, Scintilla_GetChangeCounter(v), Scintilla_GetTextLength(v)};
+    // Style 0 again where the last refresh styled, not over every byte.
+    Scintilla_ClearStyles(v);
+    Scintilla_Unfind(v);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 
 // Rebuilds the visualizer's text, styles and group marks from the sample editor, the compiled
 // expression and the Group-ID, then renders both strips without the group underline. The text is
-// copied only when the visualizer does not already hold it, and the matches come from the result
-// list when it was filled from the same text and expression. Returns 0.
+// copied only when the visualizer does not already hold it (after an edit of the sample, only the
+// stretch the edit changed), and the matches come from the result list when it was filled from the
+// same text and expression. Returns 0.
 int RefreshResultVisualizer();
 
 // Renders the strips of the sample editor and the visualizer again and shows them (info may be

@@ -245,11 +245,12 @@ TEST_P(NormalizeTest, CrLfThenCrBecomeLf) {
     EXPECT_EQ(NormalizeLineFeeds(GetParam().text), GetParam().normalized);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NormalizeTest,
-                         ::testing::Values(NormalizeCase{"a\r\nb", "a\nb"},
-                                           NormalizeCase{"a\rb\r", "a\nb\n"},
-                                           NormalizeCase{"\r\r\n\n", "\n\n\n"},
-                                           NormalizeCase{"\n\r", "\n\n"},
-                                           NormalizeCase{"ä\r\n€", "ä\n€"}, NormalizeCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NormalizeTest,
+    ::testing::Values(NormalizeCase{"a\r\nb", "a\nb"}, NormalizeCase{"a\rb\r", "a\nb\n"},
+                      NormalizeCase{"\r\r\n\n", "\n\n\n"}, NormalizeCase{"\n\r", "\n\n"},
+                      NormalizeCase{"ä\r\n€", "ä\n€"}, NormalizeCase{"", ""},
+                      NormalizeCase{"no line end", "no line end"}, NormalizeCase{"\r", "\n"},
+                      NormalizeCase{"x\r\n", "x\n"}));
 
 }  // namespace

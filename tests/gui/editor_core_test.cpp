@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,12 @@ TEST_F(EditorTest, PlainTextIsKnownFromTheChangesAlone) {
     auto remove = [](int64_t from, int64_t length) {
         return [from, length](int64_t e) { Send(e, SCI_DELETERANGE, from, length); };
     };
+    auto withoutUndo = [&](std::string bytes) {
+        return [bytes, append](int64_t e) {
+            Send(e, SCI_SETUNDOCOLLECTION, 0);
+            append(bytes)(e);
+        };
+    };
     const std::vector<std::vector<Step>> cases = {
         {{"typed", append("ab\xc3\xa9"), true, "ab\xc3\xa9"},
          {"a whole character deleted", remove(2, 2), true, "ab"}},
@@ -170,6 +177,11 @@ TEST_F(EditorTest, PlainTextIsKnownFromTheChangesAlone) {
           "z\xef\xbf\xbd"}},
         {{"set as a whole", [](int64_t e) { Scintilla_SetPlainText(e, "set \xe2\x82\xac"); }, true,
           "set \xe2\x82\xac"}},
+        // Without undo history the editor reports no deleted text.
+        {{"no undo history", withoutUndo("x\xc3\xa9y"), true, "x\xc3\xa9y"},
+         {"a whole character deleted", remove(1, 2), true, "xy"}},
+        {{"no undo history", withoutUndo("x\xc3\xa9y"), true, "x\xc3\xa9y"},
+         {"the second byte of a character deleted", remove(2, 1), false, "x\xef\xbf\xbdy"}},
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         const std::vector<Step>& steps = cases[c];
@@ -184,6 +196,115 @@ TEST_F(EditorTest, PlainTextIsKnownFromTheChangesAlone) {
         }
     }
     EXPECT_FALSE(Scintilla_IsPlainText(999999));
+}
+
+// The changed stretch is what a copy of the text needs to follow the edits: small for one edit at
+// the start, in the middle or at the end, one stretch over several, the whole for a text set anew.
+TEST_F(EditorTest, TheChangedStretchCoversTheEditsSinceItWasTaken) {
+    struct Case {
+        const char* what;
+        std::function<void(int64_t)> edit;
+        int64_t start, end, grown;
+    };
+    auto insert = [](int64_t at, const char* text) {
+        return [at, text](int64_t e) { ScintillaSendText(e, SCI_INSERTTEXT, at, text); };
+    };
+    auto remove = [](int64_t from, int64_t length) {
+        return [from, length](int64_t e) { Send(e, SCI_DELETERANGE, from, length); };
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](int64_t) {}, 0, 0, 0},
+        {"a key at the start", insert(0, "x"), 0, 1, 1},
+        {"a key in the middle", insert(5, "\xc3\xa9"), 5, 7, 2},
+        {"a key at the end", insert(10, "\r\n"), 10, 12, 2},
+        {"a deletion", remove(3, 4), 3, 3, -4},
+        {"two edits apart",
+         [&](int64_t e) {
+             insert(8, "yy")(e);
+             remove(1, 2)(e);
+         },
+         1, 8, 0},
+        {"a key deleted again",
+         [&](int64_t e) {
+             insert(4, "z")(e);
+             remove(4, 1)(e);
+         },
+         4, 4, 0},
+        {"set anew", [](int64_t e) { Scintilla_SetPlainText(e, "new"); }, 0, 3, -7},
+    };
+    int64_t e = MakeEditor(101);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scintilla_SetPlainText(e, "0123456789");
+        const uint64_t changes = Scintilla_GetChangeCounter(e);
+        Scintilla_TakeChangedStretch(e);
+        c.edit(e);
+        const ScintillaChangedStretch got = Scintilla_TakeChangedStretch(e);
+        EXPECT_EQ(got.since, changes);
+        EXPECT_EQ(got.start, c.start);
+        EXPECT_EQ(got.end, c.end);
+        EXPECT_EQ(got.grown, c.grown);
+    }
+    EXPECT_EQ(Scintilla_TakeChangedStretch(999999).since, 0u);
+}
+
+// Whatever the edits (insertions and deletions anywhere, replacements, undo and redo, a text set
+// anew), setting the stretch of a copy of the text as it was when the stretch was taken gives the
+// text as it is.
+TEST_F(EditorTest, TheChangedStretchTurnsACopyIntoTheTextOfNow) {
+    int64_t e = MakeEditor(101);
+    std::mt19937 random(20261215u);
+    auto below = [&](int64_t n) {
+        return n <= 0 ? 0 : static_cast<int64_t>(random() % static_cast<uint64_t>(n));
+    };
+    const std::vector<std::string> pieces = {
+        "a", "\xc3\xa9", "\r\n", "\n", "\xe2\x82\xac x", "qq", std::string(300, 'L')};
+    Scintilla_SetPlainText(e, "start of the text\r\nsecond line\n");
+    std::string copy = RawText(e);
+    Scintilla_TakeChangedStretch(e);
+    for (int step = 0; step < 2000; ++step) {
+        const int64_t length = Send(e, SCI_GETLENGTH);
+        switch (below(8)) {
+            case 0:
+            case 1:
+            case 2:
+                ScintillaSendText(e, SCI_INSERTTEXT, below(length + 1),
+                                  pieces[static_cast<size_t>(below(7))]);
+                break;
+            case 3:
+            case 4:
+                Send(e, SCI_DELETERANGE, below(length + 1), 0);
+                if (length > 0) {
+                    const int64_t from = below(length);
+                    Send(e, SCI_DELETERANGE, from, 1 + below(std::min<int64_t>(length - from, 9)));
+                }
+                break;
+            case 5: {
+                const int64_t from = below(length + 1);
+                Send(e, SCI_SETTARGETRANGE, from, from + below(length - from + 1));
+                const std::string& piece = pieces[static_cast<size_t>(below(7))];
+                Send(e, SCI_REPLACETARGET, static_cast<int64_t>(piece.size()),
+                     reinterpret_cast<int64_t>(piece.data()));
+                break;
+            }
+            case 6:
+                Send(e, below(2) ? SCI_UNDO : SCI_REDO);
+                break;
+            default:
+                if (below(40) == 0)
+                    Scintilla_SetPlainText(e, pieces[static_cast<size_t>(below(7))]);
+                break;
+        }
+        if (below(4) != 0) continue;
+        const ScintillaChangedStretch c = Scintilla_TakeChangedStretch(e);
+        const std::string now = RawText(e);
+        ASSERT_LE(c.start, c.end - c.grown) << "step " << step;
+        ASSERT_LE(c.end - c.grown, static_cast<int64_t>(copy.size())) << "step " << step;
+        ASSERT_LE(c.end, static_cast<int64_t>(now.size())) << "step " << step;
+        copy.replace(static_cast<size_t>(c.start), static_cast<size_t>(c.end - c.grown - c.start),
+                     now, static_cast<size_t>(c.start), static_cast<size_t>(c.end - c.start));
+        ASSERT_EQ(copy, now) << "step " << step;
+    }
 }
 
 TEST_F(EditorTest, RightClickPostsAGadgetEvent) {
