@@ -60,8 +60,9 @@ struct RegexObject {
 
 namespace {
 
-// PCRE's own default match limit. Every form of a pattern (plain, guarded, watched) counts the
-// same steps against it in the JIT code, since callouts are no steps of its count.
+// PCRE's own default match limit. The guarded form counts the same steps against it in the JIT
+// code as the pattern as written (a callout is no step of PCRE's count); the watched form may
+// count more (see RegexMatcher::Recount).
 constexpr unsigned long kMatchLimit = 10000000;
 // Until a try of a walk has met one of PCRE's own limits, each try runs up to them: the matches
 // are PCRE's, however many steps a legitimate try needs. Once one try met a limit, the walk is a
@@ -634,10 +635,10 @@ pcre_extra RegexMatcher::WithCallouts(pcre_extra extra) const {
 // gone next. Up to the small limit the guarded pattern finds what the watched form finds: the
 // match limit counts per start position, and nothing else carries over from one start position
 // to the next (the callout in front switches off PCRE's one skip that does, over a failed
-// leading repeat). Beyond it the watched form counts the same steps against PCRE's own match
-// limit (its callouts are no steps of that count), so a try ends on the match limit exactly where
-// PCRE's would; only once a try of the walk met a limit does a later try end sooner, at its step
-// bound (kTrySteps).
+// leading repeat). Beyond it the watched form runs the try up to PCRE's own match limit, and a
+// try it ends there runs again with PCRE's own count of the steps (Recount), so a try ends on the
+// match limit only where PCRE's would; once a try of the walk met a limit, a later try ends
+// sooner, at its step bound (kTrySteps).
 int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
     int from = start;
@@ -676,6 +677,10 @@ int RegexMatcher::Watched(int at, bool jit) {
         const pcre_extra extra = WithCallouts(ready ? object.watchedJit : object.jit);
         fresh();
         rc = Run(code, &extra, JitStackCallback(nullptr), at, length);
+        if (rc == PCRE_ERROR_MATCHLIMIT && ready && !limitMet_) {
+            fresh();
+            rc = Recount(at);
+        }
     }
     if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
         const pcre_extra extra =
@@ -686,6 +691,35 @@ int RegexMatcher::Watched(int at, bool jit) {
     watchedStart_ = -1;
     attemptStart_ = at;
     return rc;
+}
+
+// The watched form's callouts change how PCRE's JIT backtracks over a repeat of single characters,
+// where it may count more steps than the pattern as written (`.+.+R\H+#` over 2,000 R: PCRE's
+// limit after 0.1 s in the watched form, while PCRE alone ends without a match after 4 s). Its
+// "match", "no match here" and the clock stand, since it counts at least the steps of the guarded
+// form; a try it ended on PCRE's match limit runs again in the guarded form, whose count is the
+// pattern's own. That form reads the clock only where a try begins, so it runs under a match limit
+// that grows fourfold from the small one while the last run's time per step, taken four times over
+// (a step may cost more as a try goes deeper), says that the next run fits into what is left of
+// the budget; where it does not, the budget ends the walk, as it would have before PCRE's answer.
+int RegexMatcher::Recount(int at) {
+    const int length = static_cast<int>(subject_.size());
+    pcre_extra extra = WithCallouts(object_->jit);
+    unsigned long limit = jit_.match_limit;
+    while (true) {
+        extra.match_limit = limit;
+        const int64_t spentBefore = SpentNs();
+        const int rc = Run(object_->code, &extra, JitStackCallback(nullptr), at, length);
+        if (rc != PCRE_ERROR_MATCHLIMIT || limit >= kMatchLimit) return rc;
+        const unsigned long next = std::min(4 * limit, kMatchLimit);
+        const double expectedNs = static_cast<double>(SpentNs() - spentBefore) * 4 *
+                                  static_cast<double>(next) / static_cast<double>(limit);
+        if (budgetNs_ != kNoBudgetNs &&
+            static_cast<double>(SpentNs()) + expectedNs > static_cast<double>(budgetNs_)) {
+            return PCRE_ERROR_CALLOUT;
+        }
+        limit = next;
+    }
 }
 
 // The windows of one search. A search over the first end bytes of the subject, partial (hard) at

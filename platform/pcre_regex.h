@@ -245,6 +245,9 @@ class RegexMatcher {
     // interpreter when jit is false); kMovedOn when it failed, with movedTo_ where the search
     // goes on.
     int Watched(int at, bool jit);
+    // The try at at again in the guarded form after the watched form met PCRE's match limit, with
+    // PCRE's own count of its steps (see the .cpp).
+    int Recount(int at);
     // The settings given with this matcher as callout data.
     pcre_extra WithCallouts(pcre_extra extra) const;
     // One search from start, the same as Exec(start), in windows where the subject and the

@@ -127,24 +127,21 @@ TEST_P(HopelessTries, EndOnTheMatchLimitAndTheLaterLinesAreFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HopelessTries,
-    ::testing::Values(
-        HopelessLines{"NestedPlusBeforeShortLines",
-                      "(a+)+$",
-                      tk::RegexMultiLine,
-                      std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa",
-                      {"aaa", "aaaa"}},
-        HopelessLines{"NestedPlusOnManyLines",
-                      "(a+)+b",
-                      0,
-                      Repeated(std::string(28, 'a') + "\n", 20 * 29) + "ab",
-                      {"ab"}},
-        HopelessLines{"RepeatsOverALongLine",
-                      ".+.+R\\H+#",
-                      0,
-                      std::string(2000, 'R') + " \nRRRRR#",
-                      {"RRRRR#"}},
-        HopelessLines{
-            "RepeatsOverACsvLine", ".+.+,\\S+;", 0, CsvLine(2500) + "\na,b,c;", {"a,b,c;"}}),
+    ::testing::Values(HopelessLines{"NestedPlusBeforeShortLines",
+                                    "(a+)+$",
+                                    tk::RegexMultiLine,
+                                    std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa",
+                                    {"aaa", "aaaa"}},
+                      HopelessLines{"NestedPlusOnManyLines",
+                                    "(a+)+b",
+                                    0,
+                                    Repeated(std::string(28, 'a') + "\n", 20 * 29) + "ab",
+                                    {"ab"}},
+                      HopelessLines{"NestedPlusAfterALongLine",
+                                    "(a+)+b|R#",
+                                    0,
+                                    std::string(2000, 'a') + "\nRRRRR#",
+                                    {"R#"}}),
     [](const ::testing::TestParamInfo<HopelessLines>& info) { return info.param.name; });
 
 // The step bound grows with the stretch of the subject a try has read: a long match that makes
@@ -244,6 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
         SlowTry{
             "RepeatsOverALineOfTwoThousandCharacters", ".+.+R\\H+#", std::string(2000, 'R'), {0}},
         SlowTry{"RepeatsOverACsvLine", ".+.+,\\S+;", CsvLine(2500), {0}},
+        // PCRE's own count never reaches its limit in these tries (PCRE alone finds the later line
+        // after seconds): the budget ends the walk before the later line, not a limit.
+        SlowTry{"RepeatsOverALongLineBeforeALaterLine",
+                ".+.+R\\H+#",
+                std::string(2000, 'R') + " \nRRRRR#",
+                {0}},
+        SlowTry{
+            "RepeatsOverACsvLineBeforeALaterLine", ".+.+,\\S+;", CsvLine(2500) + "\na,b,c;", {0}},
         SlowTry{"RepeatsOverLinesOfALargeSample",
                 ".+.+R\\H+#",
                 Repeated(std::string(2000, 'R') + "\n", 100 * 1024),

@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
               "([a-z]{2,3}[.]{1}[a-z]{2,3}))$",
               tk::RegexMultiLine, std::string(20, 'a') + "!\nname.last@host.com"},
         Heavy{"NestedPlusOfTwoBeforeALaterLine", "(x+x+)+y", 0, std::string(20, 'x') + "z\nxxy"},
+        // Repeats of single characters, whose steps PCRE counts differently once callouts sit
+        // between the items.
+        Heavy{"RepeatsOverALineBeforeALaterLine", ".+.+R\\H+#", 0,
+              std::string(120, 'R') + " \nRRRRR#"},
+        // The same under a match limit of the pattern's own, which PCRE's count stays below.
+        Heavy{"RepeatsUnderTheLimitThePatternSets", "(*LIMIT_MATCH=100000).+.+R\\H+#", 0,
+              std::string(200, 'R') + " \nRRRRR#"},
         // Heavy lines in a subject large enough to be searched in windows.
         Heavy{"HeavyLinesInALargeSubject", "(a+)+$", tk::RegexMultiLine,
               Repeated(std::string(17, 'a') + "!\nxx aaa\n" + std::string(2250, 'b') + "\n", 30)},
