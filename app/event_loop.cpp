@@ -16,6 +16,7 @@
 #include "app/panels/regex_state.h"
 #include "app/panels/result_list.h"
 #include "app/panels/result_visualizer.h"
+#include "app/panels/sample_walk.h"
 #include "app/panels/token_view.h"
 #include "app/preferences.h"
 #include "app/session.h"
@@ -211,6 +212,7 @@ void CompareEditorTexts() {
     }
     if (SampleEditorChangedSinceLastLook()) {
         g_refreshSharesCheckBudget = false;
+        ForgetCheckWalk();
         RestartRefreshTimer();
     }
 }

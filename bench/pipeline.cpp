@@ -727,13 +727,15 @@ int RunFreeze() {
 
 // ---- Hopeless lines ----------------------------------------------------------------------
 
-// A hopeless try (a repeat inside a repeat that can never match) ends on the match limit after a
-// few milliseconds of work, so a hopeless line costs tens of milliseconds and what follows it is
+// The first hopeless try of a walk (a repeat inside a repeat that can never match) runs up to
+// PCRE's own match limit, as PCRE would; the later ones end on the match limit after a few
+// milliseconds of work, so a hopeless line costs tens of milliseconds and what follows it is
 // still found. Two cases, each held to a bound:
 // - later matches found: 3,000 "a" and "!", then "xx aaa", then "last line aaaa", MultiLine,
-//   (a+)+$. The matcher alone over it (best of three) is held to a tenth of the time budget, and
-//   one edit of the expression in the workbench must list "aaa" and "aaaa" within the budget plus
-//   one pass (the same edit with an expression that finds nothing at once).
+//   (a+)+$. The matcher alone over it (best of three) is held to a tenth of the time budget plus
+//   what the matcher takes over the hopeless line alone (its first try up to PCRE's own limit),
+//   and one edit of the expression in the workbench must list "aaa" and "aaaa" within the budget
+//   plus one pass (the same edit with an expression that finds nothing at once).
 // - 200 hopeless lines of 28 "a" through the library form (ExtractRegularExpression2List, which
 //   has no time budget) with (a+)+b: held to kHopelessLineBoundMs a line.
 constexpr double kHopelessLineBoundMs = 10;
@@ -743,24 +745,33 @@ int RunHopeless() {
     if (!StartWorkbench()) return 1;
     bool ok = true;
 
-    const std::string sample = std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa";
+    const std::string hopelessLine = std::string(3000, 'a') + "!";
+    const std::string sample = hopelessLine + "\nxx aaa\nlast line aaaa";
     const int lines = tk::CreateRegularExpression("(a+)+$", tk::RegexMultiLine);
-    double best = 1e300;
+    // Best of three walks of the text, each reading every match.
+    const auto walk = [lines](const std::string& text, std::vector<std::string>& found) {
+        double best = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            found.clear();
+            const auto start = Clock::now();
+            tk::RegexMatcher matcher(lines, text);
+            while (matcher.NextMatch()) found.emplace_back(matcher.MatchString());
+            best = std::min(best, Milliseconds(Clock::now() - start));
+        }
+        return best;
+    };
     std::vector<std::string> found;
-    for (int run = 0; run < 3; ++run) {
-        found.clear();
-        const auto start = Clock::now();
-        tk::RegexMatcher matcher(lines, sample);
-        while (matcher.NextMatch()) found.emplace_back(matcher.MatchString());
-        best = std::min(best, Milliseconds(Clock::now() - start));
-    }
+    const double line = walk(hopelessLine, found);
+    const double best = walk(sample, found);
     tk::FreeRegularExpression(lines);
     const std::vector<std::string> wanted = {"aaa", "aaaa"};
-    const double matcherBound = static_cast<double>(tk::kRegexTimeBudgetMs) / 10;
+    const double matcherBound = static_cast<double>(tk::kRegexTimeBudgetMs) / 10 + line;
     const bool matcherKept = found == wanted && best <= matcherBound;
     ok = ok && matcherKept;
-    std::printf("later matches found, matcher alone: %.1f ms (bound %.0f), %zu matches%s\n", best,
-                matcherBound, found.size(), matcherKept ? "" : " OVER");
+    std::printf(
+        "later matches found, matcher alone: %.1f ms (bound %.0f: a tenth of the budget + %.1f "
+        "for the hopeless line alone), %zu matches%s\n",
+        best, matcherBound, line, found.size(), matcherKept ? "" : " OVER");
 
     tk::SetGadgetState(gadget::MultiLine, 1);
     Scintilla_SetPlainText(gadget::RegexEditor, "(");

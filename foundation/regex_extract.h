@@ -1,10 +1,10 @@
 // Running a compiled expression (a number of the toolkit's regular expressions) over a text:
 // every match with every group into a result list, one group of every match into a string list,
 // the first match only, and the replacement in which "$1" to "$10" stand for the groups of each
-// match. All of them hold RegexMutex while they iterate. They give every match: no time budget
-// ends them, unless the caller runs them in a tk::RegexBudgetScope (the workbench's edit passes
-// do); the match and recursion limits still end a hopeless try at one position, with a warning
-// in the log.
+// match. All of them hold RegexMutex while they iterate. They give every match, PCRE's own: no
+// time budget ends them, unless the caller runs them in a tk::RegexBudgetScope (the workbench's
+// edit passes do); only PCRE's own limits end a try at one position (and once one did, the later
+// hopeless tries end at the matcher's step bound), with a warning in the log.
 #pragma once
 #include <cstdint>
 #include <functional>

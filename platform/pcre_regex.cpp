@@ -60,18 +60,25 @@ struct RegexObject {
 
 namespace {
 
+// PCRE's own default match limit. The guarded form counts the same steps against it in the JIT
+// code as the pattern as written (a callout is no step of PCRE's count); the watched form may
+// count more (see RegexMatcher::Recount).
 constexpr unsigned long kMatchLimit = 10000000;
-// A try in the watched form (RegexMatcher::Exec) ends on the match limit once it has taken
-// kTrySteps steps plus kTryStepsPerByte for each byte of the subject it has read beyond its start
-// position. A hopeless try (a repeat inside a repeat that can never match) reads its stretch of
-// the subject at once and then backtracks over it without end: on a line of a few thousand bytes
-// it ends after a few milliseconds of work (a step costs 6 to 20 ns), less than PCRE's JIT took
-// to reach its own match limit before the watched form, so a hopeless line (a few tries, see
+// Until a try of a walk has met one of PCRE's own limits, each try runs up to them: the matches
+// are PCRE's, however many steps a legitimate try needs. Once one try met a limit, the walk is a
+// lower bound, as PCRE itself would have stopped there with an error; from then on a try in the
+// watched form (RegexMatcher::Exec) ends on the match limit once it has taken kTrySteps steps plus
+// kTryStepsPerByte for each byte of the subject it has read beyond its start position. A hopeless
+// try (a repeat inside a repeat that can never match) reads its stretch of the subject at once
+// and then backtracks over it without end: on a line of a few thousand bytes it ends after a few
+// milliseconds of work (a step costs 6 to 20 ns) instead of the tenth of a second or so that
+// PCRE's limit takes in the watched form, so a hopeless line (a few tries, see
 // RegexMatcher::NextMatch) costs tens of milliseconds at most and the lines after it are reached
 // within the time budget. A try that makes its way along the subject (a long match of (.|\n)*, a
-// few steps a byte) stays far below its bound; kMatchLimit still bounds every try as before.
+// few steps a byte) stays far below its bound.
 constexpr int64_t kTrySteps = 100000;
 constexpr int64_t kTryStepsPerByte = 64;
+constexpr int64_t kNoStepBound = std::numeric_limits<int64_t>::max();
 // The guarded pattern runs its tries under a small match limit, and a try that reaches it runs
 // again in the watched form (RegexMatcher::Exec). One step of PCRE's count may scan the rest of
 // the subject, so the limit is this many bytes of scanning over the subject's length, within the
@@ -91,9 +98,10 @@ unsigned long SliceMatchLimit(int64_t bytes, unsigned long most) {
 // position (any negative number PCRE does not use itself).
 constexpr int kMovedOn = -1000;
 constexpr int kJitStackStart = 64 * 1024;
-// The callout in front of every pattern makes backtracking frames larger; 8 MB lets the JIT go
-// at least as deep as a plain pattern on 4 MB.
-constexpr int kJitStackMax = 8 * 1024 * 1024;
+// The callout in front of every pattern makes backtracking frames larger (up to 1.7 times, where
+// the JIT keeps the last capture for the callout): 16 MB lets the JIT go at least as deep as a
+// plain pattern on the 8 MB a program typically gives PCRE's JIT.
+constexpr int kJitStackMax = 16 * 1024 * 1024;
 
 std::mutex g_registryMutex;
 std::unordered_map<int, std::shared_ptr<RegexObject>> g_registry;
@@ -495,7 +503,7 @@ int RegexMatcher::WatchedStep(int attempt, int position) const {
     }
     if (position > watchedFurthest_) {
         watchedFurthest_ = position;
-        watchedStepBound_ = kTrySteps + kTryStepsPerByte * (position - attempt);
+        if (limitMet_) watchedStepBound_ = kTrySteps + kTryStepsPerByte * (position - attempt);
     }
     if (++watchedSteps_ > watchedStepBound_) return PCRE_ERROR_MATCHLIMIT;
     if (--calloutsToClock_ != 0) return 0;
@@ -529,10 +537,7 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
         return;
     }
     groups_ = report == Report::Groups ? object_->groups : 0;
-    shared_ = t_sharedBudget;
-    budgetNs_ = shared_     ? shared_->budgetNs_
-                : t_untimed ? kNoBudgetNs
-                            : g_timeBudgetMs.load() * 1000000;
+    TakeBudget();
     ovector_.assign(static_cast<size_t>(groups_ + 1) * 3, -1);
     if (text.data() == nullptr) text = "";  // PCRE refuses a null subject even when it is empty
     if (utf::IsValid(text, &ascii_)) {
@@ -543,9 +548,9 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
     }
     if (subject_.size() > static_cast<size_t>(INT_MAX)) {
         // PCRE counts offsets in int: such a subject cannot be examined.
-        error_ = PCRE_ERROR_BADLENGTH;
+        endError_ = PCRE_ERROR_BADLENGTH;
         done_ = true;
-        Warn(error_);
+        Warn(endError_);
         return;
     }
     jit_ = WithCallouts(object_->jit);
@@ -562,9 +567,27 @@ RegexMatcher::RegexMatcher(int regex, std::string_view text, Report report) : ob
     }
 }
 
+void RegexMatcher::TakeBudget() {
+    shared_ = t_sharedBudget;
+    budgetNs_ = shared_     ? shared_->budgetNs_
+                : t_untimed ? kNoBudgetNs
+                            : g_timeBudgetMs.load() * 1000000;
+    spentNs_ = 0;
+}
+
+bool RegexMatcher::GoOn() {
+    if (!done_ || endError_ != PCRE_ERROR_CALLOUT) return false;
+    // The search the budget broke off begins again where it began: start_ has not moved.
+    endError_ = 0;
+    done_ = false;
+    warned_ = false;
+    TakeBudget();
+    return true;
+}
+
 // A caller that stops reading before the end still leaves the warning of an incomplete walk.
 RegexMatcher::~RegexMatcher() {
-    if (error_ != 0) Warn(error_);
+    if (Error() != 0) Warn(Error());
 }
 
 int RegexMatcher::Run(const pcre* code, const pcre_extra* extra, pcre_jit_stack* stack, int start,
@@ -612,8 +635,10 @@ pcre_extra RegexMatcher::WithCallouts(pcre_extra extra) const {
 // gone next. Up to the small limit the guarded pattern finds what the watched form finds: the
 // match limit counts per start position, and nothing else carries over from one start position
 // to the next (the callout in front switches off PCRE's one skip that does, over a failed
-// leading repeat). Beyond it the watched form counts every step, as PCRE's interpreter does, and
-// a try ends on the match limit at its step bound (kTrySteps), however cheap PCRE's count of it.
+// leading repeat). Beyond it the watched form runs the try up to PCRE's own match limit, and a
+// try it ends there runs again with PCRE's own count of the steps (Recount), so a try ends on the
+// match limit only where PCRE's would; once a try of the walk met a limit, a later try ends
+// sooner, at its step bound (kTrySteps).
 int RegexMatcher::Exec(int start) {
     const int length = static_cast<int>(subject_.size());
     int from = start;
@@ -645,13 +670,17 @@ int RegexMatcher::Watched(int at, bool jit) {
     const auto fresh = [this, at] {
         watchedSteps_ = 0;
         watchedFurthest_ = at;
-        watchedStepBound_ = kTrySteps;
+        watchedStepBound_ = limitMet_ ? kTrySteps : kNoStepBound;
     };
     int rc = PCRE_ERROR_JIT_STACKLIMIT;
     if (jit && (ready ? object.watchedHasJit : object.hasJit)) {
         const pcre_extra extra = WithCallouts(ready ? object.watchedJit : object.jit);
         fresh();
         rc = Run(code, &extra, JitStackCallback(nullptr), at, length);
+        if (rc == PCRE_ERROR_MATCHLIMIT && ready && !limitMet_) {
+            fresh();
+            rc = Recount(at);
+        }
     }
     if (rc == PCRE_ERROR_JIT_STACKLIMIT) {
         const pcre_extra extra =
@@ -662,6 +691,35 @@ int RegexMatcher::Watched(int at, bool jit) {
     watchedStart_ = -1;
     attemptStart_ = at;
     return rc;
+}
+
+// The watched form's callouts change how PCRE's JIT backtracks over a repeat of single characters,
+// where it may count more steps than the pattern as written (`.+.+R\H+#` over 2,000 R: PCRE's
+// limit after 0.1 s in the watched form, while PCRE alone ends without a match after 4 s). Its
+// "match", "no match here" and the clock stand, since it counts at least the steps of the guarded
+// form; a try it ended on PCRE's match limit runs again in the guarded form, whose count is the
+// pattern's own. That form reads the clock only where a try begins, so it runs under a match limit
+// that grows fourfold from the small one while the last run's time per step, taken four times over
+// (a step may cost more as a try goes deeper), says that the next run fits into what is left of
+// the budget; where it does not, the budget ends the walk, as it would have before PCRE's answer.
+int RegexMatcher::Recount(int at) {
+    const int length = static_cast<int>(subject_.size());
+    pcre_extra extra = WithCallouts(object_->jit);
+    unsigned long limit = jit_.match_limit;
+    while (true) {
+        extra.match_limit = limit;
+        const int64_t spentBefore = SpentNs();
+        const int rc = Run(object_->code, &extra, JitStackCallback(nullptr), at, length);
+        if (rc != PCRE_ERROR_MATCHLIMIT || limit >= kMatchLimit) return rc;
+        const unsigned long next = std::min(4 * limit, kMatchLimit);
+        const double expectedNs = static_cast<double>(SpentNs() - spentBefore) * 4 *
+                                  static_cast<double>(next) / static_cast<double>(limit);
+        if (budgetNs_ != kNoBudgetNs &&
+            static_cast<double>(SpentNs()) + expectedNs > static_cast<double>(budgetNs_)) {
+            return PCRE_ERROR_CALLOUT;
+        }
+        limit = next;
+    }
 }
 
 // The windows of one search. A search over the first end bytes of the subject, partial (hard) at
@@ -772,7 +830,7 @@ bool RegexMatcher::NextMatch() {
     while (true) {
         if (start_ > length) {
             done_ = true;
-            if (error_ != 0) Warn(error_);
+            if (Error() != 0) Warn(Error());
             return false;
         }
         // A budget that other examinations of the same edit used up ends this one at once.
@@ -784,13 +842,14 @@ bool RegexMatcher::NextMatch() {
         }
         if (rc >= 0) break;
         const bool skipped = rc == PCRE_ERROR_MATCHLIMIT || rc == PCRE_ERROR_RECURSIONLIMIT;
-        // What ended the walk (the time budget) says more than a limit it went on behind.
-        if (rc != PCRE_ERROR_NOMATCH && (error_ == 0 || !skipped)) error_ = rc;
         if (!skipped) {
+            if (rc != PCRE_ERROR_NOMATCH) endError_ = rc;
             done_ = true;
-            if (error_ != 0) Warn(error_);
+            if (Error() != 0) Warn(Error());
             return false;
         }
+        if (limitError_ == 0) limitError_ = rc;
+        limitMet_ = true;
         start_ = ResumeAfterLimit(attemptStart_);
     }
     limitStep_ = 1;

@@ -157,9 +157,12 @@ struct RegexObject;
 // pattern instead, the clock read between them (see Search); the matches, the errors and the
 // warning are those of the guarded search over the whole subject. A try that needs more than a
 // small match limit runs in a form that calls back at every step (see Exec), so the budget ends
-// an examination soon after it is spent however long one try would run, and a hopeless try ends
-// on the match limit after a bounded number of steps, a few milliseconds of work on a line of a
-// few KB.
+// an examination soon after it is spent however long one try would run. Each try runs up to
+// PCRE's own limits (the default match limit, the JIT stack, the interpreter's recursion limit
+// after it), so wherever PCRE itself ends without an error the matches are PCRE's; once one try
+// of the walk met a limit, the later ones end on the match limit after a bounded number of steps,
+// a few milliseconds of work on a line of a few KB, so that the lines after hopeless ones are
+// reached within one budget.
 class RegexMatcher {
   public:
     // What each match reports: every group, or the whole match only. PCRE copies the groups
@@ -190,7 +193,11 @@ class RegexMatcher {
     // The PCRE error that made the matches a lower bound, 0 when there was none: the one that
     // ended the walk (the time budget, no memory), else the first limit at one start position
     // (the walk jumped over positions it could not examine).
-    int Error() const { return error_; }
+    int Error() const { return endError_ != 0 ? endError_ : limitError_; }
+    // After the time budget ended the walk: the walk goes on from the search it broke off, spending
+    // from the budget in scope now (as a new examination would), and NextMatch yields the matches
+    // after those already yielded. False, changing nothing, when the walk did not end so.
+    bool GoOn();
     // The text the matches are taken from (the given text, made valid when it was not).
     std::string_view Subject() const { return subject_; }
 
@@ -238,6 +245,9 @@ class RegexMatcher {
     // interpreter when jit is false); kMovedOn when it failed, with movedTo_ where the search
     // goes on.
     int Watched(int at, bool jit);
+    // The try at at again in the guarded form after the watched form met PCRE's match limit, with
+    // PCRE's own count of its steps (see the .cpp).
+    int Recount(int at);
     // The settings given with this matcher as callout data.
     pcre_extra WithCallouts(pcre_extra extra) const;
     // One search from start, the same as Exec(start), in windows where the subject and the
@@ -283,6 +293,8 @@ class RegexMatcher {
     int64_t windowLimitFor_ = 0;  // ... with the match limit for windows of this size
     // Where the walk goes on after a limit at the start position failedAt.
     int ResumeAfterLimit(int failedAt);
+    // The budget in scope: the shared one, none, or a budget of its own.
+    void TakeBudget();
     int64_t SpentNs() const { return shared_ ? shared_->spentNs_ : spentNs_; }
 
     RegexBudget* shared_ = nullptr;  // the budget shared with other examinations, if any
@@ -297,7 +309,9 @@ class RegexMatcher {
     int limitStep_ = 1;              // the step after the next limit failure
     int start_ = 0;                  // where the next search begins
     bool done_ = false;
-    int error_ = 0;
+    int endError_ = 0;       // what ended the walk early, 0: nothing
+    int limitError_ = 0;     // the first limit at one start position, 0: none
+    bool limitMet_ = false;  // a try met a limit: later tries have a step bound
     int64_t matches_ = 0;
     mutable int64_t countedByte_ = 0;   // byte offset up to which characters are counted ...
     mutable int64_t countedChars_ = 0;  // ... and how many characters lie before it

@@ -148,6 +148,17 @@ void ResultMatches::ReuseBlocks(ResultMatches&& old) {
     old.used_ = 0;
 }
 
+void ResultMatches::AdoptRows(ResultMatches&& earlier) {
+    if (stride_ != earlier.stride_ || used_ != 0) return;  // not rows this list can hold
+    std::vector<OffsetBlock> spare = std::move(blocks_);
+    blocks_ = std::move(earlier.blocks_);
+    used_ = earlier.used_;
+    // The spare blocks go after the partly filled last block, which the next row continues.
+    for (OffsetBlock& block : spare) blocks_.push_back(std::move(block));
+    earlier.blocks_.clear();
+    earlier.used_ = 0;
+}
+
 void ResultMatches::ReleaseSpareBlocks() {
     blocks_.resize((used_ + kOffsetBlock - 1) / kOffsetBlock);
     blocks_.shrink_to_fit();

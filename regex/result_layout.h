@@ -88,6 +88,10 @@ class ResultMatches {
     void ReuseBlocks(ResultMatches&& old);
     // The blocks this list holds but no row uses yet are released.
     void ReleaseSpareBlocks();
+    // Takes the rows of another list of the same text and group count, found before this list
+    // was laid out, as its first rows (the other list is empty afterwards); this list must have
+    // none yet. Its spare blocks stay for the rows that follow.
+    void AdoptRows(ResultMatches&& earlier);
 
     // Group g's text of a match; empty for a group out of range.
     std::string_view Group(size_t match, int64_t g) const;

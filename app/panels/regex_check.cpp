@@ -8,6 +8,7 @@
 #include "app/gadget_numbers.h"
 #include "app/panels/editor_texts.h"
 #include "app/panels/regex_state.h"
+#include "app/panels/sample_walk.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_markup.h"
 #include "editor/scintilla_regex.h"
@@ -87,8 +88,14 @@ int CheckRegularExpression() {
         RegexInvalid = true;
     }
     SampleMatchCount count;
-    ShowInformationReport(
-        InformationReport(CompiledRegex, tk::RegularExpressionError(), SampleEditorText(), &count));
+    if (tk::IsRegularExpression(CompiledRegex)) {
+        // The walk of the sample that the refresh of the edit may go on with.
+        count = ExamineSampleForCheck();
+        ShowInformationReport(
+            CompiledExpressionReport(tk::CountRegularExpressionGroups(CompiledRegex), count));
+    } else {
+        ShowInformationReport(FailedExpressionReport(tk::RegularExpressionError()));
+    }
     LatestMatchCount = g_panelCount = count;
     g_panelSample = SampleTextVersion();
     return 0;

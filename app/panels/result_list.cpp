@@ -2,18 +2,16 @@
 #include "app/panels/result_list.h"
 
 #include <memory>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "Scintilla.h"
 #include "app/gadget_numbers.h"
 #include "app/panels/editor_texts.h"
 #include "app/panels/regex_state.h"
+#include "app/panels/sample_walk.h"
 #include "editor/scintilla_core.h"
 #include "editor/scintilla_text.h"
 #include "foundation/callstack.h"
-#include "foundation/regex_extract.h"
 #include "platform/pcre_regex.h"
 #include "regex/result_layout.h"
 #include "toolkit/gadget_kinds.h"
@@ -91,37 +89,20 @@ int FillResultList() {
         g_text = SharedSearchedSampleText();
         g_textFrom = from;
     }
+    // The walk the check of this edit began goes on; otherwise a walk of the list's own.
+    CheckWalk checked = TakeCheckWalk(CompiledRegex, from);
+    std::unique_ptr<SampleWalk> walk = std::move(checked.walk);
+    if (!walk) walk = std::make_unique<SampleWalk>(CompiledRegex, g_text);
+    // A text that is not valid UTF-8 was searched in its valid form: the next fill of the same
+    // sample searches that again.
+    g_text = walk->Text();
     auto matches = std::make_shared<ResultMatches>(std::move(layout), g_text);
     matches->ReuseBlocks(std::move(spare));
-    const std::string& text = matches->Text();
-    std::vector<int64_t> startEnd;
-    bool subjectChecked = false;
-    int stopError = 0;
-    ForEachRegularExpressionMatch(
-        CompiledRegex, text,
-        [&](const tk::RegexMatcher& matcher) {
-            if (!subjectChecked) {
-                subjectChecked = true;
-                // A text that is not valid UTF-8 is searched in its valid form: the offsets are
-                // offsets into that, and the next fill of the same sample searches that again.
-                if (matcher.Subject().data() != text.data()) {
-                    g_text = std::make_shared<const std::string>(matcher.Subject());
-                    auto valid = std::make_shared<ResultMatches>(matches->Layout(), g_text);
-                    valid->ReuseBlocks(std::move(*matches));
-                    matches = std::move(valid);
-                }
-            }
-            startEnd.clear();
-            for (int g = 0; g <= matcher.GroupCount(); ++g) {
-                startEnd.push_back(matcher.GroupByteStart(g));
-                startEnd.push_back(matcher.GroupByteEnd(g));
-            }
-            matches->Add(startEnd);
-        },
-        &stopError);
+    matches->AdoptRows(std::move(checked.rows));
+    const SampleMatchCount found = walk->WalkInto(*matches);
     matches->ReleaseSpareBlocks();
     const size_t count = matches->size();
-    ResultListCount = SampleMatchCount{static_cast<int64_t>(count), stopError};
+    ResultListCount = found;
     LatestMatchCount = ResultListCount;
     ResultListMatches = matches;
     g_filled = matches;

@@ -1,7 +1,8 @@
 // The time budget of an examination, on a clock the tests drive: however long a single try of
 // the pattern would run, in windows of any size or in one piece, the clock is read while it runs,
-// and the examination ends on the time limit once its budget is spent. A hopeless try ends on the
-// match limit after a few milliseconds of work, so the lines after it are reached.
+// and the examination ends on the time limit once its budget is spent. A hopeless try ends on
+// PCRE's own match limit, and once one did, the later ones of the walk end after a few
+// milliseconds of work, so the lines after them are reached.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,8 +110,8 @@ class HopelessTries : public ::testing::TestWithParam<HopelessLines> {
 };
 
 // One edit examines its sample several times within one budget (the check, the count, the list):
-// within a tenth of the budget the hopeless lines are passed over, each of their tries ended by
-// its step bound, and the lines after them are found.
+// within a tenth of the budget the hopeless lines are passed over, the first try ended by PCRE's
+// own match limit and the later ones by their step bound, and the lines after them are found.
 TEST_P(HopelessTries, EndOnTheMatchLimitAndTheLaterLinesAreFound) {
     const HopelessLines& c = GetParam();
     tk::testing::SetRegexTimeBudget(tk::kRegexTimeBudgetMs / 10);
@@ -126,24 +127,21 @@ TEST_P(HopelessTries, EndOnTheMatchLimitAndTheLaterLinesAreFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HopelessTries,
-    ::testing::Values(
-        HopelessLines{"NestedPlusBeforeShortLines",
-                      "(a+)+$",
-                      tk::RegexMultiLine,
-                      std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa",
-                      {"aaa", "aaaa"}},
-        HopelessLines{"NestedPlusOnManyLines",
-                      "(a+)+b",
-                      0,
-                      Repeated(std::string(28, 'a') + "\n", 20 * 29) + "ab",
-                      {"ab"}},
-        HopelessLines{"RepeatsOverALongLine",
-                      ".+.+R\\H+#",
-                      0,
-                      std::string(2000, 'R') + " \nRRRRR#",
-                      {"RRRRR#"}},
-        HopelessLines{
-            "RepeatsOverACsvLine", ".+.+,\\S+;", 0, CsvLine(2500) + "\na,b,c;", {"a,b,c;"}}),
+    ::testing::Values(HopelessLines{"NestedPlusBeforeShortLines",
+                                    "(a+)+$",
+                                    tk::RegexMultiLine,
+                                    std::string(3000, 'a') + "!\nxx aaa\nlast line aaaa",
+                                    {"aaa", "aaaa"}},
+                      HopelessLines{"NestedPlusOnManyLines",
+                                    "(a+)+b",
+                                    0,
+                                    Repeated(std::string(28, 'a') + "\n", 20 * 29) + "ab",
+                                    {"ab"}},
+                      HopelessLines{"NestedPlusAfterALongLine",
+                                    "(a+)+b|R#",
+                                    0,
+                                    std::string(2000, 'a') + "\nRRRRR#",
+                                    {"R#"}}),
     [](const ::testing::TestParamInfo<HopelessLines>& info) { return info.param.name; });
 
 // The step bound grows with the stretch of the subject a try has read: a long match that makes
@@ -243,6 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
         SlowTry{
             "RepeatsOverALineOfTwoThousandCharacters", ".+.+R\\H+#", std::string(2000, 'R'), {0}},
         SlowTry{"RepeatsOverACsvLine", ".+.+,\\S+;", CsvLine(2500), {0}},
+        // PCRE's own count never reaches its limit in these tries (PCRE alone finds the later line
+        // after seconds): the budget ends the walk before the later line, not a limit.
+        SlowTry{"RepeatsOverALongLineBeforeALaterLine",
+                ".+.+R\\H+#",
+                std::string(2000, 'R') + " \nRRRRR#",
+                {0}},
+        SlowTry{
+            "RepeatsOverACsvLineBeforeALaterLine", ".+.+,\\S+;", CsvLine(2500) + "\na,b,c;", {0}},
         SlowTry{"RepeatsOverLinesOfALargeSample",
                 ".+.+R\\H+#",
                 Repeated(std::string(2000, 'R') + "\n", 100 * 1024),
@@ -252,5 +258,48 @@ INSTANTIATE_TEST_SUITE_P(
                 Repeated(std::string(kFuzzPiece, sizeof kFuzzPiece - 1), 2600),
                 {0, 1, 2, 7, 20, 64, 200}}),
     [](const ::testing::TestParamInfo<SlowTry>& info) { return info.param.name; });
+
+// A walk that the time budget ended goes on from where it stopped when given more budget (the
+// refresh of an edit goes on with the check's walk): together the two stages yield every match
+// once, in order, as one walk with time enough does.
+TEST_F(WalkTime, GoesOnWhereTheBudgetEndedIt) {
+    const int regex = tk::CreateRegularExpression("x|(a+)+b", tk::RegexMultiLine);
+    ASSERT_NE(regex, 0);
+    std::string subject;
+    for (int i = 0; i < 40; ++i) subject += "x\n" + std::string(12, 'a') + "c\n";
+    std::vector<int64_t> whole;
+    {
+        const tk::RegexUntimedScope untimed;
+        tk::RegexMatcher matcher(regex, subject);
+        while (matcher.NextMatch()) whole.push_back(matcher.GroupByteStart(0));
+        EXPECT_EQ(matcher.Error(), 0);
+    }
+    ASSERT_EQ(whole.size(), 40u);
+
+    tk::RegexBudget edit;
+    const tk::RegexBudgetScope scope(edit);
+    edit.ShareLeft(10);
+    g_nowNs = 0;
+    tk::RegexMatcher matcher(regex, subject);
+    std::vector<int64_t> found;
+    while (matcher.NextMatch()) found.push_back(matcher.GroupByteStart(0));
+    EXPECT_EQ(matcher.Error(), PCRE_ERROR_CALLOUT);
+    const size_t first = found.size();
+    EXPECT_LT(first, whole.size());
+    EXPECT_FALSE(tk::RegexMatcher(regex, subject).GoOn());  // nothing ended it yet
+
+    edit.Restart();
+    int stages = 1;
+    while (matcher.GoOn()) {
+        ++stages;
+        while (matcher.NextMatch()) found.push_back(matcher.GroupByteStart(0));
+        edit.Restart();
+    }
+    EXPECT_GT(stages, 1);
+    EXPECT_EQ(found, whole);
+    EXPECT_EQ(matcher.Error(), 0);
+    EXPECT_FALSE(matcher.GoOn());
+    tk::FreeRegularExpression(regex);
+}
 
 }  // namespace

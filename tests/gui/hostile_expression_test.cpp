@@ -111,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"NestedPlusAtTheEnd", "(a+)+$", std::string(40, 'a') + "b", 0,
                 "match limit reached", 600'000},
+        // The JIT runs out of stack at each try it makes, and the interpreter after it meets its
+        // recursion limit.
         Hostile{"AnyCharacterOrLineFeedOverOneMegabyte", "(.|\\n)*", std::string(99, 'a') + "b",
-                1u << 20, "recursion limit reached"},
+                1u << 20, "recursion limit reached", 600'000},
         // Each run costs a millisecond or less; only the time budget ends the examination.
         Hostile{"NestedPlusOverAMegabyteOfShortRuns", "(a+)+$", std::string(20, 'a') + "b\n",
                 1u << 20, "time limit reached"}),

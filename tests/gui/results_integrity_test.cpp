@@ -16,6 +16,7 @@
 #include "app/session.h"
 #include "editor/scintilla_text.h"
 #include "editor/workbench_styles.h"
+#include "foundation/callstack.h"
 #include "tests/gui/result_test_fixture.h"
 #include "tests/gui/run_until.h"
 #include "tests/gui/xdotool.h"
@@ -144,6 +145,47 @@ TEST_F(ResultsIntegrityTest, TheRefreshAfterTickingRefreshHasABudgetOfItsOwn) {
     tk::testing::SetRegexClock(nullptr);
     EXPECT_EQ(ItemTexts(), std::vector<std::string>(12, "x"));
     EXPECT_NE(Panel().find("ExtractRegularExpression:\t12+"), std::string::npos) << Panel();
+}
+
+// A clock on which a try costs the list three times what it costs the count, as a walk with many
+// groups does, where PCRE copies the groups at every try: each reading during the fill of the
+// list moves it on by 3 ms, any other by 1 ms.
+int64_t GroupsCostMoreClock() {
+    const bool listing = GetCallstack().find("FillResultList") != std::string::npos;
+    return g_regexNowNs += listing ? 3000000 : 1000000;
+}
+
+int64_t CountOfPanel(const std::string& panel) {
+    const std::string label = "ExtractRegularExpression:\t";
+    const size_t at = panel.find(label);
+    return at == std::string::npos ? -1 : std::stoll(panel.substr(at + label.size()));
+}
+
+// The check of an edit counts the matches, the refresh of the same edit lists them with their
+// groups, which costs more per try: the list still holds every match the panel counted, since
+// the refresh goes on with the check's walk instead of walking the sample again.
+TEST_F(ResultsIntegrityTest, TheListHoldsEveryMatchThePanelCountedThoughGroupsCostMore) {
+    std::string sample;
+    for (int i = 0; i < 300; ++i) sample += std::string(10, 'a') + "c\nname=42\n";
+    SetSample(sample);
+    TypeRegex("(\\w+)=(\\d+)|(a+)+b");
+    tk::testing::SetRegexClock(GroupsCostMoreClock);
+    g_regexNowNs = 0;
+    PassWith(true, false);  // the check
+    const int64_t counted = CountOfPanel(Panel());
+    PassWith(false, true);  // the refresh of the same edit
+    tk::testing::SetRegexClock(nullptr);
+    // The budget ended the walk on the way: a lower bound.
+    ASSERT_GT(counted, 0);
+    ASSERT_LT(counted, 300);
+    const std::vector<std::string> rows = ItemTexts();
+    EXPECT_GE(static_cast<int64_t>(rows.size()), counted);
+    EXPECT_EQ(rows, std::vector<std::string>(rows.size(), "name=42"));
+    // The panel and the status say what the list holds.
+    EXPECT_EQ(CountOfPanel(Panel()), static_cast<int64_t>(rows.size())) << Panel();
+    EXPECT_NE(Panel().find("\t" + std::to_string(rows.size()) + "+"), std::string::npos);
+    EXPECT_EQ(Status(), "State: OK (Matching stopped after " + std::to_string(rows.size()) +
+                            " matches: time limit)");
 }
 
 // The panel's sample lines are what PCRE gives for the sample as it is, line ends and all, while
