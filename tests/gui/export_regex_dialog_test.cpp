@@ -49,8 +49,11 @@ GtkWidget* DialogOverChooser() {
     return found;
 }
 
-gboolean WatchChooser(gpointer) {
+gboolean WatchChooser(gpointer dialog) {
     Watch& w = g_watch;
+    // The chooser has answered: the watch ends with it.
+    if (w.chooser != dialog || (w.typed && !gtk_widget_get_mapped(w.chooser)))
+        return G_SOURCE_REMOVE;
     // A generous deadline: a dialog that never gets ready ends the test, not the suite.
     if (++w.ticks > 1500) {
         ADD_FAILURE() << "the save dialog did not close";
