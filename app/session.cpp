@@ -271,8 +271,9 @@ void ReadChosenFile(const char* title, const std::string& current, const char* p
 // A save requester starting in path's folder; the answer with its extension becomes path.
 // False when cancelled.
 bool ChooseSaveTarget(const char* title, std::string& path, const char* pattern,
-                      std::string_view extension) {
-    std::string answer = tk::SaveFileRequester(title, DirectoryPartOf(path), pattern);
+                      std::string_view extension,
+                      tk::ExistingFile existing = tk::ExistingFile::Replaced) {
+    std::string answer = tk::SaveFileRequester(title, DirectoryPartOf(path), pattern, existing);
     std::string target;
     if (answer.empty() || !SaveTarget(answer, extension, target)) return false;
     path = target;
@@ -471,8 +472,11 @@ void ImportRegexAction() {
 }
 
 void ExportRegexAction() {
+    // The export writes its keys into an existing file and keeps the rest of it (a session's
+    // sample, other keys, comments): GTK's question "Replacing it will overwrite its contents"
+    // would say the opposite, so none is asked.
     if (ChooseSaveTarget("Choose/enter (new) filename to export Tekavo Regex to ...", RegexFilePath,
-                         kRegexPattern, ".regex")) {
+                         kRegexPattern, ".regex", tk::ExistingFile::Merged)) {
         ExportRegex();
     }
 }

@@ -89,6 +89,24 @@ BENCHMARK(BM_CheckAndTokenizeOpenPassiveGroups)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Runs the loop until it has nothing left to do and reports the whole wait and its longest slice
+// (the longest the window cannot answer).
+void Settle(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double longest = 0;
+    const Clock::time_point start = Clock::now();
+    for (int quiet = 0; quiet < 2 && Clock::now() - start < std::chrono::seconds(120);) {
+        const Clock::time_point slice = Clock::now();
+        const bool dispatched = g_main_context_iteration(nullptr, FALSE);
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(Clock::now() - slice).count());
+        quiet = dispatched ? 0 : quiet + 1;
+    }
+    state.counters["settle_ms"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.counters["longest_slice_ms"] = longest;
+}
+
 // What follows the check on the screen: GTK measures and draws the new rows while the loop is
 // idle, in slices between which the window answers. Times the check, then the loop until it has
 // nothing left to do, and reports the whole wait and the longest slice (the longest the window
@@ -103,25 +121,33 @@ void BM_CheckTokenizeAndSettle(benchmark::State& state) {
     } else {
         for (int i = 0; i < 16'000; ++i) expression += "(?:";
     }
-    using Clock = std::chrono::steady_clock;
     RunOnExpression(state, expression, CheckAndTokenize);
-    double longest = 0;
-    const Clock::time_point start = Clock::now();
-    for (int quiet = 0; quiet < 2 && Clock::now() - start < std::chrono::seconds(120);) {
-        const Clock::time_point slice = Clock::now();
-        const bool dispatched = g_main_context_iteration(nullptr, FALSE);
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(Clock::now() - slice).count());
-        quiet = dispatched ? 0 : quiet + 1;
-    }
-    state.counters["settle_ms"] =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    state.counters["longest_slice_ms"] = longest;
+    Settle(state);
 }
 BENCHMARK(BM_CheckTokenizeAndSettle)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A literal of a million and of eight million characters (a regex file near its 32 MB bound
+// holds about 8.4 million): the check, then the loop until GTK has drawn the rows, with the
+// longest slice and the resident memory at the end. GTK measured the literal's whole row, which
+// took seconds and grew the memory without bound; the row now shows 2,000 characters.
+void BM_CheckTokenizeAndSettleLongLiteral(benchmark::State& state) {
+    RunOnExpression(state, std::string(static_cast<size_t>(state.range(0)), 'a'), CheckAndTokenize);
+    Settle(state);
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    state.counters["resident_mb"] = static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_CheckTokenizeAndSettleLongLiteral)
+    ->Arg(1'000'000)
+    ->Arg(8'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -135,6 +135,16 @@ std::string FromCodePoints(std::u32string_view cps) {
     return out;
 }
 
+std::string ShortenedForDisplay(std::string_view text, size_t most) {
+    if (text.size() <= most) return std::string(text);
+    size_t end = 0;
+    for (size_t n = 0; n < most && end < text.size(); ++n) DecodeNext(text, end);
+    if (end >= text.size()) return std::string(text);
+    std::string out(text.substr(0, end));
+    out += "\xE2\x80\xA6";  // …
+    return out;
+}
+
 size_t CodePointCount(std::string_view text) {
     size_t n = 0;
     for (size_t i = 0; i < text.size(); ++n) DecodeNext(text, i);

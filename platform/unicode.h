@@ -28,6 +28,11 @@ std::string ToEightBit(std::string_view text);
 // Each byte read back as the character U+0000 to U+00FF.
 std::string FromEightBit(std::string_view bytes);
 
+// The text as one row or label shows it: whole when it has at most `most` characters, else its
+// first `most` characters and "…". GTK lays out and measures a line whole, which for a line
+// of millions of characters costs the window seconds and hundreds of megabytes.
+std::string ShortenedForDisplay(std::string_view text, size_t most);
+
 std::u32string ToCodePoints(std::string_view text);
 std::string FromCodePoints(std::u32string_view cps);
 size_t CodePointCount(std::string_view text);

@@ -1,6 +1,7 @@
 // Texts, colours and editor styles of tokens, and the walk that explains a token tree.
 #include "regex/token_explain.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -402,6 +403,27 @@ std::string DescribeToken(const TokenNode& node, const ExplainOptions& options) 
 TokenExplanation ExplainTokenTree(const TokenNode& root, int64_t expressionLength,
                                   const ExplainOptions& options) {
     return Explainer(expressionLength, options).Run(root);
+}
+
+std::vector<TokenStyleRun> MergedStyleRuns(const std::vector<TokenStyleRun>& runs,
+                                           int64_t expressionLength) {
+    constexpr int kUntouched = -1;
+    std::vector<int> styleAt(static_cast<size_t>(std::max<int64_t>(expressionLength, 0)),
+                             kUntouched);
+    for (const TokenStyleRun& run : runs) {
+        const int64_t end = std::min(run.start + run.length, expressionLength);
+        for (int64_t i = std::max<int64_t>(run.start, 0); i < end; ++i)
+            styleAt[static_cast<size_t>(i)] = run.style;
+    }
+    std::vector<TokenStyleRun> merged;
+    for (size_t i = 0; i < styleAt.size();) {
+        size_t end = i + 1;
+        while (end < styleAt.size() && styleAt[end] == styleAt[i]) ++end;
+        if (styleAt[i] != kUntouched)
+            merged.push_back({static_cast<int64_t>(i), static_cast<int64_t>(end - i), styleAt[i]});
+        i = end;
+    }
+    return merged;
 }
 
 std::optional<EditorRange> ClampTokenRange(int64_t position, int64_t length,

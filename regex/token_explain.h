@@ -106,6 +106,13 @@ struct TokenExplanation {
 TokenExplanation ExplainTokenTree(const TokenNode& root, int64_t expressionLength,
                                   const ExplainOptions& options);
 
+// The styles the editor ends up with after the runs are applied in order, as the fewest runs:
+// one per stretch of one style, in position order, leaving out what no run touches. The run of
+// a string covers those of its characters, which a literal of millions of characters would
+// otherwise send one by one.
+std::vector<TokenStyleRun> MergedStyleRuns(const std::vector<TokenStyleRun>& runs,
+                                           int64_t expressionLength);
+
 // A token's range (1-based position, length) as a 0-based editor range cut to the
 // expression, or nothing when no character of it exists (position 0 or below, length 0,
 // or past the end).

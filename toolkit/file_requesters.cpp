@@ -38,7 +38,8 @@ void AddFilters(GtkFileChooser* chooser, const std::string& pattern) {
 }
 
 std::string RunChooser(const char* kind, GtkFileChooserAction action, const std::string& title,
-                       const std::string& startPath, const std::string& pattern) {
+                       const std::string& startPath, const std::string& pattern,
+                       ExistingFile existing = ExistingFile::Replaced) {
     RecordShownRequester(kind, title, startPath);
     std::string answer;
     if (TakeQueuedAnswer(answer)) return answer;
@@ -56,7 +57,7 @@ std::string RunChooser(const char* kind, GtkFileChooserAction action, const std:
     }
     std::string name = slash == std::string::npos ? startPath : startPath.substr(slash + 1);
     if (save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, existing == ExistingFile::Replaced);
         if (!name.empty()) gtk_file_chooser_set_current_name(chooser, name.c_str());
     }
     AddFilters(chooser, pattern);
@@ -78,8 +79,9 @@ std::string OpenFileRequester(const std::string& title, const std::string& start
 }
 
 std::string SaveFileRequester(const std::string& title, const std::string& startPath,
-                              const std::string& pattern) {
-    return RunChooser("save-file", GTK_FILE_CHOOSER_ACTION_SAVE, title, startPath, pattern);
+                              const std::string& pattern, ExistingFile existing) {
+    return RunChooser("save-file", GTK_FILE_CHOOSER_ACTION_SAVE, title, startPath, pattern,
+                      existing);
 }
 
 }  // namespace tk

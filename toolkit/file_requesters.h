@@ -11,8 +11,12 @@ namespace tk {
 // when the user cancelled. A queued test answer is returned as the chosen path ("" cancels).
 std::string OpenFileRequester(const std::string& title, const std::string& startPath,
                               const std::string& pattern);
-// Asks before replacing an existing file.
+// What the save does to a chosen file that exists: replaces its contents, which the requester
+// asks about first, as GTK's save dialogs do; or merges into it, keeping what the save does not
+// write, which is nothing to ask about.
+enum class ExistingFile { Replaced, Merged };
 std::string SaveFileRequester(const std::string& title, const std::string& startPath,
-                              const std::string& pattern);
+                              const std::string& pattern,
+                              ExistingFile existing = ExistingFile::Replaced);
 
 }  // namespace tk

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/unicode.h"
+
 namespace tk {
 namespace {
 
@@ -157,7 +159,13 @@ void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value
     const TreeRow& r = (*self->rows)[static_cast<size_t>(row)];
     switch (column) {
         case kTreeText:
-            g_value_set_string(value, r.text.c_str());
+            // The views lay out and measure what they get whole; the item keeps its whole text.
+            if (r.text.size() <= kTreeShownCharacters) {
+                g_value_set_string(value, r.text.c_str());
+            } else {
+                g_value_set_string(value,
+                                   utf::ShortenedForDisplay(r.text, kTreeShownCharacters).c_str());
+            }
             break;
         case kTreeData:
             g_value_set_int64(value, r.data);

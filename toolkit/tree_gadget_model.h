@@ -18,6 +18,10 @@ namespace tk {
 // when the row has none).
 enum TreeColumn : int { kTreeText, kTreeData, kTreeFront, kTreeBack, kTreeColumns };
 
+// The characters of a row's text that the views get (the rest is shown as "…"); the row keeps
+// its whole text.
+inline constexpr size_t kTreeShownCharacters = 2000;
+
 struct TreeRow {
     std::string text;
     int64_t data = 0;

@@ -54,7 +54,7 @@ int ExplainToken(const TokenNode* node, int reset) {
     options.showTokens = Preferences.show_tokens != 0;
     const TokenExplanation explanation = ExplainTokenTree(*node, g_expressionLength, options);
     AddItems(explanation);
-    for (const TokenStyleRun& run : explanation.styles) {
+    for (const TokenStyleRun& run : MergedStyleRuns(explanation.styles, g_expressionLength)) {
         Scintilla_StyleChars(gadget::RegexEditor, run.start, run.length, run.style);
     }
     tk::SetGadgetState(gadget::TokenTree, -1);

@@ -198,4 +198,25 @@ TEST(ControlChars, EscapeAndUnescape) {
     EXPECT_EQ(UnescapeControlChars(EscapeControlChars("{TAB}")), "\t");
 }
 
+TEST(ShortenedForDisplay, KeepsWholeCharactersUpToTheCountThenAnEllipsis) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";  // three characters
+    struct Case {
+        std::string text;
+        size_t most;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", 3, ""},
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc" + ellipsis},
+        {euros, 3, euros},  // nine bytes, three characters: whole
+        {euros + "x", 2, euros.substr(0, 6) + ellipsis},
+        {std::string(3'000'000, 'a'), 2000, std::string(2000, 'a') + ellipsis},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf::ShortenedForDisplay(c.text, c.most), c.shown) << c.text.substr(0, 20);
+    }
+}
+
 }  // namespace

@@ -242,4 +242,41 @@ TEST(TokenExplain, RegexEditorStyleTable) {
     EXPECT_STREQ(styles[ControlEscapeQuantifierStyle].name, "ControlEscapeQuantifierStyle");
 }
 
+TEST(MergedStyleRuns, GiveTheStylesTheRunsLeaveInTheFewestRuns) {
+    struct Case {
+        const char* what;
+        std::vector<TokenStyleRun> runs;
+        int64_t length;
+        std::vector<TokenStyleRun> merged;
+    };
+    const Case cases[] = {
+        {"none", {}, 5, {}},
+        {"a string over its literals",
+         {{0, 1, LiteralTokenStyle}, {1, 1, LiteralTokenStyle}, {0, 2, StringTokenStyle}},
+         2,
+         {{0, 2, StringTokenStyle}}},
+        {"later over earlier, untouched left out",
+         {{0, 4, ClassTokenStyle}, {2, 1, LiteralQuantifierStyle}, {6, 1, AnchorTokenStyle}},
+         8,
+         {{0, 2, ClassTokenStyle},
+          {2, 1, LiteralQuantifierStyle},
+          {3, 1, ClassTokenStyle},
+          {6, 1, AnchorTokenStyle}}},
+        {"neighbours of one style join",
+         {{0, 1, LiteralTokenStyle}, {1, 2, LiteralTokenStyle}},
+         3,
+         {{0, 3, LiteralTokenStyle}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TokenStyleRun> merged = MergedStyleRuns(c.runs, c.length);
+        ASSERT_EQ(merged.size(), c.merged.size());
+        for (size_t i = 0; i < merged.size(); ++i) {
+            EXPECT_EQ(merged[i].start, c.merged[i].start);
+            EXPECT_EQ(merged[i].length, c.merged[i].length);
+            EXPECT_EQ(merged[i].style, c.merged[i].style);
+        }
+    }
+}
+
 }  // namespace

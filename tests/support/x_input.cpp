@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/support/test_support.h"
 
 namespace testsupport {
@@ -120,6 +123,78 @@ bool XWindowViewable(GtkWidget* widget) {
     return attributes.map_state == IsViewable;
 }
 
+namespace {
+
+// The window a root-window property of one window names, or None.
+Window WindowProperty(Display* d, Window on, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(d, on, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+    if (data) XFree(data);
+    return named;
+}
+
+// Whether the window has a frame: a parent other than the root window.
+bool Framed(Window window) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    const bool queried = XQueryTree(XDisplayOf(), window, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return queried && parent != root;
+}
+
+// Maps windows of its own, one at a time, until the manager frames one; each gets longer to be
+// framed than the one before.
+bool FramesANewWindow(int64_t guard) {
+    Display* d = XDisplayOf();
+    for (int64_t wait = 250; RealMilliseconds() < guard; wait *= 2) {
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(d, probe);
+        XSync(d, False);
+        const int64_t until = std::min(guard, RealMilliseconds() + wait);
+        bool framed = Framed(probe);
+        while (!framed && RealMilliseconds() < until) {
+            g_usleep(5'000);
+            framed = Framed(probe);
+        }
+        XDestroyWindow(d, probe);
+        XSync(d, False);
+        if (framed) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WindowManagerOnDisplay() {
+    Display* d = XDisplayOf();
+    // A manager that ended leaves the root window's property behind, naming a window that is
+    // gone (or, its number given out again, one of the next manager's that is not yet ready):
+    // only a window that exists and names itself vouches for a running manager. Openbox names
+    // it once it takes the root window's events; the screen's selection it owns before that.
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window named = WindowProperty(d, DefaultRootWindow(d), check);
+    if (named == None) return false;
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    const Window self = WindowProperty(d, named, check);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return !failed && self == named;
+}
+
+bool ScreenHeldByWindowManager() {
+    Display* d = XDisplayOf();
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(d));
+    return XGetSelectionOwner(d, XInternAtom(d, selection.c_str(), False)) != None ||
+           WindowManagerOnDisplay();
+}
+
 WindowManager::WindowManager() {
     gchar* argv[] = {const_cast<gchar*>("openbox"), nullptr};
     const auto flags =
@@ -129,9 +204,20 @@ WindowManager::WindowManager() {
         pid_ = 0;
         return;
     }
-    // The manager announces itself on the root window once it has taken over.
+    // The manager announces itself once it has taken over; one that gave up ends the wait.
     const int64_t guard = RealMilliseconds() + 20'000;
-    while (!Running() && RealMilliseconds() < guard) g_usleep(10'000);
+    while (!WindowManagerOnDisplay() && RealMilliseconds() < guard) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            g_spawn_close_pid(pid_);
+            pid_ = 0;
+            return;
+        }
+        g_usleep(10'000);
+    }
+    // Openbox announces itself a moment before it frames the windows mapped: a window of the
+    // test mapped in that moment would stay without a frame for good.
+    framing_ = WindowManagerOnDisplay() && FramesANewWindow(guard);
 }
 
 WindowManager::~WindowManager() {
@@ -140,23 +226,14 @@ WindowManager::~WindowManager() {
     int status = 0;
     waitpid(pid_, &status, 0);
     g_spawn_close_pid(pid_);
-    // Its frames are gone from the windows before the next test lays them out.
+    // The server lets go of its selection and its frames once it has read the ended connection,
+    // which may come after our own requests: the next test's manager would find the screen taken
+    // and give up, and its windows would still wear the old frames.
+    const int64_t guard = RealMilliseconds() + 20'000;
+    while (ScreenHeldByWindowManager() && RealMilliseconds() < guard) g_usleep(10'000);
     XSync(XDisplayOf(), False);
 }
 
-bool WindowManager::Running() const {
-    if (pid_ <= 0) return false;
-    Display* d = XDisplayOf();
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &after, &data) == Success &&
-                       type == XA_WINDOW && count == 1;
-    if (data) XFree(data);
-    return found;
-}
+bool WindowManager::Running() const { return pid_ > 0 && framing_ && WindowManagerOnDisplay(); }
 
 }  // namespace testsupport

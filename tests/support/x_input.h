@@ -46,8 +46,17 @@ struct HandledInput {
     int keyReleases = 0;
 };
 
+// Whether a window manager runs on the test's display and takes the windows mapped from now on:
+// the root window's _NET_SUPPORTING_WM_CHECK names a window that exists and names itself (an
+// ended manager may leave the root window's property behind).
+bool WindowManagerOnDisplay();
+// Whether a window manager holds the screen at all: the screen's WM_S selection has an owner (a
+// manager takes it first when it starts and lets go of it last when it ends), or one runs.
+bool ScreenHeldByWindowManager();
+
 // A window manager (Openbox) on the test's display for the life of the object; Running() tells
-// whether it came up. Windows mapped meanwhile get its frames and its focus handling.
+// whether it came up and frames the windows mapped from then on. Windows mapped meanwhile get its
+// frames and its focus handling; once the object is gone, so is the manager from the display.
 class WindowManager {
   public:
     WindowManager();
@@ -58,6 +67,7 @@ class WindowManager {
 
   private:
     GPid pid_ = 0;
+    bool framing_ = false;  // it has framed a window mapped after it announced itself
 };
 
 }  // namespace testsupport
