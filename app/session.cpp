@@ -219,11 +219,15 @@ constexpr uint64_t kMaxRegexFileBytes = 32u << 20;
 bool g_sessionFileIsOurs = true;
 
 // The answer of a save requester with its extension: when the extension was appended, the
-// requester did not ask about that name, so an existing file of that name is asked about here.
-bool SaveTarget(const std::string& answer, std::string_view extension, std::string& path) {
+// requester did not ask about that name, so an existing file that the save would replace is asked
+// about here (one it merges into is not: the question would say the opposite of what happens).
+bool SaveTarget(const std::string& answer, std::string_view extension, tk::ExistingFile existing,
+                std::string& path) {
     path = WithFileExtension(answer, extension);
     struct stat st;
-    if (path == answer || stat(path.c_str(), &st) != 0) return true;
+    if (path == answer || existing == tk::ExistingFile::Merged || stat(path.c_str(), &st) != 0) {
+        return true;
+    }
     return tk::MessageRequester(
                "Tekavo", "The file \"" + path + "\" already exists.\nDo you want to replace it?",
                tk::RequesterYesNo | tk::RequesterWarning) == tk::AnswerYes;
@@ -275,7 +279,7 @@ bool ChooseSaveTarget(const char* title, std::string& path, const char* pattern,
                       tk::ExistingFile existing = tk::ExistingFile::Replaced) {
     std::string answer = tk::SaveFileRequester(title, DirectoryPartOf(path), pattern, existing);
     std::string target;
-    if (answer.empty() || !SaveTarget(answer, extension, target)) return false;
+    if (answer.empty() || !SaveTarget(answer, extension, existing, target)) return false;
     path = target;
     return true;
 }

@@ -114,4 +114,27 @@ TEST_F(ExportRegexDialog, OverAnExistingFileMergesWithoutAskingToReplaceIt) {
                   sample + "\n");
 }
 
+// A name typed without its extension gets ".regex" after the dialog: the export merges into an
+// existing file of that name too, so no question about replacing it is asked there either.
+TEST_F(ExportRegexDialog, ANameWithoutItsExtensionMergesWithoutAskingToReplaceIt) {
+    const std::string file = home_ + "Tekavo/kept.regex";
+    testsupport::WriteFile(
+        file, kMark + "; kept comment\nregex = " + HexifyString("old", true) + "\nmine = 7\n");
+    Start();
+    Scintilla_SetPlainText(gadget::RegexEditor, "new");
+    tk::testing::ClearShownRequesters();
+    tk::testing::QueueRequesterAnswer(home_ + "Tekavo/kept");
+    // The answer a question would take, left over when none is asked.
+    tk::testing::QueueRequesterAnswer("no");
+    Menu(menu::ExportRegex);
+    EXPECT_EQ(Shown("message"), 0u);
+    EXPECT_EQ(tk::testing::PendingRequesterAnswers(), 1u);
+    tk::testing::ClearRequesterAnswers();
+    const std::string merged = testsupport::ReadFile(file);
+    EXPECT_EQ(
+        merged.rfind(
+            kMark + "; kept comment\nregex = " + HexifyString("new", true) + "\nmine = 7\n", 0),
+        0u);
+}
+
 }  // namespace
