@@ -291,6 +291,8 @@ const std::array<RegexStyleSpec, kRegexStyleCount>& RegexEditorStyles() {
 }
 
 std::string DescribeQuantifier(const TokenNode& q) {
+    // What the rules below leave of the quantifier behind every plain character, at once.
+    if (IsExactlyOnce(q) && !q.lazy) return "...";
     std::string text;
     if (q.min == 0 && q.max == -1) {
         text = "... an unlimited number of times";

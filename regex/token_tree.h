@@ -86,7 +86,8 @@ struct ClassItem {
 // code points of the expression, lengths counts of code points; nodes that stand for no
 // characters (sequences that are first branches, the root, exactly-once quantifiers) have
 // position 0 and length 0. A token's text is cut at the end of the expression, its length
-// is not.
+// is not. The one-byte fields sit together: an expression of a million characters has two
+// million nodes.
 struct TokenNode {
     TokenNode() = default;
     explicit TokenNode(uint8_t k) : kind(k) {}
@@ -97,6 +98,8 @@ struct TokenNode {
     ~TokenNode();
 
     uint8_t kind = 0;
+    uint8_t negated = 0;          // Class
+    uint8_t lazy = 0;             // Quantifier
     TokenNode* parent = nullptr;  // the Sequence, Group or String whose list holds this node
     std::string text;
     int64_t position = 0;
@@ -107,11 +110,9 @@ struct TokenNode {
     std::string chr;               // Literal: the character without its backslash (may be empty)
     std::string digits;            // Hex (two characters), Octal (three characters)
     int64_t type = 0;              // CharType, ControlEscape, Anchor
-    uint8_t negated = 0;           // Class
     std::vector<ClassItem> items;  // Class
     int64_t min = 0;               // Quantifier
     int64_t max = 0;               // Quantifier, -1 = unlimited
-    uint8_t lazy = 0;              // Quantifier
     std::string chars;             // String: the merged characters
 };
 

@@ -334,6 +334,7 @@ void MergeRunsIn(TokenNode& seq) {
         auto str = std::make_unique<TokenNode>(TokenString);
         str->parent = &seq;
         str->position = kids[i]->position;
+        str->children.reserve(j - i);
         for (size_t k = i; k < j; ++k) {
             TokenNode& node = *kids[k];
             if (node.kind == TokenLiteral) {

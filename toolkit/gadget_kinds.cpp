@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "toolkit/gadget_fit.h"
@@ -475,10 +476,10 @@ GadgetKind GadgetType(int gadget) {
     return g ? g->kind : GadgetUnknown;
 }
 
-int AddGadgetItem(int gadget, int position, const std::string& text, int sublevel) {
+int AddGadgetItem(int gadget, int position, std::string text, int sublevel) {
     KindData* k = nullptr;
     GadgetData* g = KindGadget(gadget, &k);
-    return g ? k->AddItem(*g, position, text, sublevel < 0 ? 0 : sublevel) : -1;
+    return g ? k->AddItem(*g, position, std::move(text), sublevel < 0 ? 0 : sublevel) : -1;
 }
 
 void ClearGadgetItems(int gadget) {

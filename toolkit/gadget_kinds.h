@@ -130,7 +130,7 @@ int CountGadgetColumns(int gadget);
 // List view: adds a row at position (-1: at the end); the cells are separated by "\n".
 // Tree: adds an item at the end whose parent is the last item of sublevel - 1.
 // Returns the index of the new item, or -1.
-int AddGadgetItem(int gadget, int position, const std::string& text, int sublevel = 0);
+int AddGadgetItem(int gadget, int position, std::string text, int sublevel = 0);
 void ClearGadgetItems(int gadget);
 int CountGadgetItems(int gadget);
 // Item index counts rows (list) or items in display order, children after their parent (tree).

@@ -27,9 +27,8 @@ struct KindData {
     virtual int64_t Attribute(GadgetData&, GadgetAttribute) { return 0; }
 
     // Items of lists and trees.
-    virtual int AddItem(GadgetData&, int /*position*/, const std::string&, int /*sublevel*/) {
-        return -1;
-    }
+    // The text is moved in: a tree may get a row per character of a long expression.
+    virtual int AddItem(GadgetData&, int /*position*/, std::string, int /*sublevel*/) { return -1; }
     virtual void ClearItems(GadgetData&) {}
     virtual int CountItems() { return 0; }
     virtual std::string ItemText(int /*item*/, int /*column*/) { return {}; }

@@ -25,7 +25,7 @@ struct ListKind : KindData {
     }
     int64_t State(GadgetData& g) override { return ListViewSelected(g.inner); }
 
-    int AddItem(GadgetData&, int position, const std::string& text, int) override {
+    int AddItem(GadgetData&, int position, std::string text, int) override {
         return ListModelInsert(model, position, text);
     }
     void ClearItems(GadgetData& g) override {

@@ -3,6 +3,7 @@
 // cell draws each row's level and arrow, and the view's own keys and a press on an arrow open
 // and close items here. While the view is suspended it is detached and the items go into the
 // model without a signal. The common gadget functions reach it through its record.
+#include <utility>
 #include <vector>
 
 #include "toolkit/gadget_kinds.h"
@@ -40,8 +41,8 @@ struct TreeKind : KindData {
         return TreeModelRow(model, &iter);
     }
 
-    int AddItem(GadgetData&, int, const std::string& text, int sublevel) override {
-        return AddTreeModelRow(model, text, sublevel);
+    int AddItem(GadgetData&, int, std::string text, int sublevel) override {
+        return AddTreeModelRow(model, std::move(text), sublevel);
     }
     void ClearItems(GadgetData&) override { ClearTreeModel(model); }
     int CountItems() override { return static_cast<int>(Rows().size()); }
@@ -230,9 +231,7 @@ int64_t GetGadgetItemColor(int gadget, int item, ItemColorType type) {
     if (!k) return kNone;
     const TreeRow& row = k->Rows()[static_cast<size_t>(item)];
     if (!(type == ItemFrontColor ? row.hasFront : row.hasBack)) return kNone;
-    const GdkRGBA& rgba = type == ItemFrontColor ? row.front : row.back;
-    auto byte = [](double v) { return static_cast<int64_t>(v * 255.0 + 0.5); };
-    return byte(rgba.red) | (byte(rgba.green) << 8) | (byte(rgba.blue) << 16);
+    return static_cast<int64_t>((type == ItemFrontColor ? row.front : row.back) & 0xFFFFFF);
 }
 
 void SetGadgetItemState(int gadget, int item, int state) {

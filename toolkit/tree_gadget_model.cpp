@@ -2,6 +2,7 @@
 #include "toolkit/tree_gadget_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/unicode.h"
 
@@ -171,11 +172,12 @@ void GetValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value
             g_value_set_int64(value, r.data);
             break;
         case kTreeFront:
-            g_value_set_boxed(value, r.hasFront ? &r.front : nullptr);
+        case kTreeBack: {
+            const bool has = column == kTreeFront ? r.hasFront : r.hasBack;
+            const GdkRGBA rgba = UnpackTreeRowColor(column == kTreeFront ? r.front : r.back);
+            g_value_set_boxed(value, has ? &rgba : nullptr);  // the value keeps a copy
             break;
-        case kTreeBack:
-            g_value_set_boxed(value, r.hasBack ? &r.back : nullptr);
-            break;
+        }
         default:
             break;
     }
@@ -310,6 +312,20 @@ void ShowDescendants(GtkTreeModel* model, int row, bool show) {
 
 }  // namespace
 
+TreeRowColor PackTreeRowColor(const GdkRGBA& rgba) {
+    auto byte = [](double v) {
+        return static_cast<TreeRowColor>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+    };
+    return byte(rgba.red) | byte(rgba.green) << 8 | byte(rgba.blue) << 16 | byte(rgba.alpha) << 24;
+}
+
+GdkRGBA UnpackTreeRowColor(TreeRowColor color) {
+    auto channel = [color](int shift) {
+        return static_cast<double>((color >> shift) & 0xFF) / 255.0;
+    };
+    return GdkRGBA{channel(0), channel(8), channel(16), channel(24)};
+}
+
 GtkTreeModel* NewTreeRowsModel() {
     return GTK_TREE_MODEL(g_object_new(tree_rows_model_get_type(), nullptr));
 }
@@ -336,7 +352,7 @@ void SetTreeModelExpanded(GtkTreeModel* model, int row, bool expanded) {
 
 int TreeModelShownIndex(GtkTreeModel* model, int row) { return ShownIndex(Self(model), row); }
 
-int AddTreeModelRow(GtkTreeModel* model, const std::string& text, int level) {
+int AddTreeModelRow(GtkTreeModel* model, std::string text, int level) {
     TreeRowsModel* self = Self(model);
     std::vector<TreeRow>& rows = *self->rows;
     std::vector<int>& lastOnLevel = *self->lastOnLevel;
@@ -344,7 +360,7 @@ int AddTreeModelRow(GtkTreeModel* model, const std::string& text, int level) {
     const int row = static_cast<int>(rows.size());
     const int parent = level > 0 ? lastOnLevel[static_cast<size_t>(level - 1)] : -1;
     TreeRow added;
-    added.text = text;
+    added.text = std::move(text);
     added.parent = parent;
     added.position = static_cast<int>(ChildrenOf(self, parent).size());
     added.level = level;
@@ -415,7 +431,7 @@ void SetTreeModelColor(GtkTreeModel* model, int row, TreeColumn column, const Gd
     TreeRow* r = RowAt(model, row);
     if (!r) return;
     (column == kTreeFront ? r->hasFront : r->hasBack) = color != nullptr;
-    if (color) (column == kTreeFront ? r->front : r->back) = *color;
+    if (color) (column == kTreeFront ? r->front : r->back) = PackTreeRowColor(*color);
     RowChanged(model, row);
 }
 

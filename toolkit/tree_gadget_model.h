@@ -22,14 +22,20 @@ enum TreeColumn : int { kTreeText, kTreeData, kTreeFront, kTreeBack, kTreeColumn
 // its whole text.
 inline constexpr size_t kTreeShownCharacters = 2000;
 
+// A row's colour in eight bits a channel, red in the low byte and alpha in the high one: a tree
+// may hold a row per character of a long expression, and two GdkRGBA would double its size.
+using TreeRowColor = uint32_t;
+TreeRowColor PackTreeRowColor(const GdkRGBA& rgba);
+GdkRGBA UnpackTreeRowColor(TreeRowColor color);
+
 struct TreeRow {
     std::string text;
     int64_t data = 0;
-    GdkRGBA front{}, back{};
+    TreeRowColor front = 0, back = 0;
+    int parent = -1;   // row index, -1 on the top level
+    int position = 0;  // among its siblings
+    int level = 0;     // 0 on the top level
     bool hasFront = false, hasBack = false;
-    int parent = -1;        // row index, -1 on the top level
-    int position = 0;       // among its siblings
-    int level = 0;          // 0 on the top level
     bool expanded = false;  // shows its children when it is in sight itself
     std::vector<int> children;
 };
@@ -47,7 +53,7 @@ void SetTreeModelExpanded(GtkTreeModel* model, int row, bool expanded);
 int TreeModelShownIndex(GtkTreeModel* model, int row);
 // Adds a row at the end of the display order, at the level (kept between 0 and one below the
 // last row's level); returns its index.
-int AddTreeModelRow(GtkTreeModel* model, const std::string& text, int level);
+int AddTreeModelRow(GtkTreeModel* model, std::string text, int level);
 // Removes every row.
 void ClearTreeModel(GtkTreeModel* model);
 // Rewrites a row's text, data or colour (nullptr unsets it).

@@ -3,6 +3,7 @@
 #include "app/panels/token_view.h"
 
 #include <string>
+#include <utility>
 
 #include "app/gadget_numbers.h"
 #include "app/panels/editor_texts.h"
@@ -22,11 +23,12 @@ namespace {
 int64_t g_expressionLength = 0;
 uint64_t g_tokenizeCount = 0;
 
-void AddItems(const TokenExplanation& explanation) {
+// The items' texts move into the tree.
+void AddItems(TokenExplanation& explanation) {
     const int tree = gadget::TokenTree;
     const int first = tk::CountGadgetItems(tree);
-    for (const TokenTreeItem& item : explanation.items) {
-        const int index = tk::AddGadgetItem(tree, -1, item.text,
+    for (TokenTreeItem& item : explanation.items) {
+        const int index = tk::AddGadgetItem(tree, -1, std::move(item.text),
                                             static_cast<int>(TokenListDepth + item.subLevel));
         tk::SetGadgetItemColor(tree, index, tk::ItemFrontColor, item.frontColor);
         tk::SetGadgetItemColor(tree, index, tk::ItemBackColor, item.backColor);
@@ -52,7 +54,7 @@ int ExplainToken(const TokenNode* node, int reset) {
     if (!node) return 0;
     ExplainOptions options;
     options.showTokens = Preferences.show_tokens != 0;
-    const TokenExplanation explanation = ExplainTokenTree(*node, g_expressionLength, options);
+    TokenExplanation explanation = ExplainTokenTree(*node, g_expressionLength, options);
     AddItems(explanation);
     for (const TokenStyleRun& run : MergedStyleRuns(explanation.styles, g_expressionLength)) {
         Scintilla_StyleChars(gadget::RegexEditor, run.start, run.length, run.style);
