@@ -177,7 +177,9 @@ TEST_P(CentredCheatSheet, F1ShowsItCentredAlsoAfterARestart) {
             ASSERT_TRUE(testwait::RunPassesUntil([sheet] { return XRectOf(sheet).x < 100; }));
             testsupport::GiveKeyboardTo(tk::WindowWidget(sheet));
             testsupport::TapKey(GDK_KEY_Escape);
-            ASSERT_TRUE(testwait::RunPassesUntil([sheet] { return !Viewable(sheet); }));
+            ASSERT_TRUE(testwait::RunPassesUntil([sheet] {
+                return testsupport::WithdrawnByWindowManager(tk::WindowWidget(sheet));
+            }));
         }
         End();
     }

@@ -76,16 +76,61 @@ void TapKey(unsigned keysym, bool shift, bool control) {
     Sent();
 }
 
+namespace {
+// Whether the X server's keyboard focus is the window or one inside it. GTK's own flag follows
+// focus events and may still be set while a window manager has already moved the focus away.
+bool XFocusInside(Window top) {
+    Display* d = XDisplayOf();
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    while (focus != None && focus != PointerRoot) {
+        if (focus == top) return true;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
+    }
+    return false;
+}
+}  // namespace
+
 void GiveKeyboardTo(GtkWidget* widget) {
     GtkWidget* top = gtk_widget_get_toplevel(widget);
     GdkWindow* window = gtk_widget_get_window(top);
     if (!window) return;
-    XSetInputFocus(XDisplayOf(), gdk_x11_window_get_xid(window), RevertToParent, CurrentTime);
-    Sent();
+    const Window xid = gdk_x11_window_get_xid(window);
+    // A window manager that is still finishing an earlier change (another window withdrawn) may
+    // take the focus back after it was given: it is given again until the server has it here.
     const int64_t guard = RealMilliseconds() + 10'000;
-    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && RealMilliseconds() < guard) {
+    do {
+        if (!XFocusInside(xid)) {
+            XSetInputFocus(XDisplayOf(), xid, RevertToParent, CurrentTime);
+            Sent();
+        }
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
+    } while (!(gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && XFocusInside(xid)) &&
+             RealMilliseconds() < guard);
+}
+
+bool WithdrawnByWindowManager(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    if (!window) return true;
+    Display* d = XDisplayOf();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(d, gdk_x11_window_get_xid(window), XInternAtom(d, "WM_STATE", False), 0,
+                           2, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    // Withdrawn: the manager erased the property or set the state to 0 (WithdrawnState).
+    const bool withdrawn = status != Success || type == None || count == 0 ||
+                           (format == 32 && reinterpret_cast<long*>(data)[0] == 0);
+    if (data) XFree(data);
+    return withdrawn && !XWindowViewable(widget);
 }
 
 namespace {

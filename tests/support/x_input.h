@@ -22,8 +22,12 @@ void ReleaseButton(unsigned button);
 void TapKey(unsigned keysym, bool shift = false, bool control = false);
 
 // Gives the keyboard to the toplevel window of the widget, as a window manager does when the
-// user activates a window, and waits until GTK knows it has the keyboard.
+// user activates a window, and waits until the X server and GTK both have it there.
 void GiveKeyboardTo(GtkWidget* widget);
+
+// The toplevel window of the widget is unmapped and no window manager holds it any more (its
+// WM_STATE is gone or withdrawn), so the manager's own focus change for it is over.
+bool WithdrawnByWindowManager(GtkWidget* widget);
 
 // The X server's view of the toplevel GDK window that shows the widget: whether it is mapped
 // (viewable), not GTK's flag.
