@@ -134,7 +134,8 @@ BENCHMARK(BM_CheckTokenizeAndSettle)
 // A literal of a million and of eight million characters (a regex file near its 32 MB bound
 // holds about 8.4 million): the check, then the loop until GTK has drawn the rows, with the
 // longest slice and the resident memory at the end. GTK measured the literal's whole row, which
-// took seconds and grew the memory without bound; the row now shows 2,000 characters.
+// took seconds and grew the memory without bound; the row now shows 2,000 characters, and only
+// the first 2,000 characters become token nodes and rows of their own.
 void BM_CheckTokenizeAndSettleLongLiteral(benchmark::State& state) {
     RunOnExpression(state, std::string(static_cast<size_t>(state.range(0)), 'a'), CheckAndTokenize);
     Settle(state);

@@ -12,6 +12,7 @@ namespace {
 constexpr int64_t kGrey = TokenRgb(128, 128, 128);
 constexpr int64_t kWhite = TokenRgb(255, 255, 255);
 constexpr int64_t kBlack = TokenRgb(0, 0, 0);
+constexpr const char* kUnlistedCharacters = "\u2026";  // "…"
 
 // What character types 1 to 8 match; a token's text prefixes "Match ", a class item lists
 // types 2 to 8 between asterisks.
@@ -130,7 +131,9 @@ class Explainer {
                 Enter(child, top.childLevel);  // may grow the stack: top is stale after this
             } else {
                 const TokenNode& done = *top.node;
+                const int64_t childLevel = top.childLevel;
                 stack_.pop_back();
+                if (done.kind == TokenString && done.cut) AddUnlistedRow(done, childLevel);
                 if (done.kind == TokenString) Style(done, StringTokenStyle);
                 previous_ = &done;
             }
@@ -200,6 +203,12 @@ class Explainer {
         const int64_t mode = node.kind == TokenClass && node.negated ? 2 : 1;
         out_.items.push_back({std::move(text), level, GetTokenFrontColor(node.kind, mode),
                               GetTokenBackColor(node.kind), expansion, &node});
+    }
+
+    // The characters of a long string after the ones it lists: one row that says more follow.
+    void AddUnlistedRow(const TokenNode& str, int64_t level) {
+        out_.items.push_back({kUnlistedCharacters, level, GetTokenFrontColor(TokenLiteral, 1),
+                              GetTokenBackColor(TokenLiteral), ItemExpansion::Unchanged, &str});
     }
 
     void Style(const TokenNode& node, int style) {

@@ -100,6 +100,7 @@ struct TokenNode {
     uint8_t kind = 0;
     uint8_t negated = 0;          // Class
     uint8_t lazy = 0;             // Quantifier
+    uint8_t cut = 0;              // String: children list its first kStringListedLiterals only
     TokenNode* parent = nullptr;  // the Sequence, Group or String whose list holds this node
     std::string text;
     int64_t position = 0;
@@ -115,6 +116,11 @@ struct TokenNode {
     int64_t max = 0;               // Quantifier, -1 = unlimited
     std::string chars;             // String: the merged characters
 };
+
+// The literals a String built for the explanation lists as children. A longer run keeps the rest
+// in its chars and text alone: a literal of millions of characters would otherwise cost two
+// nodes and a tree row per character.
+inline constexpr size_t kStringListedLiterals = 2000;
 
 // True for the exactly-once quantifier and for written quantifiers meaning the same bounds.
 inline bool IsExactlyOnce(const TokenNode& node) {

@@ -76,10 +76,17 @@ int64_t ReadNumber(std::u32string_view text) {
                                         : -static_cast<int64_t>(value);
 }
 
+// A literal's character, text and length join those of the string that takes it in.
+void JoinString(TokenNode& str, const std::string& chr, const std::string& text, int64_t length) {
+    str.chars += chr;
+    str.text += text;
+    str.length += length;
+}
+
 class Scanner {
   public:
-    explicit Scanner(const std::string& utf8)
-        : cp_(DecodeUtf8(utf8)), n_(static_cast<int64_t>(cp_.size())) {}
+    Scanner(const std::string& utf8, bool foldLongRuns)
+        : cp_(DecodeUtf8(utf8)), n_(static_cast<int64_t>(cp_.size())), fold_(foldLongRuns) {}
 
     std::unique_ptr<TokenNode> Run() {
         auto root = std::make_unique<TokenNode>(TokenSequence);
@@ -117,8 +124,7 @@ class Scanner {
                 seq = c0 == U')' ? group->parent : AddBranch(group, e, 1);
                 ++e;
             } else {
-                Add(seq, TokenLiteral, e, 1)->chr = CharText(e);
-                e = CheckQuantifier(seq, e + 1);
+                e = ScanLiteral(seq, e, 1, CharText(e));
             }
         }
         return root;
@@ -185,6 +191,62 @@ class Scanner {
         return next;
     }
 
+    // A literal and the quantifier check after it. While the tree for the explanation is built,
+    // a run of (literal, exactly-once quantifier) pairs longer than a string lists is folded
+    // into its string as it is read, so that its later pairs are never made: the same string
+    // the merge would make, with only its first pairs as children.
+    int64_t ScanLiteral(TokenNode* seq, int64_t pos, int64_t len, std::string chr) {
+        const int64_t next = pos + len;
+        const bool once = !IsOneOf(At(next), kQuantifierChars);
+        if (once && fold_ && !seq->children.empty() && seq->children.back()->cut) {
+            TokenNode& str = *seq->children.back();
+            JoinString(str, chr, Slice(pos, len), len);
+            return next;
+        }
+        Add(seq, TokenLiteral, pos, len)->chr = std::move(chr);
+        CheckQuantifier(seq, next);
+        if (once && fold_) NotePair(seq);
+        return next;
+    }
+
+    // After a pair (a literal and its exactly-once quantifier, also a written one) ends the
+    // sequence's list: a string cut short takes it in, else the pairs that end the list are
+    // counted, and past the listed number they become a string.
+    void NotePair(TokenNode* seq) {
+        auto& kids = seq->children;
+        const size_t size = kids.size();
+        if (size >= 3 && kids[size - 3]->cut) {
+            TokenNode& str = *kids[size - 3];
+            const TokenNode& literal = *kids[size - 2];
+            JoinString(str, literal.chr, literal.text, literal.length);
+            kids.resize(size - 2);
+            return;
+        }
+        runPairs_ = runSeq_ == seq && runEnd_ + 2 == size ? runPairs_ + 1 : 1;
+        runSeq_ = seq;
+        runEnd_ = size;
+        if (runPairs_ <= kStringListedLiterals) return;
+        const size_t first = size - 2 * runPairs_;
+        auto str = std::make_unique<TokenNode>(TokenString);
+        str->parent = seq;
+        str->position = kids[first]->position;
+        str->cut = 1;
+        str->children.reserve(2 * kStringListedLiterals);
+        for (size_t k = first; k < size; ++k) {
+            TokenNode& node = *kids[k];
+            if (node.kind == TokenLiteral) {
+                JoinString(*str, node.chr, node.text, node.length);
+            }
+            if (k < first + 2 * kStringListedLiterals) {
+                node.parent = str.get();
+                str->children.push_back(std::move(kids[k]));
+            }
+        }
+        kids.resize(first);
+        kids.push_back(std::move(str));
+        runSeq_ = nullptr;
+    }
+
     int64_t ScanQuantifier(TokenNode* seq, int64_t e) {
         const char32_t c0 = At(e);
         int64_t min = 0, max = -1, len = 1;
@@ -210,6 +272,10 @@ class Scanner {
         q->min = min;
         q->max = max;
         q->lazy = lazy ? 1 : 0;
+        const auto& kids = seq->children;
+        if (fold_ && IsExactlyOnce(*q) && kids.size() >= 2 &&
+            kids[kids.size() - 2]->kind == TokenLiteral)
+            NotePair(seq);
         return e + len;
     }
 
@@ -247,8 +313,7 @@ class Scanner {
                 CharText(e + 2) + CharText(e + 3) + CharText(e + 4);
             return CheckQuantifier(seq, e + 5);
         }
-        Add(seq, TokenLiteral, e, 2)->chr = CharText(e + 1);
-        return CheckQuantifier(seq, e + 2);
+        return ScanLiteral(seq, e, 2, CharText(e + 1));
     }
 
     int64_t ScanClass(TokenNode* seq, int64_t e) {
@@ -312,6 +377,11 @@ class Scanner {
 
     std::u32string cp_;
     int64_t n_;
+    bool fold_;
+    // The run of pairs that ends runSeq_'s list at runEnd_ children, and its number of pairs.
+    const TokenNode* runSeq_ = nullptr;
+    size_t runEnd_ = 0;
+    size_t runPairs_ = 0;
 };
 
 // Replaces every run of two or more (Literal, exactly-once Quantifier) pairs of one
@@ -338,9 +408,7 @@ void MergeRunsIn(TokenNode& seq) {
         for (size_t k = i; k < j; ++k) {
             TokenNode& node = *kids[k];
             if (node.kind == TokenLiteral) {
-                str->chars += node.chr;
-                str->text += node.text;
-                str->length += node.length;
+                JoinString(*str, node.chr, node.text, node.length);
             }
             node.parent = str.get();
             str->children.push_back(std::move(kids[k]));
@@ -354,7 +422,7 @@ void MergeRunsIn(TokenNode& seq) {
 }  // namespace
 
 std::unique_ptr<TokenNode> ScanRegexTokens(const std::string& utf8Expression) {
-    return Scanner(utf8Expression).Run();
+    return Scanner(utf8Expression, false).Run();
 }
 
 void MergeLiteralRuns(TokenNode& node) {
@@ -376,7 +444,7 @@ void MergeLiteralRuns(TokenNode& node) {
 }
 
 std::unique_ptr<TokenNode> BuildTokenTree(const std::string& utf8Expression) {
-    std::unique_ptr<TokenNode> root = ScanRegexTokens(utf8Expression);
+    std::unique_ptr<TokenNode> root = Scanner(utf8Expression, true).Run();
     MergeLiteralRuns(*root);
     return root;
 }

@@ -19,7 +19,9 @@ std::unique_ptr<TokenNode> ScanRegexTokens(const std::string& utf8Expression);
 // call to its branches; other kinds are left alone.
 void MergeLiteralRuns(TokenNode& node);
 
-// The scanner followed by the merge: the tree the explanation is made from.
+// The scanner followed by the merge: the tree the explanation is made from. A run of more than
+// kStringListedLiterals pairs gives a String whose children are its first pairs only (cut set);
+// its chars, text and length are whole.
 std::unique_ptr<TokenNode> BuildTokenTree(const std::string& utf8Expression);
 
 // Number of code points of a UTF-8 text (an invalid byte counts as one), the unit of token

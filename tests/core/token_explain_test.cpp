@@ -194,6 +194,30 @@ TEST(TokenExplain, StylesOnlyExistingCharacters) {
     EXPECT_EQ(range->length, 2);
 }
 
+// A string of more characters than it lists: its own row holds them all, the rows below it the
+// listed ones and then one row that says more follow; the editor is styled over the whole string.
+TEST(TokenExplain, ALongStringListsItsFirstCharactersAndSaysMoreFollow) {
+    const size_t listed = kStringListedLiterals;
+    const std::string expression = "(" + std::string(listed + 1000, 'a') + ")x";
+    const TokenExplanation e = Explain(expression);
+    const std::vector<std::string> lines = ItemLines(e);
+    ASSERT_EQ(lines.size(), 2 + 1 + listed + 1 + 1);
+    EXPECT_EQ(lines[0], "0 Treat as group and ... +");
+    EXPECT_EQ(lines[2], "2 Match the string \"" + std::string(listed + 1000, 'a') + "\" -");
+    for (size_t i = 0; i < listed; ++i) ASSERT_EQ(lines[3 + i], "3 Match the character 'a'") << i;
+    EXPECT_EQ(lines[3 + listed], "3 \u2026");
+    EXPECT_EQ(e.items[3 + listed].frontColor, GetTokenFrontColor(TokenLiteral, 1));
+    EXPECT_EQ(e.items[3 + listed].backColor, GetTokenBackColor(TokenLiteral));
+    EXPECT_EQ(lines.back(), "0 Match the character 'x'");
+    const std::vector<TokenStyleRun> merged =
+        MergedStyleRuns(e.styles, CountCodePoints(expression));
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged[0].start, 1);
+    EXPECT_EQ(merged[0].length, static_cast<int64_t>(listed + 1000));
+    EXPECT_EQ(merged[0].style, StringTokenStyle);
+    EXPECT_EQ(merged[1].style, LiteralTokenStyle);
+}
+
 TEST(TokenExplain, GivesItemsTheirKindsColours) {
     const TokenExplanation e = Explain("(a[^b]\\d)+|");
     ASSERT_EQ(e.items.size(), 7u);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -232,6 +233,76 @@ TEST(TokenTree, DeepNestingIsScannedMergedAndFreed) {
     EXPECT_EQ(node->children.front()->kind, TokenString);
     FreeTokenTree(root);
     EXPECT_EQ(root, nullptr);
+}
+
+// The tree the explanation is made from folds a long run while it is read: the string the merge
+// makes of the whole run, listing its first pairs only. The reference is the scanner and the
+// merge over the whole expression, its long strings then cut back the same way.
+void CutLongStrings(TokenNode& node) {
+    std::vector<TokenNode*> pending{&node};
+    while (!pending.empty()) {
+        TokenNode* current = pending.back();
+        pending.pop_back();
+        if (current->kind == TokenString && current->children.size() > 2 * kStringListedLiterals) {
+            current->children.resize(2 * kStringListedLiterals);
+            current->cut = 1;
+        }
+        for (auto& child : current->children) pending.push_back(child.get());
+        for (auto& branch : current->branches) pending.push_back(branch.get());
+    }
+}
+
+std::string Repeat(const std::string& unit, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+// Every String with its cut mark, outermost first.
+std::string CutMarks(const TokenNode& node) {
+    std::string out;
+    std::vector<const TokenNode*> pending{&node};
+    while (!pending.empty()) {
+        const TokenNode* current = pending.back();
+        pending.pop_back();
+        if (current->kind == TokenString) out += current->cut ? "S-cut " : "S ";
+        for (auto it = current->branches.rbegin(); it != current->branches.rend(); ++it)
+            pending.push_back(it->get());
+        for (auto it = current->children.rbegin(); it != current->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return out;
+}
+
+TEST(TokenTree, ALongRunIsTheMergedStringListingItsFirstPairs) {
+    const size_t listed = kStringListedLiterals;
+    struct Case {
+        std::string expression;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {Repeat("a", listed), "S "},
+        {Repeat("a", listed + 1), "S-cut "},
+        {Repeat("a", listed + 700) + "b*c", "S-cut "},
+        {"x*" + Repeat("\\.", listed + 3) + "\\", "S-cut "},
+        {"ab", "S "},
+        {Repeat("\xC3\xA9z", listed) + "\xFF", "S-cut "},
+        // A written exactly-once quantifier keeps a literal in the run, before and after the cut.
+        {Repeat("a", 1500) + "b{1}" + Repeat("c", 1500) + "d{1}?e", "S-cut "},
+        {"(" + Repeat("a", listed + 5) + "|" + Repeat("b", listed + 5) + ")" +
+             Repeat("c", listed + 5),
+         "S-cut S-cut S-cut "},
+        {Repeat("a", listed + 5) + ")" + Repeat("b", 10), "S-cut "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression.substr(0, 40));
+        std::unique_ptr<TokenNode> folded = BuildTokenTree(c.expression);
+        std::unique_ptr<TokenNode> reference = ScanRegexTokens(c.expression);
+        MergeLiteralRuns(*reference);
+        CutLongStrings(*reference);
+        EXPECT_EQ(DumpRoot(*folded), DumpRoot(*reference));
+        EXPECT_EQ(CutMarks(*folded), c.marks);
+    }
 }
 
 TEST(TokenTree, CountsCodePoints) {

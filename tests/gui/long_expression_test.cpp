@@ -1,7 +1,7 @@
 // An expression of millions of characters, imported from a regex file or pasted: the token tree's
 // row shows the start of the literal and "…" (GTK measured the whole row, which froze the window
-// for seconds and took gigabytes), while the expression and the row's own text stay whole, and
-// the window goes on taking keys.
+// for seconds and took gigabytes), its rows below list the first characters, while the
+// expression and the row's own text stay whole, and the window goes on taking keys.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -13,6 +13,7 @@
 #include "app/gadget_numbers.h"
 #include "editor/scintilla_core.h"
 #include "foundation/text_utils.h"
+#include "regex/token_tree.h"
 #include "tests/gui/run_until.h"
 #include "tests/gui/session_fixture.h"
 #include "tests/gui/workbench_fixture.h"
@@ -83,6 +84,12 @@ TEST_F(LongExpression, ImportedOrPastedTheTreeRowIsShortenedAndTheWindowTakesKey
         EXPECT_EQ(tk::GetGadgetItemText(gadget::TokenTree, 0), whole);
         const std::string shown = ShownFirstRow();
         EXPECT_EQ(shown, whole.substr(0, 2000) + "\xE2\x80\xA6");
+        // Below it, the first characters one by one, then a row that says more follow: not a
+        // node and a row for each of the millions.
+        const int rows = tk::CountGadgetItems(gadget::TokenTree);
+        ASSERT_EQ(rows, static_cast<int>(1 + kStringListedLiterals + 1));
+        EXPECT_EQ(tk::GetGadgetItemText(gadget::TokenTree, 1), "Match the character 'a'");
+        EXPECT_EQ(tk::GetGadgetItemText(gadget::TokenTree, rows - 1), "\xE2\x80\xA6");
 
         // A key typed at the end of the expression arrives.
         GtkWidget* editor = tk::GadgetWidget(gadget::RegexEditor);
