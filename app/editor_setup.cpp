@@ -2,6 +2,9 @@
 // in the order that gives their numbers.
 #include "app/editor_setup.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "Scintilla.h"
 #include "app/gadget_numbers.h"
 #include "editor/scintilla_core.h"
@@ -27,6 +30,10 @@ int64_t Style(int64_t editor, int64_t fore, int64_t back) {
 void MakeEditor(int64_t editor) {
     Scintilla_Convert2Scintilla(editor, nullptr);
     Scintilla_InitGadget(editor, 0);
+    // An expression or a sample may be one line of millions of characters, which the component
+    // lays out in one piece: measured on every core, that piece takes a fraction of the time.
+    _ScintillaSendMessage(editor, SCI_SETLAYOUTTHREADS,
+                          static_cast<intptr_t>(std::max(1U, std::thread::hardware_concurrency())));
 }
 
 }  // namespace
