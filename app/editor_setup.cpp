@@ -2,7 +2,6 @@
 // in the order that gives their numbers.
 #include "app/editor_setup.h"
 
-#include <algorithm>
 #include <thread>
 
 #include "Scintilla.h"
@@ -32,8 +31,9 @@ void MakeEditor(int64_t editor) {
     Scintilla_InitGadget(editor, 0);
     // An expression or a sample may be one line of millions of characters, which the component
     // lays out in one piece: measured on every core, that piece takes a fraction of the time.
+    // The component keeps the number between one and the cores there are.
     _ScintillaSendMessage(editor, SCI_SETLAYOUTTHREADS,
-                          static_cast<intptr_t>(std::max(1U, std::thread::hardware_concurrency())));
+                          static_cast<intptr_t>(std::thread::hardware_concurrency()));
 }
 
 }  // namespace

@@ -30,18 +30,7 @@ void NameWindow(Window on, Window named) {
 
 // The window the root window's property names, None without one.
 Window NamedByRoot() {
-    Display* d = XDisplayOf();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window named = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), CheckAtom(), 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_WINDOW && count == 1)
-        named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
-    if (data) XFree(data);
-    return named;
+    return testsupport::XWindowNamedBy(DefaultRootWindow(XDisplayOf()), "_NET_SUPPORTING_WM_CHECK");
 }
 
 bool Exists(Window window) {
@@ -57,7 +46,6 @@ bool NewWindowIsFramed() {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 120, 80);
     gtk_widget_show(window);
-    Display* d = XDisplayOf();
     const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(window));
     bool framed = false;
     // A generous deadline for the manager to take the window.
@@ -65,10 +53,7 @@ bool NewWindowIsFramed() {
     while (!framed && testsupport::RealMilliseconds() < guard) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
-        Window root = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(d, xid, &root, &parent, &children, &count)) framed = parent != root;
-        if (children) XFree(children);
+        framed = testsupport::XWindowFramed(xid);
         if (!framed) g_usleep(10'000);
     }
     gtk_widget_destroy(window);

@@ -77,6 +77,15 @@ void TapKey(unsigned keysym, bool shift, bool control) {
 }
 
 namespace {
+// The window's parent and its root, or false when the server does not know the window.
+bool ParentOf(Window window, Window& parent, Window& root) {
+    Window* children = nullptr;
+    unsigned count = 0;
+    const bool queried = XQueryTree(XDisplayOf(), window, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return queried;
+}
+
 // Whether the X server's keyboard focus is the window or one inside it. GTK's own flag follows
 // focus events and may still be set while a window manager has already moved the focus away.
 bool XFocusInside(Window top) {
@@ -86,11 +95,8 @@ bool XFocusInside(Window top) {
     XGetInputFocus(d, &focus, &revert);
     while (focus != None && focus != PointerRoot) {
         if (focus == top) return true;
-        Window root = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, focus, &root, &parent, &children, &count)) return false;
-        if (children) XFree(children);
-        if (parent == root) return false;
+        Window parent = None, root = None;
+        if (!ParentOf(focus, parent, root) || parent == root) return false;
         focus = parent;
     }
     return false;
@@ -159,6 +165,11 @@ HandledInput::~HandledInput() {
     g_handled = nullptr;
 }
 
+bool XWindowFramed(unsigned long window) {
+    Window parent = None, root = None;
+    return ParentOf(window, parent, root) && parent != root;
+}
+
 bool XWindowViewable(GtkWidget* widget) {
     GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
     if (!window) return false;
@@ -185,15 +196,6 @@ Window WindowProperty(Display* d, Window on, Atom property) {
     return named;
 }
 
-// Whether the window has a frame: a parent other than the root window.
-bool Framed(Window window) {
-    Window root = None, parent = None, *children = nullptr;
-    unsigned count = 0;
-    const bool queried = XQueryTree(XDisplayOf(), window, &root, &parent, &children, &count);
-    if (children) XFree(children);
-    return queried && parent != root;
-}
-
 // Maps windows of its own, one at a time, until the manager frames one; each gets longer to be
 // framed than the one before.
 bool FramesANewWindow(int64_t guard) {
@@ -203,10 +205,10 @@ bool FramesANewWindow(int64_t guard) {
         XMapWindow(d, probe);
         XSync(d, False);
         const int64_t until = std::min(guard, RealMilliseconds() + wait);
-        bool framed = Framed(probe);
+        bool framed = XWindowFramed(probe);
         while (!framed && RealMilliseconds() < until) {
             g_usleep(5'000);
-            framed = Framed(probe);
+            framed = XWindowFramed(probe);
         }
         XDestroyWindow(d, probe);
         XSync(d, False);
@@ -216,6 +218,11 @@ bool FramesANewWindow(int64_t guard) {
 }
 
 }  // namespace
+
+unsigned long XWindowNamedBy(unsigned long window, const char* property) {
+    Display* d = XDisplayOf();
+    return WindowProperty(d, window, XInternAtom(d, property, False));
+}
 
 bool WindowManagerOnDisplay() {
     Display* d = XDisplayOf();

@@ -29,6 +29,12 @@ void GiveKeyboardTo(GtkWidget* widget);
 // WM_STATE is gone or withdrawn), so the manager's own focus change for it is over.
 bool WithdrawnByWindowManager(GtkWidget* widget);
 
+// The window (an XID) that a window property of another one names, 0 without one.
+unsigned long XWindowNamedBy(unsigned long window, const char* property);
+
+// Whether the X window (an XID) has a frame: a parent other than the root window.
+bool XWindowFramed(unsigned long window);
+
 // The X server's view of the toplevel GDK window that shows the widget: whether it is mapped
 // (viewable), not GTK's flag.
 bool XWindowViewable(GtkWidget* widget);
